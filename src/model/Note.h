@@ -1,0 +1,102 @@
+#pragma once
+
+#include "model/AttributedText.h"
+#include "model/Checklist.h"
+#include "model/NoteBackground.h"
+#include "model/PaperStyle.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace quillo::model {
+
+class NoteStore;
+
+// One note. Before it is inserted into a NoteStore it keeps its fields in memory;
+// afterwards every write goes through to the store at once and `changed` is emitted.
+// Notes are identified by their store identity, never by their fields.
+class Note : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A new note, not yet in a store: both timestamps are now, the page colour is
+    // "paper" and there is no background image.
+    Note(const QString &title, const QString &plainText, const std::optional<QByteArray> &contentData,
+         PaperStyle paperStyle, QObject *parent = nullptr);
+    ~Note() override;
+
+    qint64 id() const { return m_id; } // 0 until inserted
+    NoteStore *store() const { return m_store; }
+
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    QString plainText() const { return m_plainText; }
+    void setPlainText(const QString &plainText);
+
+    // The two byte fields live outside the note's row and are read on demand.
+    std::optional<QByteArray> contentData() const;
+    void setContentData(const std::optional<QByteArray> &data);
+    std::optional<QByteArray> backgroundImageData() const;
+    void setBackgroundImageData(const std::optional<QByteArray> &data);
+
+    QDateTime createdAt() const;
+    QDateTime modifiedAt() const;
+    qint64 createdAtMs() const { return m_createdAt; }
+    qint64 modifiedAtMs() const { return m_modifiedAt; }
+    void setModifiedAt(const QDateTime &time);
+
+    QString paperStyleRawValue() const { return m_paperStyleRawValue; }
+    void setPaperStyleRawValue(const QString &raw);
+    QString backgroundRawValue() const { return m_backgroundRawValue; }
+    void setBackgroundRawValue(const QString &raw);
+
+    // Unknown raw values read as `plain` and `paper` and stay stored until changed.
+    PaperStyle paperStyle() const;
+    void setPaperStyle(PaperStyle style);
+    NoteBackground background() const;
+    void setBackground(const NoteBackground &background);
+
+    // A new, not yet inserted copy titled "<title> copy", with new timestamps.
+    std::unique_ptr<Note> duplicate() const;
+
+    // The decoded content, or none when it is absent or unreadable.
+    std::optional<AttributedText> attributedContent() const;
+    // Stores new content: the archive, the plain text and the modification time, together.
+    void updateContent(const AttributedText &text);
+
+    QList<ChecklistItem> checklistItems() const;
+    std::pair<int, int> checklistProgress() const; // (done, total)
+    void toggleChecklistItem(int location);
+    void appendChecklistItem(const QString &text);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    friend class NoteStore;
+    Note() = default; // rows read by the store
+
+    enum class Field { title, plainText, modifiedAt, paperStyleRawValue, backgroundRawValue };
+    void writeField(Field field);
+
+    NoteStore *m_store = nullptr;
+    qint64 m_id = 0;
+    QString m_title;
+    QString m_plainText;
+    qint64 m_createdAt = 0;
+    qint64 m_modifiedAt = 0;
+    QString m_paperStyleRawValue;
+    QString m_backgroundRawValue;
+    // Byte fields of a note that is not in a store yet.
+    std::optional<QByteArray> m_pendingContentData;
+    std::optional<QByteArray> m_pendingBackgroundImageData;
+};
+
+} // namespace quillo::model

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace quillo::model {
+
+class Note;
+
+// The note store: one SQLite file, `notes.sqlite`, in WAL mode. Every insertion,
+// deletion and field write is committed at once, so a crash loses nothing that
+// was handed to the store. The store keeps every note's row in memory, newest
+// modification first, and signals each change (the screens' live query).
+class NoteStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString databaseFileName = QStringLiteral("notes.sqlite");
+
+    // Opens (or creates) the store in `dataDirectory`, or in `$XDG_DATA_HOME/Quillo`
+    // when it is empty. A file that is not a readable store of ours is renamed to
+    // `notes.sqlite.unreadable-<time>` and a new store is started. Returns null and
+    // fills `error` only when no store can be opened at all.
+    static std::unique_ptr<NoteStore> open(const QString &dataDirectory = {}, QString *error = nullptr);
+    ~NoteStore() override;
+
+    static QString defaultDataDirectory();
+    QString databasePath() const { return m_path; }
+    // Where an unreadable file was moved when this store was opened; empty otherwise.
+    QString movedAsidePath() const { return m_movedAsidePath; }
+
+    // All notes, newest modification first (ties: newest insertion first).
+    const QList<Note *> &notes() const { return m_notes; }
+    Note *noteWithId(qint64 id) const;
+
+    // Takes the note and stores it; returns it, or null when the write failed.
+    Note *insert(std::unique_ptr<Note> note);
+    // Deletes the note from the store; the object is deleted later.
+    bool remove(Note *note);
+
+Q_SIGNALS:
+    // The list of notes or their order changed.
+    void notesChanged();
+    // A field of one note changed.
+    void noteChanged(quillo::model::Note *note);
+    // A write could not be committed (for example, the disk is full).
+    void writeFailed(const QString &message);
+
+private:
+    friend class Note;
+    enum class Blob { contentData, backgroundImageData };
+
+    explicit NoteStore(const QString &path);
+    bool openDatabase(QString *error);
+    bool hasOurSchemaOrNone(QString *error);
+    bool createSchema(QString *error);
+    bool loadNotes(QString *error);
+    void closeDatabase();
+
+    bool writeColumn(Note *note, const QString &column, const QVariant &value);
+    std::optional<QByteArray> readBlob(qint64 id, Blob blob) const;
+    bool writeBlob(Note *note, Blob blob, const std::optional<QByteArray> &data);
+    bool writeContent(Note *note, const QByteArray &archive, const QString &plainText, qint64 modifiedAt);
+    void noteDidChange(Note *note, bool orderMayChange);
+    void reportFailure(const QString &what, const QString &detail);
+
+    QString m_path;
+    QString m_connectionName;
+    QString m_movedAsidePath;
+    QSqlDatabase m_db;
+    QList<Note *> m_notes;
+    QHash<qint64, Note *> m_byId;
+};
+
+} // namespace quillo::model

@@ -1,0 +1,255 @@
+#include "model/ContentArchive.h"
+#include "model/Note.h"
+#include "model/NoteStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace quillo::model;
+
+namespace {
+
+std::unique_ptr<Note> makeNote(const QString &title, const QString &plainText = {},
+                               const std::optional<QByteArray> &content = std::nullopt)
+{
+    return std::make_unique<Note>(title, plainText, content, PaperStyle::lines);
+}
+
+QStringList titles(const NoteStore &store)
+{
+    QStringList result;
+    for (const Note *note : store.notes())
+        result.append(note->title());
+    return result;
+}
+
+// Columns of a table, read with a separate connection.
+QStringList columnsOf(const QString &databasePath, const QString &table)
+{
+    QStringList columns;
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
+        db.setDatabaseName(databasePath);
+        EXPECT_TRUE(db.open());
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        query.addBindValue(table);
+        EXPECT_TRUE(query.exec());
+        while (query.next())
+            columns.append(query.value(0).toString());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
+    return columns;
+}
+
+} // namespace
+
+class NoteStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString databasePath() const { return m_dir.filePath(QStringLiteral("notes.sqlite")); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(NoteStoreTest, SchemaKeepsByteFieldsOutOfTheNotesTable)
+{
+    ASSERT_TRUE(NoteStore::open(m_dir.path()));
+    EXPECT_EQ(columnsOf(databasePath(), QStringLiteral("notes")),
+              (QStringList{QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("plainText"),
+                           QStringLiteral("createdAt"), QStringLiteral("modifiedAt"),
+                           QStringLiteral("paperStyleRawValue"), QStringLiteral("backgroundRawValue")}));
+    EXPECT_TRUE(columnsOf(databasePath(), QStringLiteral("note_data")).contains(QStringLiteral("contentData")));
+}
+
+TEST_F(NoteStoreTest, EverythingWrittenIsThereAfterReopening)
+{
+    const QByteArray archive = encodeContentArchive(AttributedText(QStringLiteral("hello"), defaultAttributes()));
+    const QString tricky = QStringLiteral("Robert'); DROP TABLE notes;-- \u1006\U000116DB");
+    qint64 id = 0;
+    qint64 created = 0;
+    {
+        auto store = NoteStore::open(m_dir.path());
+        ASSERT_TRUE(store);
+        Note *note = store->insert(makeNote(tricky, QStringLiteral("body"), archive));
+        ASSERT_TRUE(note);
+        id = note->id();
+        created = note->createdAtMs();
+        note->setBackground(NoteBackground::custom(0x102030));
+        note->setPaperStyle(PaperStyle::dots);
+        note->setBackgroundImageData(QByteArray("\0\1\2", 3));
+        Note *empty = store->insert(makeNote(QStringLiteral("empty bytes"), {}, QByteArray()));
+        ASSERT_TRUE(empty);
+    }
+    auto store = NoteStore::open(m_dir.path());
+    ASSERT_TRUE(store);
+    ASSERT_EQ(store->notes().size(), 2);
+    const Note *note = store->noteWithId(id);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->title(), tricky);
+    EXPECT_EQ(note->plainText(), QStringLiteral("body"));
+    EXPECT_EQ(note->contentData(), archive);
+    EXPECT_EQ(note->createdAtMs(), created);
+    EXPECT_EQ(note->backgroundRawValue(), QStringLiteral("#102030"));
+    EXPECT_EQ(note->paperStyle(), PaperStyle::dots);
+    EXPECT_EQ(note->backgroundImageData(), QByteArray("\0\1\2", 3));
+    // Present but empty bytes stay present.
+    const Note *empty = store->notes().front()->title() == QStringLiteral("empty bytes") ? store->notes().front()
+                                                                                          : store->notes().back();
+    ASSERT_TRUE(empty->contentData());
+    EXPECT_TRUE(empty->contentData()->isEmpty());
+}
+
+TEST_F(NoteStoreTest, ListsNewestModifiedFirstAndFollowsChanges)
+{
+    auto store = NoteStore::open(m_dir.path());
+    ASSERT_TRUE(store);
+    QSignalSpy listChanged(store.get(), &NoteStore::notesChanged);
+    Note *a = store->insert(makeNote(QStringLiteral("a")));
+    Note *b = store->insert(makeNote(QStringLiteral("b")));
+    Note *c = store->insert(makeNote(QStringLiteral("c")));
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(listChanged.count(), 3);
+    a->setModifiedAt(QDateTime::fromMSecsSinceEpoch(c->modifiedAtMs() + 5000));
+    b->setModifiedAt(QDateTime::fromMSecsSinceEpoch(c->modifiedAtMs() - 5000));
+    EXPECT_EQ(titles(*store), (QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("b")}));
+    // Only a move of `a` changed the order; `b` stayed last.
+    EXPECT_EQ(listChanged.count(), 4);
+
+    // A title change keeps the order and the list.
+    c->setTitle(QStringLiteral("c2"));
+    EXPECT_EQ(listChanged.count(), 4);
+
+    EXPECT_TRUE(store->remove(c));
+    EXPECT_EQ(titles(*store), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(listChanged.count(), 5);
+
+    store.reset();
+    auto reopened = NoteStore::open(m_dir.path());
+    EXPECT_EQ(titles(*reopened), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST_F(NoteStoreTest, RemovedNoteTakesItsBytesAlong)
+{
+    auto store = NoteStore::open(m_dir.path());
+    Note *note = store->insert(makeNote(QStringLiteral("gone"), {}, QByteArray("bytes")));
+    const qint64 id = note->id();
+    ASSERT_TRUE(store->remove(note));
+    EXPECT_FALSE(store->noteWithId(id));
+    EXPECT_FALSE(store->remove(note)); // no longer in this store
+    store.reset();
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(QStringLiteral("SELECT count(*) FROM note_data"), db);
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toInt(), 0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("count"));
+}
+
+// A process that writes to the store and is killed at once, with no chance to
+// clean up, must leave a store that opens and holds what was written.
+TEST_F(NoteStoreTest, WritesSurviveSigkillRightAfter)
+{
+    // The child is a fresh run of this test program, so it learns the folder from the environment.
+    const char *const variable = "QUILLO_KILL_TEST_DIR";
+    if (qEnvironmentVariableIsEmpty(variable))
+        qputenv(variable, m_dir.path().toUtf8());
+    const QString directory = qEnvironmentVariable(variable);
+    EXPECT_EXIT(
+        {
+            auto store = NoteStore::open(directory);
+            if (!store)
+                std::_Exit(3);
+            Note *note = store->insert(makeNote(QStringLiteral("before kill")));
+            note->updateContent(AttributedText(QStringLiteral("\u1006\u1010 typed"), defaultAttributes()));
+            note->setTitle(QStringLiteral("killed"));
+            ::kill(::getpid(), SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    qunsetenv(variable);
+
+    auto store = NoteStore::open(directory);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->movedAsidePath().isEmpty());
+    ASSERT_EQ(store->notes().size(), 1);
+    const Note *note = store->notes().front();
+    EXPECT_EQ(note->title(), QStringLiteral("killed"));
+    EXPECT_EQ(note->plainText(), QStringLiteral("\u1006\u1010 typed"));
+    ASSERT_TRUE(note->attributedContent());
+    EXPECT_EQ(note->attributedContent()->string(), QStringLiteral("\u1006\u1010 typed"));
+}
+
+TEST_F(NoteStoreTest, UnreadableFilesAreMovedAsideNeverDeleted)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+    };
+    QByteArray foreignDatabase;
+    {
+        // A real SQLite database, but not one of ours.
+        const QString path = m_dir.filePath(QStringLiteral("foreign.sqlite"));
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery(QStringLiteral("CREATE TABLE notes (name TEXT)"), db);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        foreignDatabase = file.readAll();
+    }
+    const Case cases[] = {
+        {"garbage", QByteArray(4096, 'x')},
+        {"truncated header", QByteArray("SQLite format 3\0\x10\x00", 19)},
+        {"foreign database", foreignDatabase},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notes.sqlite"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(testCase.content);
+        }
+        auto store = NoteStore::open(dir.path());
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->notes().isEmpty());
+        ASSERT_FALSE(store->movedAsidePath().isEmpty());
+        EXPECT_TRUE(store->movedAsidePath().startsWith(path + QStringLiteral(".unreadable-")));
+        QFile aside(store->movedAsidePath());
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), testCase.content);
+        // The new store works.
+        ASSERT_TRUE(store->insert(makeNote(QStringLiteral("fresh"))));
+        store.reset();
+        EXPECT_EQ(NoteStore::open(dir.path())->notes().size(), 1);
+    }
+}
+
+TEST_F(NoteStoreTest, DefaultLocationFollowsXdgDataHome)
+{
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
+    EXPECT_EQ(NoteStore::defaultDataDirectory(), m_dir.filePath(QStringLiteral("Quillo")));
+    auto store = NoteStore::open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->databasePath(), m_dir.filePath(QStringLiteral("Quillo/notes.sqlite")));
+    qputenv("XDG_DATA_HOME", saved);
+}
