@@ -42,8 +42,7 @@ void pushRange(std::vector<AttributedText::Run> &out, const std::vector<Attribut
 
 } // namespace
 
-AttributedText::AttributedText(const QString &text, const TextAttributes &attributes)
-    : m_text(text)
+AttributedText::AttributedText(const QString &text, const TextAttributes &attributes) : m_text(text)
 {
     if (!m_text.isEmpty())
         m_runs.push_back({length(), attributes});
@@ -117,7 +116,8 @@ void AttributedText::setAttributes(int start, int length, const TextAttributes &
     m_runs = std::move(runs);
 }
 
-void AttributedText::modifyAttributes(int start, int length, const std::function<void(TextAttributes &)> &change)
+void AttributedText::modifyAttributes(int start, int length,
+                                      const std::function<void(TextAttributes &)> &change)
 {
     const auto [first, last] = clampedRange(start, length, this->length());
     if (first == last)
@@ -162,17 +162,20 @@ bool AttributedText::fromRuns(const QString &text, std::vector<Run> runs, Attrib
 
 void AttributedText::normalize()
 {
-    std::vector<Run> runs;
-    runs.reserve(m_runs.size());
-    for (Run &run : m_runs) {
-        if (run.length <= 0)
+    // Compacts in place: long texts have tens of thousands of runs, so no second vector.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_runs.size(); ++i) {
+        if (m_runs[i].length <= 0)
             continue;
-        if (!runs.empty() && runs.back().attributes == run.attributes)
-            runs.back().length += run.length;
-        else
-            runs.push_back(std::move(run));
+        if (kept > 0 && m_runs[kept - 1].attributes == m_runs[i].attributes) {
+            m_runs[kept - 1].length += m_runs[i].length;
+        } else {
+            if (kept != i)
+                m_runs[kept] = std::move(m_runs[i]);
+            ++kept;
+        }
     }
-    m_runs = std::move(runs);
+    m_runs.resize(kept);
 }
 
 } // namespace quillo::model

@@ -108,9 +108,8 @@ QList<ChecklistItem> checklistItems(const QString &plainText)
 std::pair<int, int> checklistProgress(const QString &plainText)
 {
     const QList<ChecklistItem> items = checklistItems(plainText);
-    const auto done = std::count_if(items.begin(), items.end(), [](const ChecklistItem &item) {
-        return item.isDone;
-    });
+    const auto done =
+        std::count_if(items.begin(), items.end(), [](const ChecklistItem &item) { return item.isDone; });
     return {int(done), int(items.size())};
 }
 

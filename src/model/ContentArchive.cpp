@@ -120,9 +120,10 @@ struct AttributesHash
 
 void writeAttributes(QCborStreamWriter &writer, const TextAttributes &attributes)
 {
-    const quint64 count = quint64(attributes.font.has_value()) + quint64(attributes.foregroundColor.has_value()) +
-                          quint64(attributes.underlineStyle != 0) + quint64(attributes.strikethroughStyle != 0) +
-                          quint64(attributes.paragraphStyle.has_value());
+    const quint64 count =
+        quint64(attributes.font.has_value()) + quint64(attributes.foregroundColor.has_value()) +
+        quint64(attributes.underlineStyle != 0) + quint64(attributes.strikethroughStyle != 0) +
+        quint64(attributes.paragraphStyle.has_value());
     writer.startMap(count);
     if (const auto &font = attributes.font) {
         writer.append(keyFont);
@@ -202,6 +203,8 @@ private:
     // A key seen twice fails.
     template <typename ReadValue> bool readMap(ReadValue readValue);
     template <typename ReadElement> bool readArray(ReadElement readElement);
+    // A capacity for an array of `perElement`-byte items that cannot exceed what the input holds.
+    size_t boundedCapacity(qint64 perElement);
 
     bool readAttributes(TextAttributes &out);
     bool readFont(TextFont &out);
@@ -298,6 +301,14 @@ template <typename ReadElement> bool ArchiveReader::readArray(ReadElement readEl
             return false;
     }
     return !failed() && m_reader.leaveContainer();
+}
+
+size_t ArchiveReader::boundedCapacity(qint64 perElement)
+{
+    if (!m_reader.isArray() || !m_reader.isLengthKnown())
+        return 0;
+    return size_t(
+        std::min<quint64>(m_reader.length(), quint64(std::max<qint64>(0, remainingBytes() / perElement))));
 }
 
 bool ArchiveReader::readFont(TextFont &out)
@@ -427,6 +438,7 @@ std::optional<AttributedText> ArchiveReader::readArchive()
         if (key == keyRuns) {
             quint64 pending = 0;
             bool hasPending = false;
+            runs.reserve(boundedCapacity(2) / 2);
             hasRuns = readArray([&] {
                 quint64 value = 0;
                 if (!readUnsigned(value))
@@ -449,14 +461,22 @@ std::optional<AttributedText> ArchiveReader::readArchive()
     if (!hasFormat || !hasVersion || !hasText || !hasAttributes || !hasRuns)
         return std::nullopt;
 
+    // Positions are ints; a longer text cannot be addressed.
+    if (text.size() > std::numeric_limits<int>::max())
+        return std::nullopt;
     std::vector<AttributedText::Run> built;
     built.reserve(runs.size());
     qint64 total = 0;
+    quint64 lastIndex = 0;
     for (const auto &[length, index] : runs) {
         if (length == 0 || length > quint64(text.size() - total) || index >= table.size())
             return std::nullopt;
         total += qint64(length);
-        built.push_back({int(length), table[index]});
+        if (!built.empty() && index == lastIndex)
+            built.back().length += int(length);
+        else
+            built.push_back({int(length), table[index]});
+        lastIndex = index;
     }
     AttributedText result;
     if (!AttributedText::fromRuns(text, std::move(built), &result))

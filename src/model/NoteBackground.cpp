@@ -80,11 +80,10 @@ std::optional<NoteBackground> NoteBackground::customFromColor(const QColor &colo
 {
     if (!color.isValid())
         return std::nullopt;
-    const QColor rgb = color.toRgb();
-    if (!rgb.isValid())
+    // Extended RGB keeps channels below 0 and above 1 of wide-gamut colours, which are then clamped.
+    const QColor extended = color.toExtendedRgb();
+    if (!extended.isValid())
         return std::nullopt;
-    // Extended-range channels (below 0 or above 1) come from wide-gamut colours.
-    const QColor extended = color.spec() == QColor::ExtendedRgb ? color : rgb;
     const quint32 value = quint32(channelByte(extended.redF())) << 16
                           | quint32(channelByte(extended.greenF())) << 8
                           | quint32(channelByte(extended.blueF()));

@@ -281,7 +281,8 @@ TEST(AttributedTextTest, RandomEditsMatchAPerCharacterModel)
         case 2: {
             const AttributedText part = text.mid(start, length);
             ASSERT_EQ(part.string(), text.string().mid(first, last - first));
-            ASSERT_EQ(modelOf(part), std::vector<TextAttributes>(model.begin() + first, model.begin() + last));
+            ASSERT_EQ(modelOf(part),
+                      std::vector<TextAttributes>(model.begin() + first, model.begin() + last));
             ASSERT_TRUE(isNormalized(part));
             break;
         }
