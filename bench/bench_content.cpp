@@ -2,6 +2,7 @@
 
 #include "model/AttributedText.h"
 #include "model/ContentArchive.h"
+#include "model/MemoryTuning.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,4 +97,12 @@ BENCHMARK(BM_EditMiddleOfLongNote)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // The application tunes its allocator the same way at start-up.
+    quillo::model::tuneMemoryAllocator();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

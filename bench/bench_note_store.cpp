@@ -2,6 +2,7 @@
 #include "SampleText.h"
 
 #include "model/ContentArchive.h"
+#include "model/MemoryTuning.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
 
@@ -60,6 +61,10 @@ void OpenAndList10000Notes(benchmark::State &state)
         benchmark::DoNotOptimize(characters);
         if (store->notes().size() != 10000)
             state.SkipWithError("store lost notes");
+        // Closing is not part of opening.
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(OpenAndList10000Notes)->Unit(benchmark::kMillisecond);
@@ -83,6 +88,8 @@ BENCHMARK(UpdateContent1MB)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The application tunes its allocator the same way at start-up.
+    model::tuneMemoryAllocator();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

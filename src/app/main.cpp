@@ -1,3 +1,4 @@
+#include "model/MemoryTuning.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    quillo::model::tuneMemoryAllocator();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillo"));
     QApplication::setOrganizationName(QStringLiteral("Quillo"));

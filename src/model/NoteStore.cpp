@@ -131,7 +131,8 @@ bool NoteStore::openDatabase(QString *error)
     QSqlQuery query(m_db);
     // WAL with full sync: each commit is on disk when it returns, and readers never block the writer.
     for (const QString &pragma : {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
-                                  QStringLiteral("PRAGMA foreign_keys=ON")}) {
+                                  QStringLiteral("PRAGMA foreign_keys=ON"),
+                                  QStringLiteral("PRAGMA mmap_size=268435456")}) {
         if (!query.exec(pragma)) {
             *error = query.lastError().text();
             return false;
@@ -155,8 +156,15 @@ bool NoteStore::hasOurSchemaOrNone(QString *error)
         *error = query.lastError().text();
         return false;
     }
-    if (tables.isEmpty())
-        return true; // a new, empty database
+    if (tables.isEmpty()) {
+        // A new database stores text as UTF-16, the form Qt reads it in, so listing notes
+        // copies text instead of converting it (and Myanmar text takes less room).
+        if (!query.exec(QStringLiteral("PRAGMA encoding = 'UTF-16le'"))) {
+            *error = query.lastError().text();
+            return false;
+        }
+        return true;
+    }
     if (!tables.contains(QStringLiteral("notes"))) {
         *error = QStringLiteral("the database has no notes table");
         return false;
