@@ -10,8 +10,10 @@ namespace TextProperty {
 
 // On QTextCharFormat
 inline constexpr int ColorRole = QTextFormat::UserProperty + 1;  // int: model::ColorRole + 1; absent for fixed colours
-inline constexpr int FontDesign = QTextFormat::UserProperty + 2; // int: model::SystemFontDesign, only for the system font
+inline constexpr int FontDesign = QTextFormat::UserProperty + 2; // int: model::SystemFontDesign, set with every font
 inline constexpr int SystemFont = QTextFormat::UserProperty + 3; // bool: the font is the system font (no named family)
+inline constexpr int UnderlineStyle = QTextFormat::UserProperty + 4;     // int: a style other than 0 and 1, drawn single
+inline constexpr int StrikethroughStyle = QTextFormat::UserProperty + 5; // int: a style other than 0 and 1, drawn single
 
 // On QTextBlockFormat
 inline constexpr int HasParagraphStyle = QTextFormat::UserProperty + 10; // bool: the paragraph carries a style

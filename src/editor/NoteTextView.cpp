@@ -1,0 +1,491 @@
+#include "editor/NoteTextView.h"
+
+#include "editor/PaperDrawing.h"
+#include "editor/TextDocumentConversion.h"
+#include "input/KeyTranslation.h"
+#include "model/Checklist.h"
+#include "model/Palette.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+namespace quillo::editor {
+
+// One half of the selection bookkeeping of a replaceText step: the first item of the
+// step hands back the old selection when the step is undone, the last one the new
+// selection when it is redone. The view applies it after the document has finished.
+class SelectionUndoItem : public QAbstractUndoItem
+{
+public:
+    enum class When { undo, redo };
+
+    SelectionUndoItem(NoteTextView *view, When when, int anchor, int position)
+        : m_view(view)
+        , m_when(when)
+        , m_selection(anchor, position)
+    {
+    }
+
+    void undo() override
+    {
+        if (m_when == When::undo && m_view)
+            m_view->m_pendingSelection = m_selection;
+    }
+
+    void redo() override
+    {
+        if (m_when == When::redo && m_view)
+            m_view->m_pendingSelection = m_selection;
+    }
+
+private:
+    QPointer<NoteTextView> m_view;
+    When m_when;
+    std::pair<int, int> m_selection;
+};
+
+namespace {
+
+quint32 keyPositionCode(const QKeyEvent *event)
+{
+    return input::currentKeyPlatform() == input::KeyPlatform::mac ? event->nativeVirtualKey()
+                                                                  : event->nativeScanCode();
+}
+
+// The characters of the key without modifiers, as the format shortcuts look at them.
+QString charactersIgnoringModifiers(const QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QString(QChar(u'a' + (key - Qt::Key_A)));
+    if (key > 0 && key < 0x10000)
+        return QString(QChar(char16_t(key))).toLower();
+    return {};
+}
+
+} // namespace
+
+NoteTextView::NoteTextView(QWidget *parent)
+    : QTextEdit(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAcceptRichText(true);
+    setTabChangesFocus(false);
+    setUndoRedoEnabled(true);
+    viewport()->setAutoFillBackground(false);
+    setNoteDocument(new QTextDocument(this));
+    connect(this, &QTextEdit::cursorPositionChanged, this, &NoteTextView::keepCaretFragmentVisible);
+    updateBackgroundColor();
+    applyLanguageTextSettings();
+}
+
+NoteTextView::~NoteTextView() = default;
+
+void NoteTextView::installLayout(QTextDocument *document)
+{
+    if (!qobject_cast<RuledDocumentLayout *>(document->documentLayout()))
+        document->setDocumentLayout(new RuledDocumentLayout(document));
+    document->setUndoRedoEnabled(true);
+}
+
+void NoteTextView::setNoteDocument(QTextDocument *document)
+{
+    // The layout must be in place before QTextEdit sees the document.
+    installLayout(document);
+    m_actionNames.clear();
+    setDocument(document);
+    updateBackgroundColor();
+    updateLayoutMetrics();
+}
+
+RuledDocumentLayout *NoteTextView::ruledLayout() const
+{
+    return qobject_cast<RuledDocumentLayout *>(document()->documentLayout());
+}
+
+void NoteTextView::setLanguage(input::KeyboardLanguage language)
+{
+    m_language = language;
+}
+
+void NoteTextView::applyLanguageTextSettings()
+{
+    const bool script = input::layout(m_language) != nullptr;
+    setAttribute(Qt::WA_InputMethodEnabled, !script);
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+}
+
+void NoteTextView::setPaperStyle(model::PaperStyle style)
+{
+    if (style == m_paperStyle)
+        return;
+    m_paperStyle = style;
+    updateBackgroundColor();
+}
+
+void NoteTextView::setNoteBackground(const model::NoteBackground &background)
+{
+    if (background == m_noteBackground)
+        return;
+    m_noteBackground = background;
+    updateBackgroundColor();
+}
+
+void NoteTextView::setForcedAppearance(std::optional<bool> dark)
+{
+    if (dark == m_forcedDark)
+        return;
+    m_forcedDark = dark;
+    updateBackgroundColor();
+}
+
+bool NoteTextView::isDarkAppearance() const
+{
+    if (m_forcedDark)
+        return *m_forcedDark;
+    return palette().color(QPalette::Window).lightness() < 128;
+}
+
+void NoteTextView::updateBackgroundColor()
+{
+    const bool dark = isDarkAppearance();
+    const QColor page = m_noteBackground.pageColor(dark);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, page);
+    colors.setColor(QPalette::Text, model::colorForRole(model::ColorRole::label, dark));
+    const QColor accent = model::Palette::accent().resolved(dark);
+    QColor highlight = accent;
+    highlight.setAlphaF(dark ? 0.45f : 0.25f);
+    colors.setColor(QPalette::Highlight, highlight);
+    colors.setColor(QPalette::HighlightedText, model::colorForRole(model::ColorRole::label, dark));
+    // Setting the palette comes back here through changeEvent; ignore that echo.
+    m_updatingPalette = true;
+    setPalette(colors);
+    m_updatingPalette = false;
+    if (RuledDocumentLayout *layout = ruledLayout()) {
+        layout->setDarkAppearance(dark);
+        layout->setCaretColor(accent);
+    }
+    viewport()->update();
+}
+
+void NoteTextView::updateLayoutMetrics()
+{
+    // QTextEdit gives the document the viewport's width; the layout centres its column in it.
+    if (RuledDocumentLayout *layout = ruledLayout()) {
+        const qreal width = viewport()->width();
+        if (std::abs(document()->pageSize().width() - width) > 0.5)
+            document()->setPageSize(QSizeF(width, -1));
+        layout->setTopInset(firstLineTop);
+        layout->setBottomInset(verticalInset);
+    }
+}
+
+QSizeF NoteTextView::textInsets() const
+{
+    return QSizeF(RuledDocumentLayout::horizontalInsetForWidth(viewport()->width()), verticalInset);
+}
+
+void NoteTextView::replaceText(int start, int length, const model::AttributedText &replacement,
+                               const QString &actionName, int selectionStart, int selectionLength)
+{
+    QTextDocument *doc = document();
+    const QTextCursor before = textCursor();
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    doc->appendUndoItem(new SelectionUndoItem(this, SelectionUndoItem::When::undo, before.anchor(), before.position()));
+    replaceRange(cursor, start, length, replacement);
+    const int textLength = doc->characterCount() - 1;
+    const int selStart = std::clamp(selectionStart, 0, textLength);
+    const int selEnd = selStart + std::clamp(selectionLength, 0, textLength - selStart);
+    doc->appendUndoItem(new SelectionUndoItem(this, SelectionUndoItem::When::redo, selStart, selEnd));
+    cursor.endEditBlock();
+    m_actionNames.insert(doc->availableUndoSteps(), actionName);
+
+    QTextCursor selection(doc);
+    selection.setPosition(selStart);
+    selection.setPosition(selEnd, QTextCursor::KeepAnchor);
+    setTextCursor(selection);
+}
+
+QString NoteTextView::undoActionName() const
+{
+    const int steps = document()->availableUndoSteps();
+    if (steps == 0)
+        return {};
+    return m_actionNames.value(steps, QStringLiteral("Typing"));
+}
+
+QString NoteTextView::redoActionName() const
+{
+    if (document()->availableRedoSteps() == 0)
+        return {};
+    return m_actionNames.value(document()->availableUndoSteps() + 1, QStringLiteral("Typing"));
+}
+
+void NoteTextView::undo()
+{
+    m_pendingSelection.reset();
+    QTextEdit::undo();
+    applyPendingSelection();
+}
+
+void NoteTextView::redo()
+{
+    m_pendingSelection.reset();
+    QTextEdit::redo();
+    applyPendingSelection();
+}
+
+void NoteTextView::applyPendingSelection()
+{
+    if (!m_pendingSelection)
+        return;
+    const int textLength = document()->characterCount() - 1;
+    QTextCursor selection(document());
+    selection.setPosition(std::clamp(m_pendingSelection->first, 0, textLength));
+    selection.setPosition(std::clamp(m_pendingSelection->second, 0, textLength), QTextCursor::KeepAnchor);
+    m_pendingSelection.reset();
+    setTextCursor(selection);
+}
+
+QPointF NoteTextView::documentPoint(const QPointF &viewportPoint) const
+{
+    return viewportPoint + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+std::optional<int> NoteTextView::checkboxAt(const QPointF &viewportPoint) const
+{
+    const QTextDocument *doc = document();
+    const RuledDocumentLayout *layout = ruledLayout();
+    if (!layout || doc->isEmpty())
+        return std::nullopt;
+    const QPointF point = documentPoint(viewportPoint);
+    int position = layout->hitTest(point, Qt::FuzzyHit);
+    if (position < 0)
+        return std::nullopt;
+    position = std::min(position, doc->characterCount() - 2);
+    const QTextBlock block = doc->findBlock(position);
+    const auto prefix = model::listPrefix(block.text(), 0);
+    if (prefix != model::ListPrefix::openBox && prefix != model::ListPrefix::doneBox)
+        return std::nullopt;
+    const QRectF box = layout->characterRect(block.position()).adjusted(-8, -4, 8, 4);
+    if (!box.contains(point))
+        return std::nullopt;
+    return block.position();
+}
+
+void NoteTextView::toggleCheckbox(int paragraphStart)
+{
+    const QTextBlock block = document()->findBlock(paragraphStart);
+    if (!block.isValid())
+        return;
+    const bool isLast = !block.next().isValid();
+    // The paragraph with its line break; the last one has none.
+    const int length = block.length() - (isLast ? 1 : 0);
+    const model::AttributedText paragraph = attributedText(*document(), block.position(), length);
+    const auto toggled = model::toggledChecklistLine(paragraph);
+    if (!toggled)
+        return;
+    const bool wasDone = model::listPrefix(paragraph.string(), 0) == model::ListPrefix::doneBox;
+    const QTextCursor current = textCursor();
+    const int selectionStart = current.selectionStart();
+    replaceText(block.position(), length, *toggled,
+                wasDone ? QStringLiteral("Uncheck Item") : QStringLiteral("Check Item"), selectionStart,
+                current.selectionEnd() - selectionStart);
+}
+
+void NoteTextView::insertTypedText(const QString &text)
+{
+    // Typed like any other text: over the selection, with the typing attributes, merged
+    // into the typing undo step by the document.
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text, currentCharFormat());
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+bool NoteTextView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claim the keys the view handles itself, so no menu shortcut takes them first:
+        // Alt types English, Ctrl+B/I/U format, Ctrl+1 to Ctrl+5 switch the language.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const input::KeyDecision decision = input::decideKey(keyPositionCode(key), input::currentKeyPlatform(),
+                                                             key->modifiers(), charactersIgnoringModifiers(key),
+                                                             m_language);
+        if (decision.action != input::KeyDecision::Action::passOn) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
+}
+
+void NoteTextView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Undo)) {
+        undo();
+        return;
+    }
+    if (event->matches(QKeySequence::Redo)) {
+        redo();
+        return;
+    }
+    const input::KeyDecision decision = input::decideKey(keyPositionCode(event), input::currentKeyPlatform(),
+                                                         event->modifiers(), charactersIgnoringModifiers(event),
+                                                         m_language);
+    switch (decision.action) {
+    case input::KeyDecision::Action::insertText:
+        insertTypedText(decision.text);
+        event->accept();
+        return;
+    case input::KeyDecision::Action::formatShortcut:
+        if (onFormatShortcut)
+            onFormatShortcut(decision.shortcut);
+        event->accept();
+        return;
+    case input::KeyDecision::Action::requestLanguage:
+        if (onLanguageChangeRequest)
+            onLanguageChangeRequest(decision.language);
+        event->accept();
+        return;
+    case input::KeyDecision::Action::passOn: break;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void NoteTextView::mousePressEvent(QMouseEvent *event)
+{
+    // Double clicks arrive as their own event, so only a first click toggles a box.
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier) {
+        if (const auto box = checkboxAt(event->position())) {
+            toggleCheckbox(*box);
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void NoteTextView::paintEvent(QPaintEvent *event)
+{
+    {
+        // The page scrolls with the text: it is drawn in document coordinates.
+        QPainter painter(viewport());
+        const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        painter.translate(-offset);
+        drawPaper(painter, m_paperStyle, m_noteBackground, isDarkAppearance(),
+                  QRectF(event->rect()).translated(offset));
+    }
+    QTextEdit::paintEvent(event);
+}
+
+void NoteTextView::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    updateLayoutMetrics();
+}
+
+void NoteTextView::showEvent(QShowEvent *event)
+{
+    QTextEdit::showEvent(event);
+    if (m_didRequestInitialFocus || !window())
+        return;
+    m_didRequestInitialFocus = true;
+    // After the window has finished showing, once per view.
+    QTimer::singleShot(0, this, [view = QPointer<NoteTextView>(this)] {
+        if (view && view->window() && !view->hasFocus())
+            view->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void NoteTextView::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && !m_updatingPalette)
+        updateBackgroundColor();
+}
+
+void NoteTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    // Undo and redo go through this view, which also restores selections.
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-undo")) {
+            action->disconnect();
+            connect(action, &QAction::triggered, this, &NoteTextView::undo);
+        } else if (action->objectName() == QLatin1String("edit-redo")) {
+            action->disconnect();
+            connect(action, &QAction::triggered, this, &NoteTextView::redo);
+        }
+    }
+    menu->exec(event->globalPos());
+}
+
+bool NoteTextView::canInsertFromMimeData(const QMimeData *source) const
+{
+    // Pictures are never part of a note.
+    return source->hasText() || source->hasHtml();
+}
+
+void NoteTextView::insertFromMimeData(const QMimeData *source)
+{
+    QTextCursor cursor = textCursor();
+    if (source->hasHtml()) {
+        // Rich text keeps the attributes a note can hold; pictures and other objects are dropped.
+        QTextDocument scratch;
+        scratch.setHtml(source->html());
+        model::AttributedText text = attributedText(scratch);
+        const QString objectMark(QChar::ObjectReplacementCharacter);
+        for (qsizetype at = text.string().indexOf(objectMark); at >= 0; at = text.string().indexOf(objectMark, at))
+            text.replace(int(at), 1, model::AttributedText());
+        insertAttributedText(cursor, text);
+    } else if (source->hasText()) {
+        cursor.insertText(source->text(), currentCharFormat());
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void NoteTextView::keepCaretFragmentVisible()
+{
+    const RuledDocumentLayout *layout = ruledLayout();
+    if (!layout)
+        return;
+    const QTextCursor cursor = textCursor();
+    QRectF fragment = layout->lineFragmentRect(cursor.position());
+    if (fragment.isNull())
+        return;
+    // The first line shows the space above it, the last one the space below it.
+    const QTextBlock block = cursor.block();
+    const QTextLine line = block.layout()->lineForTextPosition(cursor.positionInBlock());
+    if (!block.previous().isValid() && line.lineNumber() == 0)
+        fragment.setTop(0);
+    if (!block.next().isValid() && line.lineNumber() == block.layout()->lineCount() - 1)
+        fragment.setBottom(layout->documentSize().height());
+    QScrollBar *bar = verticalScrollBar();
+    const int top = bar->value();
+    const int height = viewport()->height();
+    if (fragment.height() >= height || fragment.top() < top)
+        bar->setValue(int(std::floor(fragment.top())));
+    else if (fragment.bottom() > top + height)
+        bar->setValue(int(std::ceil(fragment.bottom() - height)));
+}
+
+} // namespace quillo::editor

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "editor/RuledDocumentLayout.h"
+#include "input/FormatShortcut.h"
+#include "input/KeyboardLanguage.h"
+#include "model/AttributedText.h"
+#include "model/NoteBackground.h"
+#include "model/PaperStyle.h"
+
+#include <QHash>
+#include <QTextEdit>
+
+#include <functional>
+#include <optional>
+
+namespace quillo::editor {
+
+// The view a note is written in: a QTextEdit on a RuledDocumentLayout, with the page
+// (colour and ruling) drawn behind the text and scrolling with it. It translates
+// physical keys into the current script language, reports the format and language
+// shortcuts, toggles checklist boxes on a click and offers `replaceText`, the one
+// undoable replacement that restores the selection on undo and redo.
+class NoteTextView : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    using FormatShortcut = input::FormatShortcut;
+
+    static constexpr qreal verticalInset = 80;
+    static constexpr qreal firstLineTop = 32;
+
+    explicit NoteTextView(QWidget *parent = nullptr);
+    ~NoteTextView() override;
+
+    // Replaces the document; the new one gets a ruled layout first, as Qt would otherwise
+    // install its own.
+    void setNoteDocument(QTextDocument *document);
+    RuledDocumentLayout *ruledLayout() const;
+
+    input::KeyboardLanguage language() const { return m_language; }
+    void setLanguage(input::KeyboardLanguage language);
+    // Script languages switch the input method off so that keys reach the translation.
+    void applyLanguageTextSettings();
+
+    std::function<void(input::KeyboardLanguage)> onLanguageChangeRequest;
+    std::function<void(FormatShortcut)> onFormatShortcut;
+
+    model::PaperStyle paperStyle() const { return m_paperStyle; }
+    void setPaperStyle(model::PaperStyle style);
+    model::NoteBackground noteBackground() const { return m_noteBackground; }
+    void setNoteBackground(const model::NoteBackground &background);
+
+    // Dark or light: forced by the owner, or else judged from the palette.
+    void setForcedAppearance(std::optional<bool> dark);
+    bool isDarkAppearance() const;
+    void updateBackgroundColor();
+    void updateLayoutMetrics();
+    // (horizontal, vertical) text insets: the column's left edge and the space below the text.
+    QSizeF textInsets() const;
+
+    bool didRequestInitialFocus() const { return m_didRequestInitialFocus; }
+
+    // Replaces [start, start + length) by `replacement` as one undoable step named
+    // `actionName`, then selects [selectionStart, selectionStart + selectionLength)
+    // clamped to the text. Undo and redo restore text, attributes and selection.
+    void replaceText(int start, int length, const model::AttributedText &replacement, const QString &actionName,
+                     int selectionStart, int selectionLength);
+    // The names of the steps undo and redo would take back; "Typing" for typed text.
+    QString undoActionName() const;
+    QString redoActionName() const;
+
+    // The paragraph start of the checklist box under a point of the viewport, if any.
+    std::optional<int> checkboxAt(const QPointF &viewportPoint) const;
+    // Switches the box of the checklist line starting at `paragraphStart`.
+    void toggleCheckbox(int paragraphStart);
+
+public Q_SLOTS:
+    // These shadow QTextEdit's, adding the selection that replaceText steps restore.
+    void undo();
+    void redo();
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    friend class SelectionUndoItem;
+    void installLayout(QTextDocument *document);
+    void insertTypedText(const QString &text);
+    void applyPendingSelection();
+    void keepCaretFragmentVisible();
+    QPointF documentPoint(const QPointF &viewportPoint) const;
+
+    input::KeyboardLanguage m_language = input::KeyboardLanguage::english;
+    model::PaperStyle m_paperStyle = model::PaperStyle::plain;
+    model::NoteBackground m_noteBackground;
+    std::optional<bool> m_forcedDark;
+    bool m_didRequestInitialFocus = false;
+    bool m_updatingPalette = false;
+    std::optional<std::pair<int, int>> m_pendingSelection; // (anchor, position) set by undo items
+    QHash<int, QString> m_actionNames; // undo step count after a named step -> its name
+};
+
+} // namespace quillo::editor

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QAbstractTextDocumentLayout>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <vector>
+
+namespace quillo::editor {
+
+// The document layout of a note: every block's own QTextLayout in a centred text
+// column, each line fragment as tall as its paragraph's line height (32 or 64 for
+// text the application writes) with the baseline from RuledLineLayout, so the text
+// sits on the page's ruling.
+//
+// Layout is incremental and lazy. An edit lays out only the blocks it touched and
+// shifts the blocks after them. A new document, or a new column width, is laid out
+// as far as the first screen needs at once; the rest follows in idle time, with
+// estimated heights until then. Anything that asks about a block (drawing, hit
+// testing, the caret) first completes the layout up to that block, so what is shown
+// is always exact.
+//
+// Coordinates are those of the document: the first line starts `topInset` below its
+// top, the column is centred in the page width (at most 760 wide, at least 20 from
+// each side), and `bottomInset` follows the last line. Text is laid out for a 72-dpi
+// device, so a point is one unit.
+class RuledDocumentLayout : public QAbstractTextDocumentLayout
+{
+    Q_OBJECT
+
+public:
+    static constexpr qreal maximumColumnWidth = 760;
+    static constexpr qreal minimumSideMargin = 20;
+    static constexpr qreal defaultTopInset = 32;
+    static constexpr qreal defaultBottomInset = 80;
+
+    explicit RuledDocumentLayout(QTextDocument *document);
+    ~RuledDocumentLayout() override;
+
+    // The horizontal inset of the column for a page width.
+    static qreal horizontalInsetForWidth(qreal pageWidth);
+    qreal horizontalInset() const { return m_columnLeft; }
+    qreal columnWidth() const { return m_columnWidth; }
+    qreal topInset() const { return m_topInset; }
+    void setTopInset(qreal inset);
+    void setBottomInset(qreal inset);
+
+    // Role colours are drawn with their dark values when set.
+    bool isDarkAppearance() const { return m_dark; }
+    void setDarkAppearance(bool dark);
+
+    // The colour of the text caret.
+    void setCaretColor(const QColor &color) { m_caretColor = color; }
+
+    // Paged mode: lines are placed on pages of this height, one after the other, and a
+    // line that would cross a page's end starts the next page. 0 turns it off.
+    void setPageHeight(qreal height);
+    qreal pageHeight() const { return m_pageHeight; }
+
+    // The line fragment (the full line height) holding a document position, in
+    // document coordinates; empty for a position outside the document.
+    QRectF lineFragmentRect(int position) const;
+    // The bounding rectangle of the character at a position, in document coordinates.
+    QRectF characterRect(int position) const;
+
+    bool isLayoutComplete() const { return m_firstDirty >= blockCount(); }
+    // Lays out everything that is still waiting for idle time.
+    void finishLayout() const;
+
+    void draw(QPainter *painter, const PaintContext &context) override;
+    int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;
+    int pageCount() const override;
+    QSizeF documentSize() const override;
+    QRectF frameBoundingRect(QTextFrame *frame) const override;
+    QRectF blockBoundingRect(const QTextBlock &block) const override;
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    struct BlockGeometry
+    {
+        qreal height = 0;
+        bool laidOut = false;
+    };
+
+    int blockCount() const { return int(m_blocks.size()); }
+    bool updateColumn();
+    void resetAll(bool keepHeightsAsEstimates);
+    qreal estimatedHeight(const QTextBlock &block) const;
+    qreal layoutBlock(const QTextBlock &block, qreal top) const;
+    // Lays out the blocks after the laid-out prefix, up to block `lastIndex`, or up to the
+    // block whose top lies below `bottomY`, or until `budgetNs` has passed (each -1: no limit).
+    void layoutDirtyBlocks(int lastIndex, qreal bottomY, qint64 budgetNs = -1) const;
+    void ensureLaidOut(int index) const { layoutDirtyBlocks(index, -1); }
+    void ensureLaidOutToY(qreal y) const { layoutDirtyBlocks(-1, y); }
+    QRectF lineFragment(const QTextBlockFormat &format, const QTextLine &line) const;
+    qreal blockTop(int index) const; // relative to the column top
+    qreal contentHeight() const;
+    int blockIndexAtY(qreal y) const; // y relative to the column top
+    void scheduleIdleLayout();
+    void continueIdleLayout();
+    void announceSizeChange() const;
+
+    QImage m_device; // the 72-dpi paint device fonts are resolved for
+    qreal m_columnLeft = minimumSideMargin;
+    qreal m_columnWidth = maximumColumnWidth;
+    qreal m_topInset = defaultTopInset;
+    qreal m_bottomInset = defaultBottomInset;
+    QColor m_caretColor = Qt::black;
+    QFont m_laidOutFont; // the document's default font the layout was made with
+    qreal m_pageHeight = 0;
+    bool m_dark = false;
+
+    // Layout state, kept up to date lazily from const queries.
+    mutable std::vector<BlockGeometry> m_blocks;
+    mutable std::vector<qreal> m_tops;  // m_tops[i] = sum of heights before block i, valid below m_topsValid
+    mutable int m_topsValid = 0;
+    mutable int m_firstDirty = 0;      // every block before it is laid out
+    mutable QSizeF m_announcedSize;
+    QTimer m_idleTimer;
+};
+
+} // namespace quillo::editor

@@ -1,0 +1,168 @@
+#include "editor/NoteTextView.h"
+#include "editor/TextDocumentConversion.h"
+#include "input/PhysicalKeys.h"
+#include "model/Checklist.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+using namespace quillo;
+using namespace quillo::editor;
+
+namespace {
+
+model::AttributedText checklistText()
+{
+    model::AttributedText text(QStringLiteral("Groceries\n\u2610 milk\n\u2611 "), model::defaultAttributes());
+    model::TextAttributes done = model::defaultAttributes();
+    done.strikethroughStyle = 1;
+    done.foregroundColor = model::TextColor::role(model::ColorRole::secondaryLabel);
+    text.append(QStringLiteral("eggs"), done);
+    return text;
+}
+
+QKeyEvent keyAt(quint32 scanCode, Qt::KeyboardModifiers modifiers, int key = Qt::Key_Q, const QString &text = {})
+{
+    return QKeyEvent(QEvent::KeyPress, key, modifiers, scanCode, 0, 0, text);
+}
+
+} // namespace
+
+TEST(NoteTextViewTest, InsetsFollowTheWidth)
+{
+    NoteTextView view;
+    view.resize(1000, 600);
+    view.show();
+    EXPECT_EQ(view.textInsets(), QSizeF(120, 80));
+    EXPECT_EQ(view.ruledLayout()->horizontalInset(), 120);
+    view.resize(700, 600);
+    EXPECT_EQ(view.textInsets(), QSizeF(20, 80));
+    EXPECT_EQ(view.ruledLayout()->columnWidth(), 660);
+}
+
+TEST(NoteTextViewTest, ClickBesideABoxTogglesItAndUndoRestoresIt)
+{
+    NoteTextView view;
+    view.resize(1000, 600);
+    view.show();
+    setDocumentContent(*view.document(), checklistText());
+    QTextCursor caret(view.document());
+    caret.setPosition(3);
+    view.setTextCursor(caret);
+
+    const QTextBlock milk = view.document()->findBlockByNumber(1);
+    const QRectF box = view.ruledLayout()->characterRect(milk.position());
+    const QPoint click(int(box.left() - 6), int(box.center().y()));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, click);
+
+    EXPECT_EQ(view.document()->findBlockByNumber(1).text(), QStringLiteral("\u2611 milk"));
+    EXPECT_EQ(view.undoActionName(), QStringLiteral("Check Item"));
+    EXPECT_EQ(view.textCursor().position(), 3); // the caret stayed where it was
+    const model::AttributedText checked = attributedText(*view.document(), milk.position(), 6);
+    EXPECT_EQ(checked.attributesAt(2).strikethroughStyle, 1);
+
+    // Undo brings back the open box, its attributes and the selection.
+    caret.setPosition(12);
+    view.setTextCursor(caret);
+    view.undo();
+    EXPECT_EQ(view.document()->findBlockByNumber(1).text(), QStringLiteral("\u2610 milk"));
+    EXPECT_EQ(attributedText(*view.document()), checklistText());
+    EXPECT_EQ(view.textCursor().position(), 3);
+    view.redo();
+    EXPECT_EQ(view.document()->findBlockByNumber(1).text(), QStringLiteral("\u2611 milk"));
+
+    // The done line unchecks with its own name; a click on text only places the caret.
+    const QTextBlock eggs = view.document()->findBlockByNumber(2);
+    const QRectF eggsBox = view.ruledLayout()->characterRect(eggs.position());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(int(eggsBox.center().x()), int(eggsBox.center().y())));
+    EXPECT_EQ(view.document()->findBlockByNumber(2).text(), QStringLiteral("\u2610 eggs"));
+    EXPECT_EQ(view.undoActionName(), QStringLiteral("Uncheck Item"));
+    const QRectF word = view.ruledLayout()->characterRect(eggs.position() + 4);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(int(word.center().x() + 30), int(word.center().y())));
+    EXPECT_EQ(view.document()->findBlockByNumber(2).text(), QStringLiteral("\u2610 eggs"));
+}
+
+TEST(NoteTextViewTest, ScriptKeysTypeByPositionAndShortcutsAreReported)
+{
+    NoteTextView view;
+    view.resize(800, 400);
+    view.setLanguage(input::KeyboardLanguage::karen);
+    view.applyLanguageTextSettings();
+    EXPECT_FALSE(view.testAttribute(Qt::WA_InputMethodEnabled));
+    std::optional<input::KeyboardLanguage> requested;
+    std::optional<input::FormatShortcut> shortcut;
+    view.onLanguageChangeRequest = [&](input::KeyboardLanguage language) { requested = language; };
+    view.onFormatShortcut = [&](input::FormatShortcut format) { shortcut = format; };
+
+    const quint32 qKey = input::currentKeyPlatform() == input::KeyPlatform::xkb ? 24 : 0x10;
+    // Whatever the key's own character (an "a" on a French layout), its position decides.
+    auto press = [&](QKeyEvent event) { QApplication::sendEvent(&view, &event); };
+    press(keyAt(qKey, Qt::NoModifier, Qt::Key_A, QStringLiteral("a")));
+    press(keyAt(qKey, Qt::ShiftModifier, Qt::Key_A, QStringLiteral("A")));
+    press(keyAt(qKey, Qt::AltModifier));
+    press(keyAt(qKey, Qt::AltModifier | Qt::ShiftModifier));
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("\u1006\u1061qQ"));
+
+    const quint32 bKey = input::currentKeyPlatform() == input::KeyPlatform::xkb ? 56 : 0x30;
+    press(keyAt(bKey, Qt::ControlModifier, Qt::Key_B));
+    EXPECT_EQ(shortcut, input::FormatShortcut::bold);
+    const quint32 digit2 = input::currentKeyPlatform() == input::KeyPlatform::xkb ? 11 : 0x03;
+    press(keyAt(digit2, Qt::ControlModifier, Qt::Key_2));
+    EXPECT_EQ(requested, input::KeyboardLanguage::karen);
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("\u1006\u1061qQ"));
+
+    // One undo takes back the typing that replaced a selection.
+    QTextCursor all(view.document());
+    all.select(QTextCursor::Document);
+    view.setTextCursor(all);
+    press(keyAt(qKey, Qt::NoModifier));
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("\u1006"));
+    view.undo();
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("\u1006\u1061qQ"));
+
+    view.setLanguage(input::KeyboardLanguage::english);
+    view.applyLanguageTextSettings();
+    EXPECT_TRUE(view.testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+TEST(NoteTextViewTest, PageIsDrawnBehindTheTextInTheAppearanceColour)
+{
+    NoteTextView view;
+    view.resize(400, 300);
+    view.setNoteBackground(model::NoteBackground(model::NoteBackground::Kind::cream));
+    view.setPaperStyle(model::PaperStyle::lines);
+    view.setForcedAppearance(true);
+    view.show();
+    QImage shot = view.viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(5, 10), QColor(0x2A, 0x24, 0x15));
+    view.setForcedAppearance(false);
+    shot = view.viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(5, 10), QColor(0xFF, 0xF7, 0xE3));
+    // The rule ending at 64 is drawn, whatever the height of the (empty) note.
+    const QColor rule = shot.pixelColor(5, 63);
+    EXPECT_NE(rule, QColor(0xFF, 0xF7, 0xE3));
+    EXPECT_NE(shot.pixelColor(5, 32 * 8 - 1), QColor(0xFF, 0xF7, 0xE3));
+}
+
+TEST(NoteTextViewTest, TakesTheFocusOnceWhenShown)
+{
+    QWidget window;
+    auto *view = new NoteTextView(&window);
+    auto *other = new QTextEdit(&window);
+    window.show();
+    EXPECT_TRUE(view->didRequestInitialFocus());
+    QApplication::processEvents();
+    EXPECT_TRUE(view->hasFocus());
+    other->setFocus();
+    view->hide();
+    view->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(view->hasFocus());
+}

@@ -1,0 +1,152 @@
+#include "editor/NoteTextView.h"
+#include "editor/RuledDocumentLayout.h"
+#include "editor/RuledLineLayout.h"
+#include "editor/TextDocumentConversion.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+using namespace quillo;
+using namespace quillo::editor;
+
+namespace {
+
+model::TextAttributes titleAttributes()
+{
+    model::TextAttributes title = model::defaultAttributes();
+    title.font = model::TextFont::system(30, 700);
+    title.paragraphStyle = model::ParagraphStyle::fixedLineHeight(64);
+    return title;
+}
+
+// The baseline of a line in document coordinates.
+qreal baselineOf(const RuledDocumentLayout &layout, const QTextBlock &block, int lineNumber)
+{
+    const QTextLine line = block.layout()->lineAt(lineNumber);
+    return layout.blockBoundingRect(block).top() + line.y() + line.ascent();
+}
+
+// A document on a ruled layout whose page is `width` wide.
+struct RuledDocument
+{
+    explicit RuledDocument(qreal width = 1000)
+    {
+        document.setDocumentLayout(layout);
+        document.setPageSize(QSizeF(width, -1));
+    }
+    QTextDocument document;
+    RuledDocumentLayout *layout = new RuledDocumentLayout(&document);
+};
+
+} // namespace
+
+TEST(RuledLineLayoutTest, BaselineSevenAboveTheFragmentBottom)
+{
+    EXPECT_EQ(RuledLineLayout::baselineOffset(32), 25);
+    EXPECT_EQ(RuledLineLayout::baselineOffset(64), 57);
+    EXPECT_EQ(RuledLineLayout::baselineOffset(31.5), 24.5);
+    EXPECT_FALSE(RuledLineLayout::baselineOffset(31.4));
+    EXPECT_EQ(RuledLineLayout::baselineOffset(40), 33);
+}
+
+TEST(RuledDocumentLayoutTest, BodyAndTitleLinesRestOnTheRules)
+{
+    RuledDocument doc;
+    model::AttributedText text(QStringLiteral("A body line\n"), model::defaultAttributes());
+    text.append(QStringLiteral("Title"), titleAttributes());
+    text.append(QStringLiteral("\nAnother body line"), model::defaultAttributes());
+    setDocumentContent(doc.document, text);
+
+    const QTextBlock body = doc.document.firstBlock();
+    const QTextBlock title = body.next();
+    const QTextBlock after = title.next();
+    // Rules end at multiples of 32; the first line starts at 32 and rests on the rule at 64.
+    EXPECT_DOUBLE_EQ(baselineOf(*doc.layout, body, 0), 64 - 7);
+    EXPECT_DOUBLE_EQ(baselineOf(*doc.layout, title, 0), 128 - 7); // two bands, on the second rule
+    EXPECT_DOUBLE_EQ(baselineOf(*doc.layout, after, 0), 160 - 7);
+    EXPECT_EQ(doc.layout->blockBoundingRect(title), QRectF(120, 64, 760, 64));
+    EXPECT_EQ(doc.layout->documentSize().height(), 32 + 32 + 64 + 32 + 80);
+    EXPECT_EQ(doc.layout->lineFragmentRect(title.position() + 2), QRectF(120, 64, 760, 64));
+}
+
+TEST(RuledDocumentLayoutTest, LongWordsAndUnspacedMyanmarWrapInsideTheColumn)
+{
+    RuledDocument doc(300); // a 260-point column
+    const QString myanmar = QString(QStringLiteral("\u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A")).repeated(20);
+    const QString latin = QString(80, QLatin1Char('x'));
+    setDocumentContent(doc.document,
+                       model::AttributedText(myanmar + QStringLiteral("\n") + latin, model::defaultAttributes()));
+    for (QTextBlock block = doc.document.firstBlock(); block.isValid(); block = block.next()) {
+        doc.layout->blockBoundingRect(block);
+        ASSERT_GT(block.layout()->lineCount(), 1) << block.blockNumber();
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            EXPECT_LE(block.layout()->lineAt(i).naturalTextWidth(), 260.5);
+        // Every wrapped line keeps the 32-point rhythm.
+        EXPECT_EQ(doc.layout->blockBoundingRect(block).height(), 32 * block.layout()->lineCount());
+    }
+}
+
+TEST(RuledDocumentLayoutTest, EditsRelayoutTheTouchedBlockAndShiftTheRest)
+{
+    RuledDocument doc;
+    model::AttributedText text;
+    for (int i = 0; i < 200; ++i)
+        text.append(QStringLiteral("Paragraph %1\n").arg(i), model::defaultAttributes());
+    setDocumentContent(doc.document, text);
+    doc.layout->finishLayout();
+    const QTextBlock last = doc.document.lastBlock();
+    const qreal lastTop = doc.layout->blockBoundingRect(last).top();
+
+    // A title paragraph in the middle takes two bands: everything after moves down by 32.
+    QTextCursor cursor(doc.document.findBlockByNumber(100));
+    cursor.setBlockFormat(blockFormat(model::ParagraphStyle::fixedLineHeight(64)));
+    EXPECT_EQ(doc.layout->blockBoundingRect(doc.document.lastBlock()).top(), lastTop + 32);
+
+    // A new paragraph in the middle moves them by one more band; typing without a break does not.
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(QStringLiteral("x"));
+    EXPECT_EQ(doc.layout->blockBoundingRect(doc.document.lastBlock()).top(), lastTop + 32);
+    cursor.insertBlock();
+    EXPECT_EQ(doc.layout->blockBoundingRect(doc.document.lastBlock()).top(), lastTop + 32 + 64);
+    EXPECT_TRUE(doc.layout->isLayoutComplete());
+
+    // Hit testing finds the text under a point.
+    const QTextBlock target = doc.document.findBlockByNumber(150);
+    const QRectF rect = doc.layout->blockBoundingRect(target);
+    EXPECT_EQ(doc.layout->hitTest(QPointF(rect.left() + 0.1, rect.center().y()), Qt::FuzzyHit), target.position());
+    EXPECT_EQ(doc.layout->hitTest(QPointF(rect.left() - 50, rect.center().y()), Qt::ExactHit), -1);
+}
+
+TEST(RuledDocumentLayoutTest, LongDocumentsAreLaidOutLazilyButQueriesAreExact)
+{
+    RuledDocument doc;
+    model::AttributedText text;
+    for (int i = 0; i < 5000; ++i)
+        text.append(QStringLiteral("Line %1 of a long note\n").arg(i), model::defaultAttributes());
+    setDocumentContent(doc.document, text);
+    EXPECT_FALSE(doc.layout->isLayoutComplete());
+    // Asking about the last block lays out everything before it.
+    const QRectF last = doc.layout->blockBoundingRect(doc.document.lastBlock());
+    EXPECT_EQ(last.top(), 32 + 5000 * 32);
+    EXPECT_TRUE(doc.layout->isLayoutComplete());
+}
+
+TEST(RuledDocumentLayoutTest, PagedModeNeverSplitsALine)
+{
+    RuledDocument doc;
+    doc.layout->setTopInset(0);
+    doc.layout->setBottomInset(0);
+    doc.layout->setPageHeight(100); // three 32-point lines per page
+    model::AttributedText text;
+    for (int i = 0; i < 7; ++i)
+        text.append(QStringLiteral("Line %1\n").arg(i), model::defaultAttributes());
+    setDocumentContent(doc.document, text);
+    EXPECT_EQ(doc.layout->pageCount(), 3);
+    EXPECT_EQ(doc.layout->lineFragmentRect(doc.document.findBlockByNumber(2).position()).top(), 64);
+    EXPECT_EQ(doc.layout->lineFragmentRect(doc.document.findBlockByNumber(3).position()).top(), 100);
+    EXPECT_EQ(doc.layout->lineFragmentRect(doc.document.findBlockByNumber(6).position()).top(), 200);
+}
