@@ -91,9 +91,9 @@ QString roundedFamily()
 
 bool hasFontProperty(const QTextCharFormat &format)
 {
-    for (int property :
-         {TextProperty::SystemFont, TextProperty::FontDesign, int(QTextFormat::FontFamilies),
-          int(QTextFormat::FontPointSize), int(QTextFormat::FontWeight), int(QTextFormat::FontItalic)}) {
+    for (int property : {TextProperty::SystemFont, TextProperty::FontDesign, int(QTextFormat::FontFamilies),
+                         int(QTextFormat::FontPointSize), int(QTextFormat::FontPixelSize),
+                         int(QTextFormat::FontWeight), int(QTextFormat::FontItalic)}) {
         if (format.hasProperty(property))
             return true;
     }
@@ -121,6 +121,8 @@ TextAttributes characterAttributes(const QTextCharFormat &format)
             font.design = model::SystemFontDesign(design);
         if (format.hasProperty(QTextFormat::FontPointSize))
             font.pointSize = format.fontPointSize();
+        else if (format.hasProperty(QTextFormat::FontPixelSize)) // from pasted HTML; a point is a pixel
+            font.pointSize = format.intProperty(QTextFormat::FontPixelSize);
         if (format.hasProperty(QTextFormat::FontWeight))
             font.weight = format.fontWeight();
         font.italic = format.fontItalic();
@@ -404,7 +406,10 @@ model::AttributedText attributedText(const QTextDocument &document, int start, i
     runs.reserve(pieces.size());
     for (const auto &[pieceLength, attributes] : pieces)
         runs.push_back({pieceLength, *attributes});
-    model::AttributedText::fromRuns(plainText(document, first, last), std::move(runs), &result);
+    const QString string = plainText(document, first, last);
+    // Should the counts ever disagree, the characters are kept rather than lost.
+    if (!model::AttributedText::fromRuns(string, std::move(runs), &result))
+        result = model::AttributedText(string);
     return result;
 }
 

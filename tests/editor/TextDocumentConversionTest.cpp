@@ -240,6 +240,31 @@ TEST(TextDocumentConversionTest, SystemDesignsResolveToInstalledFamilies)
     EXPECT_EQ(resolvedFontFamily(named), "No Such Family");
 }
 
+TEST(TextDocumentConversionTest, PastedHtmlKeepsWhatANoteCanHold)
+{
+    QTextDocument document;
+    document.setHtml(
+        "<p><b>bold</b> <span style=\"font-family:'Georgia'; font-size:20px; color:#ff0000\">big</span> "
+        "<i><u>iu</u></i></p>");
+    const AttributedText text = attributedText(document);
+    ASSERT_EQ(text.string(), "bold big iu");
+
+    const TextAttributes bolded = text.attributesAt(0);
+    ASSERT_TRUE(bolded.font);
+    EXPECT_TRUE(bolded.font->isSystemFont());
+    EXPECT_EQ(bolded.font->weight, 700);
+    const TextAttributes big = text.attributesAt(5);
+    ASSERT_TRUE(big.font);
+    EXPECT_EQ(big.font->family, "Georgia");
+    EXPECT_EQ(big.font->pointSize, 20);
+    EXPECT_EQ(big.foregroundColor, TextColor::fixed(Qt::red));
+    const TextAttributes underlined = text.attributesAt(9);
+    ASSERT_TRUE(underlined.font);
+    EXPECT_TRUE(underlined.font->italic);
+    EXPECT_EQ(underlined.underlineStyle, 1);
+    EXPECT_EQ(underlined.paragraphStyle, std::nullopt);
+}
+
 // Paragraphs with their own styles, line breaks with attributes of their own, an empty
 // paragraph, a run across a break and a final line break.
 AttributedText mixedParagraphs()

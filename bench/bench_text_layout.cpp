@@ -1,0 +1,144 @@
+// Our ruled layout against Qt's own default document layout on one long note:
+// 20,000 paragraphs of Latin and Myanmar text with the attributes the editor writes.
+#include "SampleText.h"
+
+#include "editor/NoteTextView.h"
+#include "editor/RuledDocumentLayout.h"
+#include "editor/TextDocumentConversion.h"
+#include "model/MemoryTuning.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace quillo;
+
+namespace {
+
+constexpr int kParagraphs = 20000;
+constexpr qreal kColumn = 760;
+
+const model::AttributedText &longNote()
+{
+    static const model::AttributedText text = bench::sampleNote(kParagraphs);
+    return text;
+}
+
+// The long note in a document, laid out by the ruled layout (when `ruled`) or by Qt's.
+std::unique_ptr<QTextDocument> makeDocument(bool ruled)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    if (ruled)
+        document->setDocumentLayout(new editor::RuledDocumentLayout(document.get()));
+    editor::setDocumentContent(*document, longNote());
+    // Both lay out the same 760-point column.
+    document->setPageSize(ruled ? QSizeF(kColumn + 40, -1) : QSizeF(kColumn, -1));
+    return document;
+}
+
+// Finishes whatever layout is pending: the ruled layout's idle work, Qt's lazy layout.
+void finishLayout(QTextDocument &document)
+{
+    if (auto *ruled = qobject_cast<editor::RuledDocumentLayout *>(document.documentLayout()))
+        ruled->finishLayout();
+    benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+}
+
+void FullLayout(benchmark::State &state, bool ruled)
+{
+    const auto document = makeDocument(ruled);
+    finishLayout(*document);
+    bool wide = false;
+    for (auto _ : state) {
+        // A new column width makes both lay out every paragraph again.
+        wide = !wide;
+        // (The ruled column is 760 wide for any page of 800 or more, so narrow the page.)
+        const qreal width = kColumn - (wide ? 2 : 0) + (ruled ? 40 : 0);
+        document->setPageSize(QSizeF(width, -1));
+        finishLayout(*document);
+    }
+    state.counters["paragraphs"] = double(document->blockCount());
+    state.counters["characters"] = double(document->characterCount());
+}
+
+void InsertChar(benchmark::State &state, bool ruled)
+{
+    const auto document = makeDocument(ruled);
+    finishLayout(*document);
+    QTextCursor cursor(document.get());
+    cursor.setPosition(document->characterCount() / 2);
+    for (auto _ : state) {
+        cursor.insertText(QStringLiteral("x"));
+        finishLayout(*document);
+        // Take the character out again, so every edit meets the same paragraph.
+        state.PauseTiming();
+        cursor.deletePreviousChar();
+        finishLayout(*document);
+        state.ResumeTiming();
+    }
+}
+
+// Showing the note in a 1000 x 800 view and painting the first screen.
+void OpenNote(benchmark::State &state, bool ruled)
+{
+    const auto source = makeDocument(ruled);
+    std::unique_ptr<QTextEdit> view;
+    if (ruled)
+        view = std::make_unique<editor::NoteTextView>();
+    else
+        view = std::make_unique<QTextEdit>();
+    view->resize(1000, 800);
+    view->show();
+    QImage screen(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    std::unique_ptr<QTextDocument> shown;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<QTextDocument> fresh(source->clone());
+        fresh->setUndoRedoEnabled(false);
+        state.ResumeTiming();
+
+        if (auto *noteView = dynamic_cast<editor::NoteTextView *>(view.get()))
+            noteView->setNoteDocument(fresh.get());
+        else
+            view->setDocument(fresh.get());
+        QPainter painter(&screen);
+        view->viewport()->render(&painter);
+        painter.end();
+
+        state.PauseTiming();
+        shown = std::move(fresh);
+        state.ResumeTiming();
+    }
+    view.reset();
+}
+
+BENCHMARK_CAPTURE(FullLayout, Ruled, true)->Name("FullLayout/Ruled")->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK_CAPTURE(FullLayout, QtDefault, false)->Name("FullLayout/QtDefault")->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK_CAPTURE(InsertChar, Ruled, true)->Name("InsertChar/Ruled")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(InsertChar, QtDefault, false)->Name("InsertChar/QtDefault")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(OpenNote, Ruled, true)->Name("OpenNote/Ruled")->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK_CAPTURE(OpenNote, QtDefault, false)->Name("OpenNote/QtDefault")->Unit(benchmark::kMillisecond)->Iterations(8);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    model::tuneMemoryAllocator();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
