@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextLayout>
@@ -465,6 +466,90 @@ int RuledDocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accur
     return block.position() + hit.xToCursor(x, QTextLine::CursorBetweenCharacters);
 }
 
+void RuledDocumentLayout::drawBlockText(QPainter *painter, const QTextBlock &block, const QPointF &origin,
+                                        const QRectF &clip) const
+{
+    QTextLayout *layout = block.layout();
+    if (!m_dark) {
+        // Role colours are stored with their light values: nothing to change.
+        layout->draw(painter, origin, {}, clip);
+        return;
+    }
+    // In the dark, every run of a role colour is drawn with the role's dark value. Qt
+    // honours only one of several touching override ranges in one draw, so each run is
+    // drawn on its own, clipped to its area, and the rest of the text apart from them.
+    struct Run
+    {
+        int start;
+        int length;
+        QColor color;
+    };
+    std::vector<Run> runs;
+    const int blockStart = block.position();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat charFormat = fragment.charFormat();
+        if (!charFormat.hasProperty(TextProperty::ColorRole))
+            continue;
+        const int role = charFormat.intProperty(TextProperty::ColorRole) - 1;
+        if (role < 0 || role > int(model::ColorRole::purple))
+            continue;
+        const QColor color = model::colorForRole(model::ColorRole(role), true);
+        const int start = fragment.position() - blockStart;
+        if (!runs.empty() && runs.back().color == color && runs.back().start + runs.back().length == start)
+            runs.back().length += fragment.length();
+        else
+            runs.push_back({start, fragment.length(), color});
+    }
+    if (runs.empty()) {
+        layout->draw(painter, origin, {}, clip);
+        return;
+    }
+
+    const QTextBlockFormat format = block.blockFormat();
+    auto areaOf = [&](const Run &run) {
+        QPainterPath area;
+        const int end = run.start + run.length;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int lineStart = line.textStart();
+            const int lineEnd = lineStart + line.textLength();
+            if (end <= lineStart || run.start >= lineEnd)
+                continue;
+            const qreal x1 = line.cursorToX(std::max(run.start, lineStart));
+            const qreal x2 = line.cursorToX(std::min(end, lineEnd));
+            const QRectF fragment = lineFragment(format, line);
+            area.addRect(QRectF(origin.x() + std::min(x1, x2), origin.y() + fragment.top(), std::abs(x2 - x1),
+                                fragment.height()));
+        }
+        return area;
+    };
+
+    QPainterPath covered;
+    std::vector<QPainterPath> areas;
+    areas.reserve(runs.size());
+    for (const Run &run : runs) {
+        areas.push_back(areaOf(run));
+        covered.addPath(areas.back());
+    }
+    QPainterPath rest;
+    rest.addRect(QRectF(origin - QPointF(kHugeExtent, kHugeExtent) / 2, QSizeF(kHugeExtent, kHugeExtent)));
+    painter->save();
+    painter->setClipPath(rest.subtracted(covered), Qt::IntersectClip);
+    layout->draw(painter, origin, {}, clip);
+    painter->restore();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        QTextLayout::FormatRange range;
+        range.start = runs[i].start;
+        range.length = runs[i].length;
+        range.format.setForeground(runs[i].color);
+        painter->save();
+        painter->setClipPath(areas[i], Qt::IntersectClip);
+        layout->draw(painter, origin, {range}, clip);
+        painter->restore();
+    }
+}
+
 void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
 {
     const int count = blockCount();
@@ -495,27 +580,7 @@ void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
         const QPointF origin(m_columnLeft, m_topInset + top);
         const int blockStart = block.position();
         const int blockLength = block.length();
-        QList<QTextLayout::FormatRange> overrides;
-
-        // Role colours are stored with their light value; in the dark they get their dark one.
-        if (m_dark) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                const QTextCharFormat charFormat = fragment.charFormat();
-                if (!charFormat.hasProperty(TextProperty::ColorRole))
-                    continue;
-                const int role = charFormat.intProperty(TextProperty::ColorRole) - 1;
-                if (role < 0 || role > int(model::ColorRole::purple))
-                    continue;
-                QTextLayout::FormatRange range;
-                range.start = fragment.position() - blockStart;
-                range.length = fragment.length();
-                range.format.setForeground(model::colorForRole(model::ColorRole(role), true));
-                overrides.append(range);
-            }
-        }
-
-        // Selections cover the whole line fragment; the layout only recolours the selected text.
+        // Selections cover the whole line fragment, under the text, which keeps its colour.
         for (const Selection &selection : context.selections) {
             const int start = std::max(selection.cursor.selectionStart() - blockStart, 0);
             const int end = std::min(selection.cursor.selectionEnd() - blockStart, blockLength);
@@ -538,16 +603,10 @@ void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
                 if (band.width() > 0)
                     painter->fillRect(band, selection.format.background());
             }
-            QTextLayout::FormatRange range;
-            range.start = start;
-            range.length = end - start;
-            if (selection.format.hasProperty(QTextFormat::ForegroundBrush))
-                range.format.setForeground(selection.format.foreground());
-            overrides.append(range);
         }
 
         painter->setPen(textColor);
-        layout->draw(painter, origin, overrides, clip);
+        drawBlockText(painter, block, origin, clip);
 
         int caret = context.cursorPosition;
         const bool inBlock = caret >= blockStart && caret < blockStart + blockLength;

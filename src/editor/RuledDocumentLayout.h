@@ -101,6 +101,7 @@ private:
     qreal blockTop(int index) const; // relative to the column top
     qreal contentHeight() const;
     int blockIndexAtY(qreal y) const; // y relative to the column top
+    void drawBlockText(QPainter *painter, const QTextBlock &block, const QPointF &origin, const QRectF &clip) const;
     void scheduleIdleLayout();
     void continueIdleLayout();
     void announceSizeChange() const;

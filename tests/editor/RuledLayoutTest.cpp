@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QImage>
+#include <QPainter>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -149,4 +151,44 @@ TEST(RuledDocumentLayoutTest, PagedModeNeverSplitsALine)
     EXPECT_EQ(doc.layout->lineFragmentRect(doc.document.findBlockByNumber(2).position()).top(), 64);
     EXPECT_EQ(doc.layout->lineFragmentRect(doc.document.findBlockByNumber(3).position()).top(), 100);
     EXPECT_EQ(doc.layout->lineFragmentRect(doc.document.findBlockByNumber(6).position()).top(), 200);
+}
+
+TEST(RuledDocumentLayoutTest, DarkAppearanceDrawsEveryRoleRunWithItsDarkValue)
+{
+    RuledDocument doc(400);
+    model::TextAttributes grey = model::defaultAttributes();
+    grey.foregroundColor = model::TextColor::role(model::ColorRole::secondaryLabel);
+    grey.strikethroughStyle = 1;
+    model::TextAttributes red = model::defaultAttributes();
+    red.foregroundColor = model::TextColor::role(model::ColorRole::red);
+    // Runs of different roles touch each other.
+    model::AttributedText text(QStringLiteral("\u2611 "), model::defaultAttributes());
+    text.append(QStringLiteral("MMMM"), grey);
+    text.append(QStringLiteral("MMMM"), red);
+    setDocumentContent(doc.document, text);
+    doc.layout->setDarkAppearance(true);
+
+    QImage image(400, 120, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::white);
+    doc.layout->draw(&painter, context);
+    painter.end();
+
+    // The brightest pixel of each run's area shows the colour it was drawn with.
+    auto brightest = [&](int from, int to) {
+        const QRectF area = doc.layout->characterRect(from).united(doc.layout->characterRect(to - 1));
+        QColor best(Qt::black);
+        for (int y = int(area.top()); y < int(area.bottom()); ++y)
+            for (int x = int(area.left()) + 1; x < int(area.right()) - 1; ++x)
+                if (image.pixelColor(x, y).lightness() > best.lightness())
+                    best = image.pixelColor(x, y);
+        return best;
+    };
+    EXPECT_GT(brightest(0, 1).lightness(), 200);  // the box: label, white in the dark
+    EXPECT_GT(brightest(2, 6).lightness(), 120);  // secondary label: light grey in the dark
+    const QColor redPixel = brightest(6, 10);
+    EXPECT_GT(redPixel.red(), 200);
+    EXPECT_LT(redPixel.blue(), 120);
 }
