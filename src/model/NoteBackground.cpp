@@ -127,10 +127,9 @@ QColor NoteBackground::pageColor(bool dark) const
     return QColor::fromRgb(QRgb(0xFF000000u | (dark ? darkRGB() : lightRGB())));
 }
 
-std::optional<bool> NoteBackground::editorAppearanceIsDark() const
+bool NoteBackground::editorAppearanceIsDark() const
 {
     switch (m_kind) {
-    case Kind::paper: return std::nullopt;
     case Kind::graphite: return true;
     case Kind::custom: {
         const double luminance = 0.299 * ((m_value >> 16) & 0xFF) + 0.587 * ((m_value >> 8) & 0xFF)

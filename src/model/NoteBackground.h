@@ -37,8 +37,10 @@ public:
     quint32 darkRGB() const;
     // The page colour for the current appearance.
     QColor pageColor(bool dark) const;
-    // The appearance the editor is forced into on this page: none follows the app.
-    std::optional<bool> editorAppearanceIsDark() const;
+    // Whether the editor is forced into the dark appearance on this page. The paper page
+    // is white in both appearances, so the editor is light on it: white text on a white
+    // page could not be read.
+    bool editorAppearanceIsDark() const;
 
     friend bool operator==(const NoteBackground &a, const NoteBackground &b)
     {

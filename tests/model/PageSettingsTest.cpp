@@ -86,8 +86,9 @@ TEST(NoteBackgroundTest, CustomValuesCompareByRawValue)
 TEST(NoteBackgroundTest, EditorAppearanceFollowsThePage)
 {
     using Kind = NoteBackground::Kind;
-    EXPECT_FALSE(NoteBackground(Kind::paper).editorAppearanceIsDark().has_value());
-    EXPECT_EQ(NoteBackground(Kind::graphite).editorAppearanceIsDark(), true);
+    // White paper keeps the editor light in a dark application too, so its text stays readable.
+    EXPECT_FALSE(NoteBackground(Kind::paper).editorAppearanceIsDark());
+    EXPECT_TRUE(NoteBackground(Kind::graphite).editorAppearanceIsDark());
     for (Kind light : {Kind::cream, Kind::mint, Kind::sky, Kind::rose, Kind::lavender})
         EXPECT_EQ(NoteBackground(light).editorAppearanceIsDark(), false);
     EXPECT_EQ(NoteBackground::custom(0xFFFFFF).editorAppearanceIsDark(), false);
