@@ -97,6 +97,11 @@ NoteTextView::~NoteTextView() = default;
 
 void NoteTextView::installLayout(QTextDocument *document)
 {
+    // Text without a font of its own is in the 17-point system font.
+    const model::TextFont system = model::TextFont::system(17);
+    QFont font(resolvedFontFamily(system));
+    font.setPointSizeF(system.pointSize);
+    document->setDefaultFont(font);
     if (!qobject_cast<RuledDocumentLayout *>(document->documentLayout()))
         document->setDocumentLayout(new RuledDocumentLayout(document));
     document->setUndoRedoEnabled(true);
@@ -106,8 +111,12 @@ void NoteTextView::setNoteDocument(QTextDocument *document)
 {
     // The layout must be in place before QTextEdit sees the document.
     installLayout(document);
-    m_actionNames.clear();
+    if (QTextDocument *old = this->document())
+        disconnect(old, &QTextDocument::undoCommandAdded, this, nullptr);
+    m_stepNames.clear();
+    m_undoDepth = 0;
     setDocument(document);
+    connect(document, &QTextDocument::undoCommandAdded, this, &NoteTextView::undoLevelAdded);
     updateBackgroundColor();
     updateLayoutMetrics();
 }
@@ -201,12 +210,27 @@ QSizeF NoteTextView::textInsets() const
     return QSizeF(RuledDocumentLayout::horizontalInsetForWidth(viewport()->width()), verticalInset);
 }
 
+model::TextAttributes NoteTextView::typingAttributes() const
+{
+    return textAttributes(currentCharFormat(), textCursor().blockFormat());
+}
+
+void NoteTextView::setTypingAttributes(const model::TextAttributes &attributes)
+{
+    // With a selection QTextEdit would format the selected text; text typed over a
+    // selection takes the format of its first character anyway.
+    if (textCursor().hasSelection())
+        return;
+    setCurrentCharFormat(charFormat(attributes));
+}
+
 void NoteTextView::replaceText(int start, int length, const model::AttributedText &replacement,
                                const QString &actionName, int selectionStart, int selectionLength)
 {
     QTextDocument *doc = document();
     const QTextCursor before = textCursor();
     QTextCursor cursor(doc);
+    m_pendingStepName = actionName;
     cursor.beginEditBlock();
     doc->appendUndoItem(new SelectionUndoItem(this, SelectionUndoItem::When::undo, before.anchor(), before.position()));
     replaceRange(cursor, start, length, replacement);
@@ -215,7 +239,7 @@ void NoteTextView::replaceText(int start, int length, const model::AttributedTex
     const int selEnd = selStart + std::clamp(selectionLength, 0, textLength - selStart);
     doc->appendUndoItem(new SelectionUndoItem(this, SelectionUndoItem::When::redo, selStart, selEnd));
     cursor.endEditBlock();
-    m_actionNames.insert(doc->availableUndoSteps(), actionName);
+    m_pendingStepName.clear();
 
     QTextCursor selection(doc);
     selection.setPosition(selStart);
@@ -223,24 +247,33 @@ void NoteTextView::replaceText(int start, int length, const model::AttributedTex
     setTextCursor(selection);
 }
 
+void NoteTextView::undoLevelAdded()
+{
+    // A new level drops whatever could have been redone.
+    m_stepNames.resize(m_undoDepth);
+    m_stepNames.append(m_pendingStepName.isEmpty() ? QStringLiteral("Typing") : m_pendingStepName);
+    m_undoDepth = int(m_stepNames.size());
+}
+
 QString NoteTextView::undoActionName() const
 {
-    const int steps = document()->availableUndoSteps();
-    if (steps == 0)
+    if (!document()->isUndoAvailable() || m_undoDepth == 0)
         return {};
-    return m_actionNames.value(steps, QStringLiteral("Typing"));
+    return m_stepNames.at(m_undoDepth - 1);
 }
 
 QString NoteTextView::redoActionName() const
 {
-    if (document()->availableRedoSteps() == 0)
+    if (!document()->isRedoAvailable() || m_undoDepth >= m_stepNames.size())
         return {};
-    return m_actionNames.value(document()->availableUndoSteps() + 1, QStringLiteral("Typing"));
+    return m_stepNames.at(m_undoDepth);
 }
 
 void NoteTextView::undo()
 {
     m_pendingSelection.reset();
+    if (document()->isUndoAvailable() && m_undoDepth > 0)
+        --m_undoDepth;
     QTextEdit::undo();
     applyPendingSelection();
 }
@@ -248,6 +281,8 @@ void NoteTextView::undo()
 void NoteTextView::redo()
 {
     m_pendingSelection.reset();
+    if (document()->isRedoAvailable() && m_undoDepth < m_stepNames.size())
+        ++m_undoDepth;
     QTextEdit::redo();
     applyPendingSelection();
 }
@@ -345,6 +380,20 @@ void NoteTextView::keyPressEvent(QKeyEvent *event)
     }
     if (event->matches(QKeySequence::Redo)) {
         redo();
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        // Qt's own Return resets the style of an empty paragraph that has one instead of
+        // breaking it; a new paragraph here always continues the paragraph's style.
+        QTextCursor cursor = textCursor();
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        cursor.insertBlock(cursor.blockFormat(), currentCharFormat());
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
         return;
     }
     const input::KeyDecision decision = input::decideKey(keyPositionCode(event), input::currentKeyPlatform(),

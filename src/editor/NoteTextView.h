@@ -7,7 +7,7 @@
 #include "model/NoteBackground.h"
 #include "model/PaperStyle.h"
 
-#include <QHash>
+#include <QStringList>
 #include <QTextEdit>
 
 #include <functional>
@@ -61,6 +61,13 @@ public:
 
     bool didRequestInitialFocus() const { return m_didRequestInitialFocus; }
 
+    // The attributes the next typed text gets: the current character format with the
+    // paragraph style of the caret's paragraph.
+    model::TextAttributes typingAttributes() const;
+    // Sets the character part for the caret without touching the text or the undo stack
+    // (nothing with a selection); paragraph styles belong to the paragraph.
+    void setTypingAttributes(const model::TextAttributes &attributes);
+
     // Replaces [start, start + length) by `replacement` as one undoable step named
     // `actionName`, then selects [selectionStart, selectionStart + selectionLength)
     // clamped to the text. Undo and redo restore text, attributes and selection.
@@ -95,6 +102,7 @@ protected:
 private:
     friend class SelectionUndoItem;
     void installLayout(QTextDocument *document);
+    void undoLevelAdded();
     void insertTypedText(const QString &text);
     void applyPendingSelection();
     void keepCaretFragmentVisible();
@@ -107,7 +115,10 @@ private:
     bool m_didRequestInitialFocus = false;
     bool m_updatingPalette = false;
     std::optional<std::pair<int, int>> m_pendingSelection; // (anchor, position) set by undo items
-    QHash<int, QString> m_actionNames; // undo step count after a named step -> its name
+    // The names of the document's undo levels, oldest first; the first m_undoDepth can be undone.
+    QStringList m_stepNames;
+    int m_undoDepth = 0;
+    QString m_pendingStepName; // the name the next undo level gets, while replaceText runs
 };
 
 } // namespace quillo::editor

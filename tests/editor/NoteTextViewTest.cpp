@@ -1,5 +1,6 @@
 #include "editor/NoteTextView.h"
 #include "editor/TextDocumentConversion.h"
+#include "editor/TextFormatProperties.h"
 #include "input/PhysicalKeys.h"
 #include "model/Checklist.h"
 
@@ -165,4 +166,29 @@ TEST(NoteTextViewTest, TakesTheFocusOnceWhenShown)
     view->show();
     QApplication::processEvents();
     EXPECT_FALSE(view->hasFocus());
+}
+
+TEST(NoteTextViewTest, ReturnAlwaysStartsANewParagraphInTheSameStyle)
+{
+    // Qt's own Return resets the style of an empty styled paragraph instead of breaking it.
+    NoteTextView view;
+    model::TextAttributes title = model::defaultAttributes();
+    title.paragraphStyle = model::ParagraphStyle::fixedLineHeight(64);
+    setDocumentContent(*view.document(), model::AttributedText(QStringLiteral("x\n"), title));
+    QTextCursor end(view.document());
+    end.movePosition(QTextCursor::End);
+    view.setTextCursor(end);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("x\n\n"));
+    EXPECT_EQ(view.document()->lastBlock().blockFormat().doubleProperty(TextProperty::MinimumLineHeight), 64);
+
+    // Over a selection, Return replaces it, as one undo step.
+    QTextCursor selection(view.document());
+    selection.setPosition(0);
+    selection.setPosition(1, QTextCursor::KeepAnchor);
+    view.setTextCursor(selection);
+    QTest::keyClick(&view, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("\n\n\n"));
+    view.undo();
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("x\n\n"));
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "input/KeyboardLanguage.h"
+#include "model/Note.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+namespace quillo::model {
+class Preferences;
+}
+
+namespace quillo::editor {
+
+class EditorController;
+class RichTextEditor;
+
+// The screen on which one note is edited: a toolbar with the note's title, Undo, Redo
+// and To-Do, and the note's text below it. It saves the note whenever the application
+// stops being active or quits, and when it goes away.
+class NoteEditorView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    NoteEditorView(model::Note *note, model::Preferences *preferences, QWidget *parent = nullptr);
+    ~NoteEditorView() override;
+
+    model::Note *note() const { return m_note; }
+    EditorController *controller() const { return m_controller; }
+    RichTextEditor *editor() const { return m_editor; }
+    QLineEdit *titleField() const { return m_titleField; }
+    QWidget *toolbar() const { return m_toolbar; }
+
+    input::KeyboardLanguage language() const;
+    void setLanguage(input::KeyboardLanguage language);
+
+    // Trims the title; a blank one becomes "Untitled". Writes only a real change.
+    void commitTitle();
+
+private:
+    void titleEdited(const QString &text);
+    void titleReturnPressed();
+    void applyConfiguration();
+    void save();
+
+    QPointer<model::Note> m_note;
+    model::Preferences *m_preferences = nullptr;
+    EditorController *m_controller = nullptr;
+    RichTextEditor *m_editor = nullptr;
+    QWidget *m_toolbar = nullptr;
+    QLineEdit *m_titleField = nullptr;
+    QToolButton *m_undoButton = nullptr;
+    QToolButton *m_redoButton = nullptr;
+    QToolButton *m_todoButton = nullptr;
+};
+
+} // namespace quillo::editor

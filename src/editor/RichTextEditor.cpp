@@ -1,0 +1,199 @@
+#include "editor/RichTextEditor.h"
+
+#include "editor/EditorController.h"
+#include "editor/NoteTextView.h"
+#include "editor/TextDocumentConversion.h"
+#include "model/Checklist.h"
+#include "model/Note.h"
+
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace quillo::editor {
+
+RichTextEditorCoordinator::RichTextEditorCoordinator(NoteTextView *view, model::Note *note,
+                                                     EditorController *controller)
+    : QObject(view)
+    , m_view(view)
+    , m_note(note)
+    , m_controller(controller)
+{
+    // A monotonic timer that every change restarts.
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setTimerType(Qt::PreciseTimer);
+    m_saveTimer.setInterval(saveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, &RichTextEditorCoordinator::saveNow);
+    connect(view, &QTextEdit::textChanged, this, &RichTextEditorCoordinator::textDidChange);
+    connect(view, &QTextEdit::cursorPositionChanged, this, &RichTextEditorCoordinator::selectionDidChange);
+    connect(view, &QTextEdit::selectionChanged, this, &RichTextEditorCoordinator::selectionDidChange);
+    view->installEventFilter(this);
+}
+
+RichTextEditorCoordinator::~RichTextEditorCoordinator() = default;
+
+void RichTextEditorCoordinator::textDidChange()
+{
+    m_hasUnsavedChanges = true;
+    if (m_controller)
+        m_controller->refresh();
+    m_saveTimer.start();
+}
+
+void RichTextEditorCoordinator::selectionDidChange()
+{
+    if (m_controller)
+        m_controller->refresh();
+}
+
+void RichTextEditorCoordinator::saveNow()
+{
+    m_saveTimer.stop();
+    if (!m_hasUnsavedChanges || !m_view || !m_note)
+        return;
+    m_hasUnsavedChanges = false;
+    m_note->updateContent(attributedText(*m_view->document()));
+}
+
+bool RichTextEditorCoordinator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier
+            && handleReturn())
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool RichTextEditorCoordinator::handleReturn()
+{
+    if (!m_view)
+        return false;
+    QTextCursor cursor = m_view->textCursor();
+    if (cursor.hasSelection())
+        return false;
+    const QTextBlock block = cursor.block();
+    const QString paragraph = block.text();
+    const auto prefix = model::listPrefix(paragraph, 0);
+    if (!prefix)
+        return false;
+    const QString prefixText = model::listPrefixText(*prefix);
+
+    // A list line with nothing written in it: Return takes the prefix away instead.
+    auto isLineBreak = [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    };
+    QString content = paragraph;
+    while (!content.isEmpty() && isLineBreak(content.front()))
+        content.remove(0, 1);
+    while (!content.isEmpty() && isLineBreak(content.back()))
+        content.chop(1);
+    if (content == prefixText || content == prefixText.left(1)) {
+        QTextCursor removal(block);
+        removal.setPosition(block.position() + int(prefixText.size()), QTextCursor::KeepAnchor);
+        removal.removeSelectedText();
+        m_view->setTextCursor(removal);
+        return true;
+    }
+
+    // The list goes on; a new checklist item is always open, in plain typing attributes.
+    QString next = prefixText;
+    if (*prefix != model::ListPrefix::bullet) {
+        model::TextAttributes typing = m_view->typingAttributes();
+        typing.strikethroughStyle = 0;
+        typing.foregroundColor = model::TextColor::role(model::ColorRole::label);
+        m_view->setTypingAttributes(typing);
+        next = model::listPrefixText(model::ListPrefix::openBox);
+    }
+    cursor = m_view->textCursor();
+    cursor.insertText(QStringLiteral("\n") + next, m_view->currentCharFormat());
+    m_view->setTextCursor(cursor);
+    m_view->ensureCursorVisible();
+    return true;
+}
+
+RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_view = new NoteTextView(this);
+    layout->addWidget(m_view);
+
+    // The note's content, loaded without counting as a change. An empty note still gets
+    // the default paragraph style, so that the first line sits on the ruling.
+    const auto content = note ? note->attributedContent() : std::nullopt;
+    QTextDocument *document = m_view->document();
+    if (content && !content->isEmpty()) {
+        setDocumentContent(*document, *content);
+    } else {
+        setDocumentContent(*document, model::AttributedText());
+        document->setUndoRedoEnabled(false);
+        QTextCursor(document).setBlockFormat(blockFormat(model::defaultAttributes().paragraphStyle));
+        document->setUndoRedoEnabled(true);
+        document->setModified(false);
+    }
+    m_view->setTypingAttributes(model::defaultAttributes());
+
+    m_coordinator = new RichTextEditorCoordinator(m_view, note, controller);
+    if (controller) {
+        controller->setTextView(m_view);
+        m_view->onFormatShortcut = [weak = QPointer<EditorController>(controller)](NoteTextView::FormatShortcut shortcut) {
+            if (!weak)
+                return;
+            switch (shortcut) {
+            case NoteTextView::FormatShortcut::bold: weak->setBold(!weak->isBold()); break;
+            case NoteTextView::FormatShortcut::italic: weak->setItalic(!weak->isItalic()); break;
+            case NoteTextView::FormatShortcut::underline: weak->setUnderline(!weak->isUnderlined()); break;
+            }
+        };
+        controller->saveHandler = [view = QPointer<NoteTextView>(m_view),
+                                   coordinator = QPointer<RichTextEditorCoordinator>(m_coordinator)] {
+            if (view && coordinator)
+                coordinator->saveNow();
+        };
+    }
+    setConfiguration(Configuration{input::KeyboardLanguage::english,
+                                   note ? note->paperStyle() : model::PaperStyle::plain,
+                                   note ? note->background() : model::NoteBackground()});
+    if (controller)
+        controller->refresh();
+}
+
+RichTextEditor::~RichTextEditor()
+{
+    if (m_coordinator)
+        m_coordinator->saveNow();
+    if (m_controller) {
+        m_controller->saveHandler = nullptr;
+        m_controller->setTextView(nullptr);
+    }
+}
+
+void RichTextEditor::setNote(model::Note *note)
+{
+    m_coordinator->setNote(note);
+}
+
+void RichTextEditor::setConfiguration(const Configuration &configuration)
+{
+    const bool languageChanged = !m_configured || m_view->language() != configuration.language;
+    m_view->setLanguage(configuration.language);
+    if (languageChanged)
+        m_view->applyLanguageTextSettings();
+    m_view->setPaperStyle(configuration.paperStyle);
+    m_view->setNoteBackground(configuration.background);
+    m_view->setForcedAppearance(configuration.background.editorAppearanceIsDark());
+    m_configured = true;
+}
+
+void RichTextEditor::setOnLanguageChange(std::function<void(input::KeyboardLanguage)> onLanguageChange)
+{
+    m_view->onLanguageChangeRequest = std::move(onLanguageChange);
+}
+
+} // namespace quillo::editor

@@ -1,0 +1,202 @@
+#include "editor/EditorController.h"
+#include "editor/NoteEditorView.h"
+#include "editor/NoteTextView.h"
+#include "editor/RichTextEditor.h"
+#include "editor/TextDocumentConversion.h"
+#include "model/Note.h"
+#include "model/NoteStore.h"
+#include "model/Preferences.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+using namespace quillo;
+using namespace quillo::editor;
+
+namespace {
+
+model::AttributedText doneLine()
+{
+    model::AttributedText text(QStringLiteral("\u2611 "), model::defaultAttributes());
+    model::TextAttributes done = model::defaultAttributes();
+    done.strikethroughStyle = 1;
+    done.foregroundColor = model::TextColor::role(model::ColorRole::secondaryLabel);
+    text.append(QStringLiteral("buy milk"), done);
+    return text;
+}
+
+void pressReturn(QWidget *view)
+{
+    QTest::keyClick(view, Qt::Key_Return);
+}
+
+} // namespace
+
+class RichTextEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_store = model::NoteStore::open(m_dir.path());
+        ASSERT_TRUE(m_store);
+    }
+
+    model::Note *insertNote(const std::optional<model::AttributedText> &content = std::nullopt)
+    {
+        auto note = std::make_unique<model::Note>(QStringLiteral("Note"), QString(), std::nullopt,
+                                                  model::PaperStyle::lines);
+        if (content)
+            note->updateContent(*content);
+        return m_store->insert(std::move(note));
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<model::NoteStore> m_store;
+};
+
+TEST_F(RichTextEditorTest, OneSaveAfterABurstOfTyping)
+{
+    model::Note *note = insertNote();
+    EditorController controller;
+    RichTextEditor editor(note, &controller);
+    QSignalSpy saves(note, &model::Note::changed);
+    NoteTextView *view = editor.textView();
+    for (const char *letter : {"a", "b", "c", "d", "e"}) {
+        view->textCursor().insertText(QLatin1String(letter));
+        QTest::qWait(200);
+    }
+    EXPECT_EQ(saves.count(), 0); // every change restarted the wait
+    EXPECT_TRUE(editor.coordinator()->isSavePending());
+    QTest::qWait(RichTextEditorCoordinator::saveDelayMs + 150);
+    EXPECT_EQ(saves.count(), 1);
+    EXPECT_EQ(note->plainText(), QStringLiteral("abcde"));
+    EXPECT_FALSE(editor.coordinator()->hasUnsavedChanges());
+}
+
+TEST_F(RichTextEditorTest, OpeningAndLeavingWithoutTypingLeavesTheNoteAlone)
+{
+    model::Note *note = insertNote(doneLine());
+    const qint64 modified = note->modifiedAtMs();
+    const auto archive = note->contentData();
+    {
+        EditorController controller;
+        RichTextEditor editor(note, &controller);
+        EXPECT_EQ(attributedText(*editor.textView()->document()), doneLine());
+        EXPECT_FALSE(editor.coordinator()->hasUnsavedChanges());
+        EXPECT_EQ(editor.textView()->typingAttributes(), model::defaultAttributes());
+        EXPECT_EQ(editor.textView()->document()->availableUndoSteps(), 0);
+        ASSERT_TRUE(controller.saveHandler);
+        controller.saveHandler();
+    }
+    EXPECT_EQ(note->modifiedAtMs(), modified);
+    EXPECT_EQ(note->contentData(), archive);
+}
+
+TEST_F(RichTextEditorTest, LeavingSavesAtOnceAndThePendingSaveDoesNothing)
+{
+    model::Note *note = insertNote();
+    QSignalSpy saves(note, &model::Note::changed);
+    {
+        EditorController controller;
+        RichTextEditor editor(note, &controller);
+        editor.textView()->textCursor().insertText(QStringLiteral("hello"));
+        QTest::qWait(300);
+    }
+    EXPECT_EQ(saves.count(), 1);
+    EXPECT_EQ(note->plainText(), QStringLiteral("hello"));
+    QTest::qWait(RichTextEditorCoordinator::saveDelayMs);
+    EXPECT_EQ(saves.count(), 1);
+}
+
+TEST_F(RichTextEditorTest, ReturnContinuesListsAndEndsEmptyItems)
+{
+    model::Note *note = insertNote(doneLine());
+    EditorController controller;
+    RichTextEditor editor(note, &controller);
+    NoteTextView *view = editor.textView();
+    QTextCursor caret = view->textCursor();
+    caret.movePosition(QTextCursor::End);
+    view->setTextCursor(caret);
+
+    // After a done line the new item is open, and what is typed is plain.
+    pressReturn(view);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("\u2611 buy milk\n\u2610 "));
+    view->textCursor().insertText(QStringLiteral("eggs"));
+    const model::TextAttributes typed = attributedText(*view->document()).attributesAt(view->toPlainText().size() - 1);
+    EXPECT_EQ(typed.strikethroughStyle, 0);
+    EXPECT_EQ(typed.foregroundColor, model::TextColor::role(model::ColorRole::label));
+
+    // An empty item loses its box instead of adding a line; then Return is a plain break.
+    pressReturn(view);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("\u2611 buy milk\n\u2610 eggs\n\u2610 "));
+    pressReturn(view);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("\u2611 buy milk\n\u2610 eggs\n"));
+    pressReturn(view);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("\u2611 buy milk\n\u2610 eggs\n\n"));
+
+    // Bullets continue as bullets; a selection inside a list line gets a plain break.
+    view->textCursor().insertText(QStringLiteral("\u2022 tea"));
+    pressReturn(view);
+    EXPECT_TRUE(view->toPlainText().endsWith(QStringLiteral("\u2022 tea\n\u2022 ")));
+    QTextCursor select(view->document()->findBlockByNumber(1));
+    select.setPosition(select.position() + 2);
+    select.setPosition(select.position() + 2, QTextCursor::KeepAnchor);
+    view->setTextCursor(select);
+    pressReturn(view);
+    EXPECT_EQ(view->document()->findBlockByNumber(1).text(), QStringLiteral("\u2610 "));
+    EXPECT_EQ(view->document()->findBlockByNumber(2).text(), QStringLiteral("gs"));
+}
+
+TEST_F(RichTextEditorTest, PageColourForcesTheAppearance)
+{
+    model::Note *note = insertNote();
+    EditorController controller;
+    RichTextEditor editor(note, &controller);
+    RichTextEditor::Configuration configuration;
+    configuration.background = model::NoteBackground(model::NoteBackground::Kind::graphite);
+    editor.setConfiguration(configuration);
+    EXPECT_TRUE(editor.textView()->isDarkAppearance());
+    configuration.background = model::NoteBackground(model::NoteBackground::Kind::mint);
+    editor.setConfiguration(configuration);
+    EXPECT_FALSE(editor.textView()->isDarkAppearance());
+}
+
+TEST_F(RichTextEditorTest, EditorScreenTitleAndLanguage)
+{
+    model::Note *note = insertNote();
+    model::Preferences preferences(m_dir.path());
+    NoteEditorView screen(note, &preferences);
+    screen.show();
+    const qint64 opened = note->modifiedAtMs();
+    QTest::qWait(5);
+    EXPECT_EQ(note->modifiedAtMs(), opened);
+
+    // Each keystroke in the title field writes the title and the time.
+    QLineEdit *field = screen.titleField();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("  Plan "));
+    EXPECT_EQ(note->title(), QStringLiteral("  Plan "));
+    EXPECT_GT(note->modifiedAtMs(), opened);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(note->title(), QStringLiteral("Plan"));
+    EXPECT_TRUE(screen.controller()->textView()->hasFocus());
+
+    field->setText(QStringLiteral(" \n "));
+    note->setTitle(QStringLiteral(" \n "));
+    screen.commitTitle();
+    EXPECT_EQ(note->title(), QStringLiteral("Untitled"));
+
+    // The language preference reaches the text view; Ctrl+3 in the text view writes it.
+    preferences.setKeyboardLanguageRawValue(QStringLiteral("karen"));
+    EXPECT_EQ(screen.controller()->textView()->language(), input::KeyboardLanguage::karen);
+    screen.controller()->textView()->onLanguageChangeRequest(input::KeyboardLanguage::myanmar);
+    EXPECT_EQ(preferences.keyboardLanguageRawValue(), QStringLiteral("myanmar"));
+    EXPECT_EQ(screen.controller()->textView()->language(), input::KeyboardLanguage::myanmar);
+}
