@@ -1,0 +1,95 @@
+// The editor's costs on long notes: saving a megabyte note (document to attributed
+// text, archive, commit), and one key press in a note of 1.5 million characters up
+// to its finished layout.
+#include "SampleText.h"
+
+#include "editor/EditorController.h"
+#include "editor/NoteTextView.h"
+#include "editor/RichTextEditor.h"
+#include "editor/RuledDocumentLayout.h"
+#include "editor/TextDocumentConversion.h"
+#include "input/PhysicalKeys.h"
+#include "model/MemoryTuning.h"
+#include "model/Note.h"
+#include "model/NoteStore.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTextCursor>
+
+#include <benchmark/benchmark.h>
+
+using namespace quillo;
+
+namespace {
+
+std::unique_ptr<model::Note> newNote(const model::AttributedText &content)
+{
+    auto note = std::make_unique<model::Note>(QStringLiteral("Long"), QString(), std::nullopt, model::PaperStyle::lines);
+    note->updateContent(content);
+    return note;
+}
+
+void SaveNote1MB(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto store = model::NoteStore::open(dir.path());
+    model::Note *note = store->insert(newNote(bench::sampleNote(10000)));
+    editor::EditorController controller;
+    editor::RichTextEditor editor(note, &controller);
+    QTextDocument *document = editor.textView()->document();
+    for (auto _ : state)
+        note->updateContent(editor::attributedText(*document));
+    state.counters["characters"] = double(document->characterCount());
+}
+BENCHMARK(SaveNote1MB)->Unit(benchmark::kMillisecond);
+
+void KeyToLayout1_5M(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto store = model::NoteStore::open(dir.path());
+    model::Note *note = store->insert(newNote(bench::sampleNote(12600)));
+    editor::EditorController controller;
+    editor::RichTextEditor editor(note, &controller);
+    editor.resize(1000, 800);
+    editor.show();
+    editor::NoteTextView *view = editor.textView();
+    view->setLanguage(input::KeyboardLanguage::karen);
+    editor::RuledDocumentLayout *layout = view->ruledLayout();
+    layout->finishLayout();
+    QTextCursor middle(view->document());
+    middle.setPosition(view->document()->characterCount() / 2);
+    view->setTextCursor(middle);
+    const bool xkb = input::currentKeyPlatform() == input::KeyPlatform::xkb;
+    const quint32 qKey = xkb ? 24 : 0x10;
+    const quint32 backspace = xkb ? 22 : 0x0E;
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, qKey, 0, 0, QStringLiteral("q"));
+        QApplication::sendEvent(view, &press);
+        layout->finishLayout();
+        // Take the character out again, so every press meets the same paragraph.
+        state.PauseTiming();
+        QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, backspace, 0, 0);
+        QApplication::sendEvent(view, &erase);
+        layout->finishLayout();
+        state.ResumeTiming();
+    }
+    state.counters["characters"] = double(view->document()->characterCount());
+    editor.coordinator()->setNote(nullptr); // nothing to save when the benchmark ends
+}
+BENCHMARK(KeyToLayout1_5M)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    model::tuneMemoryAllocator();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
