@@ -1,6 +1,7 @@
 // The editor's costs on long notes: saving a megabyte note (document to attributed
 // text, archive, commit), and one key press in a note of 1.5 million characters up
 // to its finished layout.
+#include "QtBenchmarkMain.h"
 #include "SampleText.h"
 
 #include "editor/EditorController.h"
@@ -9,7 +10,6 @@
 #include "editor/RuledDocumentLayout.h"
 #include "editor/TextDocumentConversion.h"
 #include "input/PhysicalKeys.h"
-#include "model/MemoryTuning.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
 
@@ -84,12 +84,5 @@ BENCHMARK(KeyToLayout1_5M)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Repor
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    model::tuneMemoryAllocator();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarksInApplication(argc, argv);
 }

@@ -1,11 +1,11 @@
 // Our ruled layout against Qt's own default document layout on one long note:
 // 20,000 paragraphs of Latin and Myanmar text with the attributes the editor writes.
+#include "QtBenchmarkMain.h"
 #include "SampleText.h"
 
 #include "editor/NoteTextView.h"
 #include "editor/RuledDocumentLayout.h"
 #include "editor/TextDocumentConversion.h"
-#include "model/MemoryTuning.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -133,12 +133,5 @@ BENCHMARK_CAPTURE(OpenNote, QtDefault, false)->Name("OpenNote/QtDefault")->Unit(
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    model::tuneMemoryAllocator();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarksInApplication(argc, argv);
 }

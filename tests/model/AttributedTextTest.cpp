@@ -1,10 +1,13 @@
 #include "model/AttributedText.h"
 
+#include "AttributedTextChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 using namespace quillo::model;
+using quillo::testing_support::isNormalized;
 
 namespace {
 
@@ -26,22 +29,6 @@ std::vector<std::pair<int, TextAttributes>> runsOf(const AttributedText &text)
     for (const AttributedText::Run &run : text.runs())
         runs.emplace_back(run.length, run.attributes);
     return runs;
-}
-
-// Runs are non-empty, cover the text and adjacent runs differ.
-testing::AssertionResult isNormalized(const AttributedText &text)
-{
-    qsizetype total = 0;
-    for (size_t i = 0; i < text.runs().size(); ++i) {
-        if (text.runs()[i].length <= 0)
-            return testing::AssertionFailure() << "empty run " << i;
-        if (i > 0 && text.runs()[i - 1].attributes == text.runs()[i].attributes)
-            return testing::AssertionFailure() << "unmerged runs at " << i;
-        total += text.runs()[i].length;
-    }
-    if (total != text.length())
-        return testing::AssertionFailure() << "runs cover " << total << " of " << text.length();
-    return testing::AssertionSuccess();
 }
 
 AttributedText build(std::initializer_list<std::pair<QString, TextAttributes>> pieces)

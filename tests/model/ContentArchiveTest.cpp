@@ -4,6 +4,8 @@
 #include <QCborMap>
 #include <QCborValue>
 
+#include "AttributedTextChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <random>
 
 using namespace quillo::model;
+using quillo::testing_support::isNormalized;
 
 namespace quillo::model {
 // Readable failure messages: the characters and the run lengths.
@@ -113,22 +116,6 @@ AttributedText richSample()
 QCborMap archiveMap(const AttributedText &text)
 {
     return QCborValue::fromCbor(encodeContentArchive(text)).toMap();
-}
-
-// Runs are non-empty, cover the text and adjacent runs differ.
-testing::AssertionResult isNormalized(const AttributedText &text)
-{
-    qsizetype total = 0;
-    for (size_t i = 0; i < text.runs().size(); ++i) {
-        if (text.runs()[i].length <= 0)
-            return testing::AssertionFailure() << "empty run " << i;
-        if (i > 0 && text.runs()[i - 1].attributes == text.runs()[i].attributes)
-            return testing::AssertionFailure() << "unmerged runs at " << i;
-        total += text.runs()[i].length;
-    }
-    if (total != text.length())
-        return testing::AssertionFailure() << "runs cover " << total << " of " << text.length();
-    return testing::AssertionSuccess();
 }
 
 } // namespace
