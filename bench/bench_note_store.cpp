@@ -1,14 +1,11 @@
 // Opening and listing a large store, and saving a megabyte of content.
-#include "SampleText.h"
+#include "StoreFill.h"
 
-#include "model/ContentArchive.h"
 #include "model/MemoryTuning.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
 
 #include <QCoreApplication>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -17,42 +14,10 @@ using namespace quillo;
 
 namespace {
 
-// A store of `count` notes, written in one transaction through a side connection
-// (inserting them one by one would wait for a disk sync each time).
-void fillStore(const QString &directory, int count)
-{
-    model::NoteStore::open(directory); // creates the schema
-    const QByteArray archive = model::encodeContentArchive(bench::sampleNote(3));
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        db.setDatabaseName(directory + QStringLiteral("/notes.sqlite"));
-        db.open();
-        db.transaction();
-        QSqlQuery note(db);
-        note.prepare(QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
-                                    "backgroundRawValue) VALUES (?, ?, ?, ?, 'lines', 'paper')"));
-        QSqlQuery data(db);
-        data.prepare(QStringLiteral("INSERT INTO note_data (noteId, contentData) VALUES (?, ?)"));
-        const QString plain = bench::sampleNote(3).string();
-        for (int i = 0; i < count; ++i) {
-            note.addBindValue(QStringLiteral("Note %1").arg(i));
-            note.addBindValue(plain);
-            note.addBindValue(qint64(1'700'000'000'000) + i * 1000);
-            note.addBindValue(qint64(1'700'000'000'000) + i * 1000);
-            note.exec();
-            data.addBindValue(note.lastInsertId());
-            data.addBindValue(archive);
-            data.exec();
-        }
-        db.commit();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-}
-
 void OpenAndList10000Notes(benchmark::State &state)
 {
     QTemporaryDir dir;
-    fillStore(dir.path(), 10000);
+    bench::fillStore(dir.path(), 10000);
     for (auto _ : state) {
         auto store = model::NoteStore::open(dir.path());
         qsizetype characters = 0;

@@ -57,6 +57,16 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     bar->setContentsMargins(12, 6, 12, 6);
     bar->setSpacing(6);
 
+    m_backButton = makeButton(QStringLiteral("Back"), m_toolbar);
+    m_backButton->setToolTip(QStringLiteral("Back to your notes"));
+    m_backButton->setShortcut(QKeySequence::Back);
+    m_backButton->hide();
+    connect(m_backButton, &QToolButton::clicked, this, [this] {
+        if (m_onBack)
+            m_onBack();
+    });
+    bar->addWidget(m_backButton);
+
     m_titleField = new TitleField(m_toolbar);
     m_titleField->setPlaceholderText(QStringLiteral("Untitled"));
     m_titleField->setToolTip(QStringLiteral("Click to rename note"));
@@ -177,6 +187,12 @@ void NoteEditorView::titleReturnPressed()
     commitTitle();
     if (NoteTextView *view = m_controller->textView())
         view->setFocus(Qt::OtherFocusReason);
+}
+
+void NoteEditorView::setOnBack(std::function<void()> onBack)
+{
+    m_onBack = std::move(onBack);
+    m_backButton->setVisible(bool(m_onBack));
 }
 
 void NoteEditorView::commitTitle()

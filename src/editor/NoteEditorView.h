@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
 class QToolButton;
 
@@ -41,6 +43,10 @@ public:
     // Trims the title; a blank one becomes "Untitled". Writes only a real change.
     void commitTitle();
 
+    // Shows the back control at the toolbar's leading end; it (and Alt+Left) calls `onBack`.
+    void setOnBack(std::function<void()> onBack);
+    QToolButton *backButton() const { return m_backButton; }
+
 private:
     void titleEdited(const QString &text);
     void titleReturnPressed();
@@ -53,6 +59,8 @@ private:
     RichTextEditor *m_editor = nullptr;
     QWidget *m_toolbar = nullptr;
     QLineEdit *m_titleField = nullptr;
+    QToolButton *m_backButton = nullptr;
+    std::function<void()> m_onBack;
     QToolButton *m_undoButton = nullptr;
     QToolButton *m_redoButton = nullptr;
     QToolButton *m_todoButton = nullptr;
