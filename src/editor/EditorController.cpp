@@ -62,25 +62,12 @@ Selection selectionOf(const NoteTextView &view)
 }
 
 // The empty last paragraph has no character to carry a style, so its block format stands
-// in for the typing paragraph style. That change must not become an undo step of its own:
-// it joins the previous step (undone together with it), and with no step to join it is
-// made with recording off, which discards nothing then (any redo steps would be dropped by
-// this edit anyway).
+// in for the typing paragraph style; the change is a "Format" step of its own.
 void setEmptyParagraphStyle(NoteTextView &view, const std::optional<model::ParagraphStyle> &style)
 {
-    QTextCursor cursor = view.textCursor();
-    if (paragraphStyle(cursor.blockFormat()) == style)
+    if (paragraphStyle(view.textCursor().blockFormat()) == style)
         return;
-    QTextDocument *document = view.document();
-    if (document->availableUndoSteps() > 0) {
-        cursor.joinPreviousEditBlock();
-        cursor.setBlockFormat(blockFormat(style));
-        cursor.endEditBlock();
-    } else {
-        document->setUndoRedoEnabled(false);
-        cursor.setBlockFormat(blockFormat(style));
-        document->setUndoRedoEnabled(true);
-    }
+    view.setParagraphFormat(blockFormat(style), QStringLiteral("Format"));
 }
 
 } // namespace
@@ -251,24 +238,45 @@ void EditorController::toggleList(model::ListPrefix prefix, const QString &actio
         return model::sameListKind(model::listPrefix(original, paragraphStart), prefix);
     });
 
+    // One pass over the paragraphs and the runs together: long selections stay linear.
     const TextAttributes typing = view->typingAttributes();
-    // From last to first, so the starts of the paragraphs still to visit stay where they are.
-    for (auto it = paragraphStarts.rbegin(); it != paragraphStarts.rend(); ++it) {
-        const int paragraphStart = *it;
-        const std::optional<model::ListPrefix> found = model::listPrefix(text.string(), paragraphStart);
-        if (removal) {
-            text.replace(paragraphStart, int(model::listPrefixText(*found).size()), {});
-            continue;
+    const auto &runs = text.runs();
+    std::size_t runIndex = 0;
+    int runStart = 0;
+    auto seek = [&](int position) {
+        while (runIndex + 1 < runs.size() && runStart + runs[runIndex].length <= position) {
+            runStart += runs[runIndex].length;
+            ++runIndex;
         }
-        // A line of the same kind stays as it is, so a checked line stays checked.
-        if (model::sameListKind(found, prefix))
-            continue;
-        if (found)
-            text.replace(paragraphStart, int(model::listPrefixText(*found).size()), {});
-        const TextAttributes attributes =
-            paragraphStart < text.length() ? text.attributesAt(paragraphStart) : typing;
-        text.replace(paragraphStart, 0, model::AttributedText(prefixText, attributes));
+    };
+    model::AttributedText result;
+    auto appendRange = [&](int from, int to) {
+        while (from < to) {
+            seek(from);
+            const int end = std::min(to, runStart + runs[runIndex].length);
+            result.append(original.mid(from, end - from), runs[runIndex].attributes);
+            from = end;
+        }
+    };
+    for (std::size_t k = 0; k < paragraphStarts.size(); ++k) {
+        const int paragraphStart = paragraphStarts[k];
+        const int paragraphEnd = k + 1 < paragraphStarts.size() ? paragraphStarts[k + 1] : int(original.size());
+        const std::optional<model::ListPrefix> found = model::listPrefix(original, paragraphStart);
+        const int foundLength = found ? int(model::listPrefixText(*found).size()) : 0;
+        int keepFrom = paragraphStart;
+        if (removal) {
+            keepFrom += foundLength;
+        } else if (!model::sameListKind(found, prefix)) {
+            // A line of the same kind stays as it is, so a checked line stays checked.
+            keepFrom += foundLength;
+            const bool hasCharacter = keepFrom < int(original.size());
+            if (hasCharacter)
+                seek(keepFrom);
+            result.append(prefixText, hasCharacter ? runs[runIndex].attributes : typing);
+        }
+        appendRange(keepFrom, paragraphEnd);
     }
+    text = result;
 
     int caret = start + text.length();
     if (text.string().endsWith(u'\n'))

@@ -148,8 +148,13 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
 
 NoteEditorView::~NoteEditorView()
 {
-    // The editor saves as it goes; the title is committed like a loss of focus.
+    // The title is committed like a loss of focus; then the editor goes first, saving its
+    // text while this screen is still whole.
     commitTitle();
+    if (m_note)
+        disconnect(m_note, nullptr, this, nullptr);
+    delete m_editor;
+    m_editor = nullptr;
 }
 
 input::KeyboardLanguage NoteEditorView::language() const

@@ -247,6 +247,16 @@ void NoteTextView::replaceText(int start, int length, const model::AttributedTex
     setTextCursor(selection);
 }
 
+void NoteTextView::setParagraphFormat(const QTextBlockFormat &format, const QString &actionName)
+{
+    QTextCursor cursor = textCursor();
+    m_pendingStepName = actionName;
+    cursor.beginEditBlock();
+    cursor.setBlockFormat(format);
+    cursor.endEditBlock();
+    m_pendingStepName.clear();
+}
+
 void NoteTextView::undoLevelAdded()
 {
     // A new level drops whatever could have been redone.

@@ -73,6 +73,8 @@ public:
     // clamped to the text. Undo and redo restore text, attributes and selection.
     void replaceText(int start, int length, const model::AttributedText &replacement, const QString &actionName,
                      int selectionStart, int selectionLength);
+    // Sets the block format of the caret's paragraph as one undoable step named `actionName`.
+    void setParagraphFormat(const QTextBlockFormat &format, const QString &actionName);
     // The names of the steps undo and redo would take back; "Typing" for typed text.
     QString undoActionName() const;
     QString redoActionName() const;

@@ -51,8 +51,11 @@ void RichTextEditorCoordinator::saveNow()
     m_saveTimer.stop();
     if (!m_hasUnsavedChanges || !m_view || !m_note)
         return;
-    m_hasUnsavedChanges = false;
-    m_note->updateContent(attributedText(*m_view->document()));
+    // The changes count as saved only once the store has them; otherwise try again later.
+    if (m_note->updateContent(attributedText(*m_view->document())))
+        m_hasUnsavedChanges = false;
+    else
+        m_saveTimer.start();
 }
 
 bool RichTextEditorCoordinator::eventFilter(QObject *watched, QEvent *event)
@@ -176,6 +179,9 @@ RichTextEditor::~RichTextEditor()
 
 void RichTextEditor::setNote(model::Note *note)
 {
+    // What was typed belongs to the note it was typed into.
+    if (note != m_coordinator->note())
+        m_coordinator->saveNow();
     m_coordinator->setNote(note);
 }
 

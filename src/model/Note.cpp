@@ -3,6 +3,8 @@
 #include "model/ContentArchive.h"
 #include "model/NoteStore.h"
 
+#include <utility>
+
 namespace quillo::model {
 
 Note::Note(const QString &title, const QString &plainText, const std::optional<QByteArray> &contentData,
@@ -20,39 +22,49 @@ Note::Note(const QString &title, const QString &plainText, const std::optional<Q
 
 Note::~Note() = default;
 
-void Note::writeField(Field field)
+bool Note::writeField(Field field)
 {
     if (m_store) {
+        bool written = false;
         switch (field) {
-        case Field::title: m_store->writeColumn(this, QStringLiteral("title"), m_title); break;
-        case Field::plainText: m_store->writeColumn(this, QStringLiteral("plainText"), m_plainText); break;
-        case Field::modifiedAt: m_store->writeColumn(this, QStringLiteral("modifiedAt"), m_modifiedAt); break;
+        case Field::title: written = m_store->writeColumn(this, QStringLiteral("title"), m_title); break;
+        case Field::plainText:
+            written = m_store->writeColumn(this, QStringLiteral("plainText"), m_plainText);
+            break;
+        case Field::modifiedAt:
+            written = m_store->writeColumn(this, QStringLiteral("modifiedAt"), m_modifiedAt);
+            break;
         case Field::paperStyleRawValue:
-            m_store->writeColumn(this, QStringLiteral("paperStyleRawValue"), m_paperStyleRawValue);
+            written = m_store->writeColumn(this, QStringLiteral("paperStyleRawValue"), m_paperStyleRawValue);
             break;
         case Field::backgroundRawValue:
-            m_store->writeColumn(this, QStringLiteral("backgroundRawValue"), m_backgroundRawValue);
+            written = m_store->writeColumn(this, QStringLiteral("backgroundRawValue"), m_backgroundRawValue);
             break;
         }
+        if (!written)
+            return false;
         m_store->noteDidChange(this, field == Field::modifiedAt);
     }
     Q_EMIT changed();
+    return true;
 }
 
 void Note::setTitle(const QString &title)
 {
     if (title == m_title)
         return;
-    m_title = title;
-    writeField(Field::title);
+    const QString old = std::exchange(m_title, title);
+    if (!writeField(Field::title))
+        m_title = old; // what the store holds stays what the note says
 }
 
 void Note::setPlainText(const QString &plainText)
 {
     if (plainText == m_plainText)
         return;
-    m_plainText = plainText;
-    writeField(Field::plainText);
+    const QString old = std::exchange(m_plainText, plainText);
+    if (!writeField(Field::plainText))
+        m_plainText = old;
 }
 
 std::optional<QByteArray> Note::contentData() const
@@ -103,24 +115,27 @@ void Note::setModifiedAt(const QDateTime &time)
     const qint64 ms = time.toMSecsSinceEpoch();
     if (ms == m_modifiedAt)
         return;
-    m_modifiedAt = ms;
-    writeField(Field::modifiedAt);
+    const qint64 old = std::exchange(m_modifiedAt, ms);
+    if (!writeField(Field::modifiedAt))
+        m_modifiedAt = old;
 }
 
 void Note::setPaperStyleRawValue(const QString &raw)
 {
     if (raw == m_paperStyleRawValue)
         return;
-    m_paperStyleRawValue = raw;
-    writeField(Field::paperStyleRawValue);
+    const QString old = std::exchange(m_paperStyleRawValue, raw);
+    if (!writeField(Field::paperStyleRawValue))
+        m_paperStyleRawValue = old;
 }
 
 void Note::setBackgroundRawValue(const QString &raw)
 {
     if (raw == m_backgroundRawValue)
         return;
-    m_backgroundRawValue = raw;
-    writeField(Field::backgroundRawValue);
+    const QString old = std::exchange(m_backgroundRawValue, raw);
+    if (!writeField(Field::backgroundRawValue))
+        m_backgroundRawValue = old;
 }
 
 PaperStyle Note::paperStyle() const
@@ -160,22 +175,28 @@ std::optional<AttributedText> Note::attributedContent() const
     return decodeContentArchive(*data);
 }
 
-void Note::updateContent(const AttributedText &text)
+bool Note::updateContent(const AttributedText &text)
 {
+    // An archive that cannot be made (attributes the archive refuses) leaves the stored
+    // archive as it is; the plain text and the time are still written.
     const QByteArray archive = encodeContentArchive(text);
+    const std::optional<QByteArray> content = archive.isEmpty() ? std::nullopt : std::optional(archive);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (m_store) {
-        // Archive, plain text and time are committed in one transaction.
-        m_store->writeContent(this, archive, text.string(), now);
+        // Archive, plain text and time are committed in one transaction, or not at all.
+        if (!m_store->writeContent(this, content, text.string(), now))
+            return false;
         m_plainText = text.string();
         m_modifiedAt = now;
         m_store->noteDidChange(this, true);
     } else {
-        m_pendingContentData = archive;
+        if (content)
+            m_pendingContentData = content;
         m_plainText = text.string();
         m_modifiedAt = now;
     }
     Q_EMIT changed();
+    return true;
 }
 
 QList<ChecklistItem> Note::checklistItems() const

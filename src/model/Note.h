@@ -69,7 +69,8 @@ public:
     // The decoded content, or none when it is absent or unreadable.
     std::optional<AttributedText> attributedContent() const;
     // Stores new content: the archive, the plain text and the modification time, together.
-    void updateContent(const AttributedText &text);
+    // Returns false, leaving the note as it was, when the store could not write it.
+    bool updateContent(const AttributedText &text);
 
     QList<ChecklistItem> checklistItems() const;
     std::pair<int, int> checklistProgress() const; // (done, total)
@@ -84,7 +85,8 @@ private:
     Note() = default; // rows read by the store
 
     enum class Field { title, plainText, modifiedAt, paperStyleRawValue, backgroundRawValue };
-    void writeField(Field field);
+    // Writes a field that was just changed in memory; false when the store refused it.
+    bool writeField(Field field);
 
     NoteStore *m_store = nullptr;
     qint64 m_id = 0;

@@ -55,6 +55,15 @@ QVariant textValue(const QString &text)
 
 } // namespace
 
+// SQLite's "not a database" (26) and "database disk image is malformed" (11) mean the
+// file itself is at fault; anything else (a lock, a full disk) is no reason to set it aside.
+NoteStore::OpenError NoteStore::sqlFailure(const QSqlError &sqlError)
+{
+    const QString code = sqlError.nativeErrorCode();
+    const bool unreadable = code == QLatin1String("26") || code == QLatin1String("11");
+    return {sqlError.text(), unreadable};
+}
+
 NoteStore::NoteStore(const QString &path)
     : m_path(path)
     , m_connectionName(nextConnectionName())
@@ -85,43 +94,45 @@ std::unique_ptr<NoteStore> NoteStore::open(const QString &dataDirectory, QString
     }
     const QString path = QDir(directory).filePath(databaseFileName);
     std::unique_ptr<NoteStore> store(new NoteStore(path));
-    QString firstError;
-    if (store->openDatabase(&firstError) && store->createSchema(&firstError) && store->loadNotes(&firstError))
+    OpenError failure;
+    if (store->openDatabase(&failure) && store->createSchema(&failure) && store->loadNotes(&failure))
         return store;
     store->closeDatabase();
-
-    // Not a readable store: keep the file (and its journal) under a new name, start afresh.
-    if (QFileInfo::exists(path)) {
-        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
-        const QString aside = path + QStringLiteral(".unreadable-") + stamp;
-        if (!QFile::rename(path, aside)) {
-            if (error)
-                *error = QStringLiteral("The note store %1 cannot be read (%2) and cannot be moved aside")
-                             .arg(path, firstError);
-            return nullptr;
-        }
-        for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-            if (QFileInfo::exists(path + suffix))
-                QFile::rename(path + suffix, aside + suffix);
-        }
-        std::unique_ptr<NoteStore> fresh(new NoteStore(path));
-        fresh->m_movedAsidePath = aside;
-        QString secondError;
-        if (fresh->openDatabase(&secondError) && fresh->createSchema(&secondError) && fresh->loadNotes(&secondError))
-            return fresh;
-        firstError = secondError;
+    if (!failure.unreadable || !QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("The note store %1 cannot be opened: %2").arg(path, failure.message);
+        return nullptr;
     }
+
+    // Not a readable store: keep the file (and its journals) under a new name, start afresh.
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+    const QString aside = path + QStringLiteral(".unreadable-") + stamp;
+    if (!QFile::rename(path, aside)) {
+        if (error)
+            *error = QStringLiteral("The note store %1 cannot be read (%2) and cannot be moved aside")
+                         .arg(path, failure.message);
+        return nullptr;
+    }
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        if (QFileInfo::exists(path + suffix))
+            QFile::rename(path + suffix, aside + suffix);
+    }
+    std::unique_ptr<NoteStore> fresh(new NoteStore(path));
+    fresh->m_movedAsidePath = aside;
+    OpenError freshFailure;
+    if (fresh->openDatabase(&freshFailure) && fresh->createSchema(&freshFailure) && fresh->loadNotes(&freshFailure))
+        return fresh;
     if (error)
-        *error = QStringLiteral("The note store %1 cannot be opened: %2").arg(path, firstError);
+        *error = QStringLiteral("The note store %1 cannot be opened: %2").arg(path, freshFailure.message);
     return nullptr;
 }
 
-bool NoteStore::openDatabase(QString *error)
+bool NoteStore::openDatabase(OpenError *error)
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(m_path);
     if (!m_db.open()) {
-        *error = m_db.lastError().text();
+        *error = sqlFailure(m_db.lastError());
         return false;
     }
     // Check that the file is a database of ours before anything writes to it, so that a
@@ -134,43 +145,43 @@ bool NoteStore::openDatabase(QString *error)
                                   QStringLiteral("PRAGMA foreign_keys=ON"),
                                   QStringLiteral("PRAGMA mmap_size=268435456")}) {
         if (!query.exec(pragma)) {
-            *error = query.lastError().text();
+            *error = sqlFailure(query.lastError());
             return false;
         }
     }
     return true;
 }
 
-bool NoteStore::hasOurSchemaOrNone(QString *error)
+bool NoteStore::hasOurSchemaOrNone(OpenError *error)
 {
     QSqlQuery query(m_db);
     // Reading the schema is the first access that fails for a file that is not a database.
     if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-        *error = query.lastError().text();
+        *error = sqlFailure(query.lastError());
         return false;
     }
     QStringList tables;
     while (query.next())
         tables.append(query.value(0).toString());
     if (query.lastError().isValid()) {
-        *error = query.lastError().text();
+        *error = sqlFailure(query.lastError());
         return false;
     }
     if (tables.isEmpty()) {
         // A new database stores text as UTF-16, the form Qt reads it in, so listing notes
         // copies text instead of converting it (and Myanmar text takes less room).
         if (!query.exec(QStringLiteral("PRAGMA encoding = 'UTF-16le'"))) {
-            *error = query.lastError().text();
+            *error = sqlFailure(query.lastError());
             return false;
         }
         return true;
     }
     if (!tables.contains(QStringLiteral("notes"))) {
-        *error = QStringLiteral("the database has no notes table");
+        *error = {QStringLiteral("the database has no notes table"), true};
         return false;
     }
     if (!query.exec(QStringLiteral("SELECT name FROM pragma_table_info('notes')"))) {
-        *error = query.lastError().text();
+        *error = sqlFailure(query.lastError());
         return false;
     }
     QStringList columns;
@@ -178,14 +189,14 @@ bool NoteStore::hasOurSchemaOrNone(QString *error)
         columns.append(query.value(0).toString());
     for (const char *column : kNoteColumns) {
         if (!columns.contains(QLatin1String(column))) {
-            *error = QStringLiteral("the notes table has no column %1").arg(QLatin1String(column));
+            *error = {QStringLiteral("the notes table has no column %1").arg(QLatin1String(column)), true};
             return false;
         }
     }
     return true;
 }
 
-bool NoteStore::createSchema(QString *error)
+bool NoteStore::createSchema(OpenError *error)
 {
     QSqlQuery query(m_db);
     const QString statements[] = {
@@ -206,20 +217,20 @@ bool NoteStore::createSchema(QString *error)
     };
     for (const QString &statement : statements) {
         if (!query.exec(statement)) {
-            *error = query.lastError().text();
+            *error = sqlFailure(query.lastError());
             return false;
         }
     }
     return true;
 }
 
-bool NoteStore::loadNotes(QString *error)
+bool NoteStore::loadNotes(OpenError *error)
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT id, title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
                                    "backgroundRawValue FROM notes ORDER BY modifiedAt DESC, id DESC"))) {
-        *error = query.lastError().text();
+        *error = sqlFailure(query.lastError());
         return false;
     }
     QList<Note *> loaded;
@@ -237,7 +248,7 @@ bool NoteStore::loadNotes(QString *error)
         loaded.append(note);
     }
     if (query.lastError().isValid()) {
-        *error = query.lastError().text();
+        *error = sqlFailure(query.lastError());
         qDeleteAll(loaded);
         return false;
     }
@@ -376,28 +387,38 @@ bool NoteStore::writeBlob(Note *note, Blob blob, const std::optional<QByteArray>
     return true;
 }
 
-bool NoteStore::writeContent(Note *note, const QByteArray &archive, const QString &plainText, qint64 modifiedAt)
+bool NoteStore::writeContent(Note *note, const std::optional<QByteArray> &archive, const QString &plainText,
+                             qint64 modifiedAt)
 {
     if (!m_db.transaction()) {
         reportFailure(QStringLiteral("write content"), m_db.lastError().text());
         return false;
     }
-    QSqlQuery data(m_db);
-    data.prepare(QStringLiteral("INSERT INTO note_data (noteId, contentData) VALUES (?, ?) "
-                                "ON CONFLICT(noteId) DO UPDATE SET contentData = excluded.contentData"));
-    data.addBindValue(note->m_id);
-    data.addBindValue(blobValue(archive));
-    QSqlQuery row(m_db);
-    row.prepare(QStringLiteral("UPDATE notes SET plainText = ?, modifiedAt = ? WHERE id = ?"));
-    row.addBindValue(textValue(plainText));
-    row.addBindValue(modifiedAt);
-    row.addBindValue(note->m_id);
-    if (!data.exec() || !row.exec() || !m_db.commit()) {
-        QString detail = data.lastError().text();
-        if (detail.isEmpty())
-            detail = row.lastError().text();
-        if (detail.isEmpty())
-            detail = m_db.lastError().text();
+    QString detail;
+    bool ok = true;
+    if (archive) {
+        QSqlQuery data(m_db);
+        data.prepare(QStringLiteral("INSERT INTO note_data (noteId, contentData) VALUES (?, ?) "
+                                    "ON CONFLICT(noteId) DO UPDATE SET contentData = excluded.contentData"));
+        data.addBindValue(note->m_id);
+        data.addBindValue(blobValue(archive));
+        ok = data.exec();
+        detail = data.lastError().text();
+    }
+    if (ok) {
+        QSqlQuery row(m_db);
+        row.prepare(QStringLiteral("UPDATE notes SET plainText = ?, modifiedAt = ? WHERE id = ?"));
+        row.addBindValue(textValue(plainText));
+        row.addBindValue(modifiedAt);
+        row.addBindValue(note->m_id);
+        ok = row.exec();
+        detail = row.lastError().text();
+    }
+    if (ok) {
+        ok = m_db.commit();
+        detail = m_db.lastError().text();
+    }
+    if (!ok) {
         m_db.rollback();
         reportFailure(QStringLiteral("write content"), detail);
         return false;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 
@@ -60,16 +61,26 @@ private:
     enum class Blob { contentData, backgroundImageData };
 
     explicit NoteStore(const QString &path);
-    bool openDatabase(QString *error);
-    bool hasOurSchemaOrNone(QString *error);
-    bool createSchema(QString *error);
-    bool loadNotes(QString *error);
+    // Each returns false with `error` set; `unreadable` tells whether the file itself is
+    // at fault (not a database, damaged, or not ours) rather than, say, locked.
+    struct OpenError
+    {
+        QString message;
+        bool unreadable = false;
+    };
+    static OpenError sqlFailure(const QSqlError &sqlError);
+    bool openDatabase(OpenError *error);
+    bool hasOurSchemaOrNone(OpenError *error);
+    bool createSchema(OpenError *error);
+    bool loadNotes(OpenError *error);
     void closeDatabase();
 
     bool writeColumn(Note *note, const QString &column, const QVariant &value);
     std::optional<QByteArray> readBlob(qint64 id, Blob blob) const;
     bool writeBlob(Note *note, Blob blob, const std::optional<QByteArray> &data);
-    bool writeContent(Note *note, const QByteArray &archive, const QString &plainText, qint64 modifiedAt);
+    // Without an archive only the plain text and the time are written.
+    bool writeContent(Note *note, const std::optional<QByteArray> &archive, const QString &plainText,
+                      qint64 modifiedAt);
     void noteDidChange(Note *note, bool orderMayChange);
     void reportFailure(const QString &what, const QString &detail);
 

@@ -211,22 +211,20 @@ TEST_F(EditorControllerTest, TitleOnACentredItalicLine)
     EXPECT_EQ(selection(), std::make_pair(3, 8));
 }
 
-TEST_F(EditorControllerTest, ParagraphStyleOnAnEmptyLastLineAddsNoUndoStep)
+TEST_F(EditorControllerTest, ParagraphStyleOnAnEmptyLastLineIsAFormatStep)
 {
     TextAttributes heading = withFont(model::TextFont::system(24, 700));
     heading.paragraphStyle = model::ParagraphStyle::fixedLineHeight(64);
 
-    // Fresh text: nothing to undo before or after.
+    // Fresh text: the empty line takes the style, and what is typed there gets it.
     load(AttributedText());
     m_controller.applyParagraphStyle(ParagraphStyleKind::heading);
-    EXPECT_FALSE(document().isUndoAvailable());
-    EXPECT_FALSE(document().isRedoAvailable());
     EXPECT_EQ(m_view.typingAttributes(), heading);
     QTest::keyClicks(&m_view, QStringLiteral("Hi"));
     EXPECT_EQ(content(), AttributedText(QStringLiteral("Hi"), heading));
 
-    // With history: the empty line's style rides on the last step instead of adding one,
-    // so a single undo takes back both.
+    // With history: the style is a step of its own, named like every format step, and
+    // undo takes back only it; the names of the older steps stay in line.
     const AttributedText plain(QStringLiteral("ab\n"), body());
     load(plain);
     select(0, 1);
@@ -234,10 +232,14 @@ TEST_F(EditorControllerTest, ParagraphStyleOnAnEmptyLastLineAddsNoUndoStep)
     select(3, 3);
     m_controller.applyParagraphStyle(ParagraphStyleKind::heading);
     EXPECT_EQ(m_view.typingAttributes(), heading);
+    EXPECT_EQ(m_view.undoActionName(), QStringLiteral("Format"));
+    m_view.undo();
+    EXPECT_EQ(paragraphStyle(document().lastBlock().blockFormat()), body().paragraphStyle);
+    EXPECT_NE(content(), plain); // the italic step is still there
+    EXPECT_EQ(m_view.undoActionName(), QStringLiteral("Format"));
     m_view.undo();
     EXPECT_EQ(content(), plain);
     EXPECT_FALSE(document().isUndoAvailable());
-    EXPECT_EQ(paragraphStyle(document().lastBlock().blockFormat()), body().paragraphStyle);
 }
 
 TEST_F(EditorControllerTest, AlignmentLeftWritesNatural)

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -199,4 +201,31 @@ TEST_F(RichTextEditorTest, EditorScreenTitleAndLanguage)
     screen.controller()->textView()->onLanguageChangeRequest(input::KeyboardLanguage::myanmar);
     EXPECT_EQ(preferences.keyboardLanguageRawValue(), QStringLiteral("myanmar"));
     EXPECT_EQ(screen.controller()->textView()->language(), input::KeyboardLanguage::myanmar);
+}
+
+TEST_F(RichTextEditorTest, ARefusedSaveKeepsTheChangesUnsavedAndTriesAgain)
+{
+    model::Note *note = insertNote();
+    EditorController controller;
+    RichTextEditor editor(note, &controller);
+    auto sideStatement = [&](const QString &statement) {
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
+            db.setDatabaseName(m_dir.filePath(QStringLiteral("notes.sqlite")));
+            ASSERT_TRUE(db.open());
+            ASSERT_TRUE(QSqlQuery(db).exec(statement));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("side"));
+    };
+    sideStatement(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    editor.textView()->textCursor().insertText(QStringLiteral("keep me"));
+    editor.coordinator()->saveNow();
+    EXPECT_TRUE(editor.coordinator()->hasUnsavedChanges());
+    EXPECT_TRUE(editor.coordinator()->isSavePending());
+    EXPECT_EQ(note->plainText(), QString());
+
+    sideStatement(QStringLiteral("DROP TRIGGER refuse"));
+    QTest::qWait(RichTextEditorCoordinator::saveDelayMs + 150);
+    EXPECT_FALSE(editor.coordinator()->hasUnsavedChanges());
+    EXPECT_EQ(note->plainText(), QStringLiteral("keep me"));
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -252,4 +253,73 @@ TEST_F(NoteStoreTest, DefaultLocationFollowsXdgDataHome)
     ASSERT_TRUE(store);
     EXPECT_EQ(store->databasePath(), m_dir.filePath(QStringLiteral("Quillo/notes.sqlite")));
     qputenv("XDG_DATA_HOME", saved);
+}
+
+namespace {
+
+// Runs one statement through a second connection to the store's file.
+void runOnSide(const QString &databasePath, const QString &statement)
+{
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
+        db.setDatabaseName(databasePath);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("side"));
+}
+
+} // namespace
+
+// When the store refuses a write the note keeps what the store holds, and says so.
+TEST_F(NoteStoreTest, RefusedWritesLeaveTheNoteAsStored)
+{
+    auto store = NoteStore::open(m_dir.path());
+    Note *note = store->insert(makeNote(QStringLiteral("kept"), QStringLiteral("old text")));
+    ASSERT_TRUE(note);
+    const qint64 modified = note->modifiedAtMs();
+    QSignalSpy failures(store.get(), &NoteStore::writeFailed);
+    // A trigger stands in for a full disk or a lock: every change of a note fails.
+    runOnSide(databasePath(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON notes "
+                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+    EXPECT_FALSE(note->updateContent(AttributedText(QStringLiteral("new text"), defaultAttributes())));
+    EXPECT_EQ(note->plainText(), QStringLiteral("old text"));
+    EXPECT_EQ(note->modifiedAtMs(), modified);
+    EXPECT_FALSE(note->contentData()); // the archive was rolled back with the row
+    note->setTitle(QStringLiteral("renamed"));
+    EXPECT_EQ(note->title(), QStringLiteral("kept"));
+    EXPECT_EQ(failures.count(), 2);
+
+    runOnSide(databasePath(), QStringLiteral("DROP TRIGGER refuse"));
+    EXPECT_TRUE(note->updateContent(AttributedText(QStringLiteral("new text"), defaultAttributes())));
+    store.reset();
+    EXPECT_EQ(NoteStore::open(m_dir.path())->notes().front()->plainText(), QStringLiteral("new text"));
+}
+
+// A store that another program holds locked is not set aside as unreadable.
+TEST_F(NoteStoreTest, LockedStoreIsReportedNotMovedAside)
+{
+    ASSERT_TRUE(NoteStore::open(m_dir.path())->insert(makeNote(QStringLiteral("mine"))));
+    {
+        auto locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        locker.setDatabaseName(databasePath());
+        locker.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        ASSERT_TRUE(locker.open());
+        QSqlQuery lock(locker);
+        ASSERT_TRUE(lock.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        ASSERT_TRUE(lock.exec(QStringLiteral("UPDATE notes SET title = title")));
+
+        QString error;
+        EXPECT_FALSE(NoteStore::open(m_dir.path(), &error));
+        EXPECT_FALSE(error.isEmpty());
+        lock.exec(QStringLiteral("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*unreadable*")}).size(), 0);
+    auto store = NoteStore::open(m_dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->notes().size(), 1);
 }
