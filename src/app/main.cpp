@@ -1,7 +1,9 @@
+#include "app/ContentView.h"
 #include "app/NewNoteKind.h"
+#include "app/QuilloApp.h"
 #include "app/SignalHandler.h"
 #include "editor/FontChoice.h"
-#include "editor/NoteEditorView.h"
+#include "model/AppAppearance.h"
 #include "model/MemoryTuning.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
@@ -9,14 +11,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QHBoxLayout>
-#include <QListWidget>
-#include <QMainWindow>
 #include <QMessageBox>
-#include <QPointer>
-#include <QStackedWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +21,30 @@
 using namespace quillo;
 
 namespace {
+
+// For the start-up benchmark: prints "first-frame" once the window has painted, then quits.
+class FirstFrameReporter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_reported && event->type() == QEvent::Paint) {
+            m_reported = true;
+            QTimer::singleShot(0, qApp, [] {
+                std::fputs("first-frame\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_reported = false;
+};
 
 // Without a display Qt would abort with a long message; say in one line what is missing.
 bool hasDisplay()
@@ -47,79 +68,6 @@ QString kindList()
     return raws.join(QStringLiteral(", "));
 }
 
-// The window: the list of notes, and the editor of one note pushed over it.
-class ShellWindow : public QMainWindow
-{
-public:
-    ShellWindow(model::NoteStore &store, model::Preferences &preferences)
-        : m_store(store)
-        , m_preferences(preferences)
-    {
-        setWindowTitle(QStringLiteral("Quillo"));
-        setMinimumSize(640, 500);
-        resize(1040, 760);
-        m_stack = new QStackedWidget(this);
-        m_list = new QListWidget(m_stack);
-        m_list->setFrameShape(QFrame::NoFrame);
-        m_stack->addWidget(m_list);
-        setCentralWidget(m_stack);
-        connect(&m_store, &model::NoteStore::notesChanged, this, &ShellWindow::reloadList);
-        connect(&m_store, &model::NoteStore::noteChanged, this, &ShellWindow::reloadList);
-        connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
-            if (model::Note *note = m_store.noteWithId(item->data(Qt::UserRole).toLongLong()))
-                openNote(note);
-        });
-        reloadList();
-    }
-
-    void openNote(model::Note *note)
-    {
-        closeEditor();
-        auto *page = new QWidget(m_stack);
-        auto *layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        auto *top = new QHBoxLayout;
-        top->setContentsMargins(8, 4, 8, 0);
-        auto *back = new QToolButton(page);
-        back->setText(QStringLiteral("Back"));
-        back->setAutoRaise(true);
-        top->addWidget(back);
-        top->addStretch(1);
-        layout->addLayout(top);
-        layout->addWidget(new editor::NoteEditorView(note, &m_preferences, page), 1);
-        m_stack->addWidget(page);
-        m_stack->setCurrentWidget(page);
-        m_editorPage = page;
-        connect(back, &QToolButton::clicked, this, &ShellWindow::closeEditor);
-    }
-
-    void closeEditor()
-    {
-        if (!m_editorPage)
-            return;
-        m_stack->setCurrentWidget(m_list);
-        delete m_editorPage; // the editor saves as it goes
-    }
-
-private:
-    void reloadList()
-    {
-        m_list->clear();
-        for (const model::Note *note : m_store.notes()) {
-            auto *item = new QListWidgetItem(note->title().isEmpty() ? QStringLiteral("Untitled") : note->title(),
-                                             m_list);
-            item->setData(Qt::UserRole, note->id());
-        }
-    }
-
-    model::NoteStore &m_store;
-    model::Preferences &m_preferences;
-    QStackedWidget *m_stack = nullptr;
-    QListWidget *m_list = nullptr;
-    QPointer<QWidget> m_editorPage;
-};
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -141,12 +89,25 @@ int main(int argc, char *argv[])
     const QCommandLineOption openOption(QStringLiteral("open"),
                                         QStringLiteral("Open the most recently changed note titled <title>."),
                                         QStringLiteral("title"));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                              QStringLiteral("Render the window to <file.png> and exit."),
+                                              QStringLiteral("file.png"));
+    const QCommandLineOption sizeOption(QStringLiteral("size"),
+                                        QStringLiteral("With --screenshot: the window size, WxH (default 1040x760)."),
+                                        QStringLiteral("WxH"));
+    const QCommandLineOption appearanceOption(
+        QStringLiteral("appearance"), QStringLiteral("With --screenshot: system, light or dark."),
+        QStringLiteral("appearance"));
     parser.addOption(helpOption);
     parser.addOption(dataDirOption);
     parser.addOption(newOption);
     parser.addOption(openOption);
+    parser.addOption(screenshotOption);
+    parser.addOption(sizeOption);
+    parser.addOption(appearanceOption);
 
-    const QString usage = parser.helpText();
+    QString usage = parser.helpText();
+    usage.replace(QStringLiteral("<executable_name>"), QStringLiteral("quillo"));
     auto fail = [&](const QString &message) {
         std::fprintf(stderr, "quillo: %s\n\n%s", qPrintable(message), qPrintable(usage));
         return 2;
@@ -167,7 +128,28 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(newOption) && parser.isSet(openOption))
         return fail(QStringLiteral("--new and --open cannot be used together"));
+    const bool screenshot = parser.isSet(screenshotOption);
+    if (!screenshot && (parser.isSet(sizeOption) || parser.isSet(appearanceOption)))
+        return fail(QStringLiteral("--size and --appearance go with --screenshot"));
+    QSize screenshotSize = app::QuilloApp::defaultWindowSize;
+    if (parser.isSet(sizeOption)) {
+        const auto match = QRegularExpression(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$")).match(parser.value(sizeOption));
+        if (!match.hasMatch())
+            return fail(QStringLiteral("--size wants WxH, such as 1040x760"));
+        screenshotSize = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    }
+    std::optional<model::AppAppearance> appearance;
+    if (parser.isSet(appearanceOption)) {
+        appearance = model::appAppearanceFromRawValue(parser.value(appearanceOption));
+        if (!appearance)
+            return fail(QStringLiteral("--appearance wants system, light or dark"));
+    }
+    if (screenshot && !parser.value(screenshotOption).endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        return fail(QStringLiteral("--screenshot wants a .png file"));
 
+    // A screenshot needs no screen: without one it renders offscreen.
+    if (screenshot && !hasDisplay())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!hasDisplay()) {
         std::fprintf(stderr, "quillo: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
                              "start it from a desktop session, or under xvfb-run\n");
@@ -178,6 +160,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillo"));
     QApplication::setOrganizationName(QStringLiteral("Quillo"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillo/QuilloLogo.svg")));
+    QApplication::setDesktopFileName(QStringLiteral("quillo"));
     editor::registerFontSubstitutions();
 
     const QString dataDirectory = parser.value(dataDirOption);
@@ -192,22 +176,43 @@ int main(int argc, char *argv[])
     app::SignalHandler signals;
     QObject::connect(&signals, &app::SignalHandler::quitRequested, &application, &QApplication::quit);
 
-    ShellWindow window(*store, preferences);
+    app::QuilloApp window(*store, preferences);
+    if (appearance)
+        window.setAppearanceOverride(appearance == model::AppAppearance::system
+                                         ? std::nullopt
+                                         : std::optional<bool>(appearance == model::AppAppearance::dark));
     if (newKind) {
-        if (model::Note *note = app::createNote(*newKind, *store, preferences))
-            window.openNote(note);
+        window.contentView()->createNote(*newKind);
     } else if (parser.isSet(openOption)) {
         const QString wanted = parser.value(openOption);
         for (model::Note *note : store->notes()) {
             if (note->title() == wanted) { // newest modification first
-                window.openNote(note);
+                window.contentView()->openNote(note);
                 break;
             }
         }
     }
+
+    if (screenshot) {
+        window.setMinimumSize(1, 1);
+        window.resize(screenshotSize);
+        window.show();
+        QApplication::processEvents();
+        const bool saved = window.grab().save(parser.value(screenshotOption), "PNG");
+        window.contentView()->goBack();
+        if (!saved) {
+            std::fprintf(stderr, "quillo: cannot write %s\n", qPrintable(parser.value(screenshotOption)));
+            return 1;
+        }
+        return 0;
+    }
+
+    FirstFrameReporter reporter;
+    if (qEnvironmentVariableIsSet("QUILLO_REPORT_FIRST_FRAME"))
+        application.installEventFilter(&reporter);
     window.show();
     const int status = QApplication::exec();
     // Leaving the editor saves the open note before the store closes.
-    window.closeEditor();
+    window.contentView()->goBack();
     return status;
 }

@@ -1,0 +1,104 @@
+#include "app/QuilloApp.h"
+
+#include "app/ContentView.h"
+#include "input/KeyboardLanguage.h"
+#include "input/LanguagePreference.h"
+#include "model/Preferences.h"
+#include "ui/Icons.h"
+#include "ui/Theme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+
+namespace quillo::app {
+
+QuilloApp::QuilloApp(model::NoteStore &store, model::Preferences &preferences, QWidget *parent)
+    : QMainWindow(parent)
+    , m_store(store)
+    , m_preferences(preferences)
+{
+    setWindowTitle(QStringLiteral("Quillo"));
+    setMinimumSize(minimumWindowSize);
+    resize(defaultWindowSize);
+    m_content = new ContentView(store, preferences, this);
+    setCentralWidget(m_content);
+    buildKeyboardMenu();
+    connect(&m_preferences, &model::Preferences::changed, this, [this](const QString &key) {
+        if (key == model::Preferences::appAppearanceKey)
+            applyAppearance();
+        else
+            updateKeyboardMenu();
+    });
+    applyAppearance();
+}
+
+QuilloApp::~QuilloApp() = default;
+
+void QuilloApp::buildKeyboardMenu()
+{
+    // No mnemonics: Alt with a letter types English in the note.
+    m_keyboardMenu = menuBar()->addMenu(QStringLiteral("Keyboard"));
+    int position = 1;
+    for (input::KeyboardLanguage language : input::allKeyboardLanguages()) {
+        const QString text = input::displayName(language) + QStringLiteral(" (") + input::nativeName(language)
+                             + QStringLiteral(")");
+        QAction *action = m_keyboardMenu->addAction(text);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + position)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setData(input::rawValue(language));
+        connect(action, &QAction::triggered, this,
+                [this, language] { input::setCurrentKeyboardLanguage(m_preferences, language); });
+        m_languageActions.append(action);
+        ++position;
+    }
+    m_keyboardMenu->addSeparator();
+    m_onScreenKeyboardAction = m_keyboardMenu->addAction(QStringLiteral("Show On-Screen Keyboard"));
+    m_onScreenKeyboardAction->setCheckable(true);
+    m_onScreenKeyboardAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
+    connect(m_onScreenKeyboardAction, &QAction::toggled, this,
+            [this](bool shown) { m_preferences.setShowsOnScreenKeyboard(shown); });
+    updateKeyboardMenu();
+}
+
+void QuilloApp::updateKeyboardMenu()
+{
+    // The check mark compares the stored text itself: an unknown text checks nothing.
+    const QString stored = m_preferences.keyboardLanguageRawValue();
+    const QColor ink = palette().color(QPalette::WindowText);
+    for (QAction *action : std::as_const(m_languageActions)) {
+        const bool current = action->data().toString() == stored;
+        action->setIcon(current ? ui::Icons::icon(QStringLiteral("checkmark"), ink) : QIcon());
+        action->setIconVisibleInMenu(true);
+    }
+    const QSignalBlocker blocker(m_onScreenKeyboardAction);
+    m_onScreenKeyboardAction->setChecked(m_preferences.showsOnScreenKeyboard());
+}
+
+void QuilloApp::setAppearanceOverride(std::optional<bool> dark)
+{
+    m_appearanceOverride = dark;
+    applyAppearance();
+}
+
+void QuilloApp::applyAppearance()
+{
+    if (m_applyingAppearance)
+        return;
+    m_applyingAppearance = true;
+    const bool dark = m_appearanceOverride ? *m_appearanceOverride
+                                           : ui::Theme::isDarkAppearance(m_preferences.appAppearance());
+    ui::Theme::applyAppearance(*qApp, dark);
+    m_applyingAppearance = false;
+    updateKeyboardMenu();
+}
+
+void QuilloApp::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // A change of the desktop's colour scheme matters when the appearance follows the system.
+    if (event->type() == QEvent::ThemeChange && !m_appearanceOverride)
+        applyAppearance();
+}
+
+} // namespace quillo::app
