@@ -1,0 +1,143 @@
+#include "app/ContentView.h"
+#include "app/NewNoteKind.h"
+#include "app/QuilloApp.h"
+#include "app/QuilloTabBar.h"
+#include "input/LanguagePreference.h"
+#include "model/Note.h"
+#include "model/NoteStore.h"
+#include "model/Preferences.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quillo;
+using namespace quillo::app;
+
+class AppShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_store = model::NoteStore::open(m_dir.path());
+        ASSERT_TRUE(m_store);
+        m_preferences = std::make_unique<model::Preferences>(m_dir.path());
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<model::NoteStore> m_store;
+    std::unique_ptr<model::Preferences> m_preferences;
+};
+
+TEST_F(AppShellTest, CreateNoteMakesEachKind)
+{
+    struct Expected
+    {
+        NewNoteKind kind;
+        const char *title;
+        model::PaperStyle paper;
+        const char *plainText;
+        const char *languageAfter; // from "myanmar" before
+    };
+    const Expected cases[] = {
+        {NewNoteKind::note, "Untitled", model::PaperStyle::plain, "", "westPwo"},
+        {NewNoteKind::todo, "To-Do", model::PaperStyle::lines, "\u2610 ", "westPwo"},
+        {NewNoteKind::lined, "Untitled", model::PaperStyle::lines, "", "westPwo"},
+        {NewNoteKind::grid, "Untitled", model::PaperStyle::grid, "", "westPwo"},
+        {NewNoteKind::dotted, "Untitled", model::PaperStyle::dots, "", "westPwo"},
+        {NewNoteKind::karen, "Untitled", model::PaperStyle::plain, "", "karen"},
+        {NewNoteKind::myanmar, "Untitled", model::PaperStyle::plain, "", "myanmar"},
+    };
+    ContentView view(*m_store, *m_preferences);
+    for (const Expected &expected : cases) {
+        SCOPED_TRACE(rawValue(expected.kind).toStdString());
+        m_preferences->setKeyboardLanguageRawValue(QStringLiteral("westPwo"));
+        model::Note *note = view.createNote(expected.kind);
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->title(), QLatin1String(expected.title));
+        EXPECT_EQ(note->paperStyle(), expected.paper);
+        EXPECT_EQ(note->plainText(), QString::fromUtf8(expected.plainText));
+        EXPECT_EQ(note->backgroundRawValue(), QStringLiteral("paper"));
+        EXPECT_EQ(m_preferences->keyboardLanguageRawValue(), QLatin1String(expected.languageAfter));
+        // Stored, newest first, and open in the editor.
+        EXPECT_EQ(m_store->notes().front(), note);
+        ASSERT_TRUE(view.editorView());
+        EXPECT_EQ(view.editorView()->note(), note);
+        if (expected.kind == NewNoteKind::todo) {
+            const auto content = note->attributedContent();
+            ASSERT_TRUE(content);
+            EXPECT_EQ(*content, model::AttributedText(QStringLiteral("\u2610 "), model::defaultAttributes()));
+        } else {
+            EXPECT_FALSE(note->contentData());
+        }
+    }
+    view.goBack();
+    EXPECT_FALSE(view.editorView());
+    EXPECT_EQ(view.selectedTab(), AppTab::home);
+}
+
+TEST_F(AppShellTest, KeyboardMenuChecksTheStoredLanguageOnly)
+{
+    QuilloApp window(*m_store, *m_preferences);
+    const QList<QAction *> actions = window.keyboardMenu()->actions();
+    ASSERT_EQ(actions.size(), 7); // five languages, a divider, the on-screen keyboard
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Sgaw (\u1005\u103E\u102E\u1064)"));
+    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+    EXPECT_EQ(actions[4]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_5));
+    EXPECT_TRUE(actions[5]->isSeparator());
+    EXPECT_EQ(actions[6]->text(), QStringLiteral("Show On-Screen Keyboard"));
+    EXPECT_EQ(actions[6]->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
+    auto checked = [&] {
+        QList<int> result;
+        for (int i = 0; i < 5; ++i) {
+            if (!actions[i]->icon().isNull())
+                result.append(i);
+        }
+        return result;
+    };
+    EXPECT_EQ(checked(), QList<int>{0}); // nothing stored: English
+
+    actions[2]->trigger();
+    EXPECT_EQ(m_preferences->keyboardLanguageRawValue(), QStringLiteral("myanmar"));
+    EXPECT_EQ(checked(), QList<int>{2});
+
+    // Differing only in case is no raw value: no item is checked, and English is in use.
+    m_preferences->setKeyboardLanguageRawValue(QStringLiteral("Karen"));
+    EXPECT_EQ(checked(), QList<int>{});
+    EXPECT_EQ(input::currentKeyboardLanguage(*m_preferences), input::KeyboardLanguage::english);
+
+    const bool shown = m_preferences->showsOnScreenKeyboard();
+    actions[6]->trigger();
+    EXPECT_EQ(m_preferences->showsOnScreenKeyboard(), !shown);
+}
+
+TEST_F(AppShellTest, WindowSizes)
+{
+    QuilloApp window(*m_store, *m_preferences);
+    EXPECT_EQ(window.size(), QSize(1040, 760));
+    EXPECT_EQ(window.minimumSize(), QSize(640, 500));
+    window.show();
+    window.resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_GE(window.width(), 640);
+    EXPECT_GE(window.height(), 500);
+}
+
+TEST_F(AppShellTest, TabBarCreateMenuListsTheSevenKinds)
+{
+    ContentView view(*m_store, *m_preferences);
+    QMenu *menu = view.tabBar()->createButton()->menu();
+    ASSERT_TRUE(menu);
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        titles.append(action->text());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Blank Note"), QStringLiteral("To-Do List"), QStringLiteral("Lined Note"),
+                                   QStringLiteral("Grid Note"), QStringLiteral("Dotted Note"), QStringLiteral("Sgaw Note"),
+                                   QStringLiteral("Myanmar Note")}));
+    menu->actions().at(1)->trigger();
+    ASSERT_TRUE(view.editorView());
+    EXPECT_EQ(view.editorView()->note()->title(), QStringLiteral("To-Do"));
+}
