@@ -322,8 +322,8 @@ QWidget *HomeView::buildCreateRow()
     });
     m_progressCard = new TodoProgressCard(createRow);
     connect(m_progressCard, &QAbstractButton::clicked, this, [this] {
-        if (onShowTodos)
-            onShowTodos();
+        if (m_onShowTodos)
+            m_onShowTodos();
     });
     m_createButtons = {newNote, newTask};
     row->addWidget(newNote, 1);
@@ -371,8 +371,8 @@ QWidget *HomeView::buildRecent()
     auto *seeAll = new TextButton(QStringLiteral("See All"), recent);
     seeAll->setFont(ui::Theme::font(ui::TextStyle::subheadline, QFont::DemiBold));
     connect(seeAll, &QAbstractButton::clicked, this, [this] {
-        if (onShowAllNotes)
-            onShowAllNotes();
+        if (m_onShowAllNotes)
+            m_onShowAllNotes();
     });
     m_seeAll = seeAll;
     header->addWidget(seeAll, 0, Qt::AlignVCenter);
@@ -438,6 +438,18 @@ void HomeView::showEvent(QShowEvent *event)
         refresh();
 }
 
+void HomeView::setOnShowAllNotes(std::function<void()> showAllNotes)
+{
+    m_onShowAllNotes = std::move(showAllNotes);
+    refresh();
+}
+
+void HomeView::setOnShowTodos(std::function<void()> showTodos)
+{
+    m_onShowTodos = std::move(showTodos);
+    refresh();
+}
+
 void HomeView::refresh()
 {
     m_stale = false;
@@ -470,7 +482,9 @@ void HomeView::refresh()
         m_rows.append(row);
     }
     const bool empty = notes.isEmpty();
-    m_seeAll->setVisible(!empty);
+    // Controls that lead to another screen show only where that screen exists.
+    m_seeAll->setVisible(!empty && bool(m_onShowAllNotes));
+    m_progressCard->setEnabled(bool(m_onShowTodos));
     m_recentGrid->setVisible(!empty);
     m_emptyState->setVisible(empty);
 }

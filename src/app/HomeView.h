@@ -47,8 +47,9 @@ public:
 
     std::function<void(NewNoteKind)> onCreate;
     std::function<void(model::Note *)> onOpen;
-    std::function<void()> onShowAllNotes;
-    std::function<void()> onShowTodos;
+    // The screens these lead to; without one, its control is not offered.
+    void setOnShowAllNotes(std::function<void()> showAllNotes);
+    void setOnShowTodos(std::function<void()> showTodos);
 
     // The parts, for the shell and for tests.
     QToolButton *appearanceButton() const { return m_appearanceButton; }
@@ -77,6 +78,8 @@ private:
     void refresh();
     void deleteNote(model::Note *note);
 
+    std::function<void()> m_onShowAllNotes;
+    std::function<void()> m_onShowTodos;
     model::NoteStore &m_store;
     model::Preferences &m_preferences;
     QScrollArea *m_scroll = nullptr;

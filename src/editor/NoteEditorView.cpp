@@ -8,6 +8,8 @@
 #include "model/Note.h"
 #include "model/Palette.h"
 #include "model/Preferences.h"
+#include "ui/Icons.h"
+#include "ui/Theme.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -28,10 +30,12 @@ public:
     QSize sizeHint() const override { return QSize(220, QLineEdit::sizeHint().height()); }
 };
 
-QToolButton *makeButton(const QString &label, QWidget *parent)
+QToolButton *makeButton(const QString &label, const QString &symbol, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setText(label);
+    button->setIcon(ui::Icons::icon(symbol, model::Palette::accent().resolved(ui::Theme::isDark(parent))));
+    button->setIconSize(QSize(16, 16));
     button->setAccessibleName(label);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
@@ -57,7 +61,7 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     bar->setContentsMargins(12, 6, 12, 6);
     bar->setSpacing(6);
 
-    m_backButton = makeButton(QStringLiteral("Back"), m_toolbar);
+    m_backButton = makeButton(QStringLiteral("Back"), QStringLiteral("arrow.left"), m_toolbar);
     m_backButton->setToolTip(QStringLiteral("Back to your notes"));
     m_backButton->setShortcut(QKeySequence::Back);
     m_backButton->hide();
@@ -83,9 +87,9 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     bar->addWidget(m_titleField);
     bar->addStretch(1);
 
-    m_undoButton = makeButton(QStringLiteral("Undo"), m_toolbar);
-    m_redoButton = makeButton(QStringLiteral("Redo"), m_toolbar);
-    m_todoButton = makeButton(QStringLiteral("To-Do"), m_toolbar);
+    m_undoButton = makeButton(QStringLiteral("Undo"), QStringLiteral("arrow.uturn.backward"), m_toolbar);
+    m_redoButton = makeButton(QStringLiteral("Redo"), QStringLiteral("arrow.uturn.forward"), m_toolbar);
+    m_todoButton = makeButton(QStringLiteral("To-Do"), QStringLiteral("checklist"), m_toolbar);
     bar->addWidget(m_undoButton);
     bar->addWidget(m_redoButton);
     bar->addWidget(m_todoButton);

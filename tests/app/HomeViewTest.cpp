@@ -135,10 +135,15 @@ TEST_F(HomeViewTest, WithoutNotesShowsTheInvitationAndAnEmptyProgressCard)
     EXPECT_EQ(view->progressCard()->accessibleName(),
               "Plan Your Day, Create a task list to track progress, 0% Done");
 
-    // The first note replaces the invitation.
+    // The first note replaces the invitation; "See All" is offered once there is a screen to show.
     addNote(QStringLiteral("First"));
     EXPECT_FALSE(view->emptyState()->isVisible());
+    EXPECT_FALSE(view->seeAllButton()->isVisible());
+    EXPECT_FALSE(view->progressCard()->isEnabled());
+    view->setOnShowAllNotes([] {});
+    view->setOnShowTodos([] {});
     EXPECT_TRUE(view->seeAllButton()->isVisible());
+    EXPECT_TRUE(view->progressCard()->isEnabled());
     EXPECT_EQ(rowTitles(*view), QStringList{"First"});
 }
 
@@ -200,8 +205,8 @@ TEST_F(HomeViewTest, EveryControlCallsItsCallback)
     int todos = 0;
     view->onCreate = [&](NewNoteKind kind) { created.append(kind); };
     view->onOpen = [&](model::Note *n) { opened.append(n); };
-    view->onShowAllNotes = [&] { ++allNotes; };
-    view->onShowTodos = [&] { ++todos; };
+    view->setOnShowAllNotes([&] { ++allNotes; });
+    view->setOnShowTodos([&] { ++todos; });
 
     for (QAbstractButton *button : view->createButtons())
         QTest::mouseClick(button, Qt::LeftButton);
