@@ -42,6 +42,8 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
     m_tabBar->setTabs({AppTab::home});
     m_tabBar->setSelection(m_selectedTab);
     m_tabBar->raise();
+    // The last row of the Home screen can scroll clear of the floating bar.
+    m_home->setBottomInset(m_tabBar->sizeHint().height() + 4 + 16);
     m_root->installEventFilter(this);
     placeTabBar();
 }

@@ -97,8 +97,10 @@ void QuilloApp::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // A change of the desktop's colour scheme matters when the appearance follows the system.
-    if (event->type() == QEvent::ThemeChange && !m_appearanceOverride)
+    if (event->type() == QEvent::ThemeChange && !m_appearanceOverride) {
+        ui::Theme::refreshPlatformPalette(*qApp);
         applyAppearance();
+    }
 }
 
 } // namespace quillo::app
