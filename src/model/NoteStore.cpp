@@ -72,9 +72,11 @@ NoteStore::NoteStore(const QString &path)
 
 NoteStore::~NoteStore()
 {
-    // Notes are children of the store; delete them before the connection goes.
+    // The notes go before the connection does.
     qDeleteAll(m_notes);
     m_notes.clear();
+    for (const QPointer<Note> &removed : std::as_const(m_removed))
+        delete removed.data();
     closeDatabase();
 }
 
@@ -235,8 +237,9 @@ bool NoteStore::loadNotes(OpenError *error)
     }
     QList<Note *> loaded;
     while (query.next()) {
+        // Notes are owned by the list, not as children: a child event per note would cost
+        // more than reading its row.
         auto *note = new Note;
-        note->setParent(this);
         note->m_store = this;
         note->m_id = query.value(0).toLongLong();
         note->m_title = query.value(1).toString();
@@ -312,7 +315,6 @@ Note *NoteStore::insert(std::unique_ptr<Note> note)
         return nullptr;
     }
     Note *stored = note.release();
-    stored->setParent(this);
     stored->m_store = this;
     stored->m_id = id;
     stored->m_pendingContentData.reset();
@@ -339,7 +341,9 @@ bool NoteStore::remove(Note *note)
     m_byId.remove(note->m_id);
     note->m_store = nullptr;
     Q_EMIT notesChanged();
-    // Deleted later, so that a screen still handling this note's signal is safe.
+    // Deleted later, so that a screen still handling this note's signal is safe; the store
+    // deletes it itself if no event loop gets to it first.
+    m_removed.append(note);
     note->deleteLater();
     return true;
 }

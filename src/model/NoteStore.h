@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -90,6 +91,7 @@ private:
     QSqlDatabase m_db;
     QList<Note *> m_notes;
     QHash<qint64, Note *> m_byId;
+    QList<QPointer<Note>> m_removed; // deleted later, or with the store
 };
 
 } // namespace quillo::model
