@@ -484,7 +484,8 @@ void HomeView::refresh()
     const bool empty = notes.isEmpty();
     // Controls that lead to another screen show only where that screen exists.
     m_seeAll->setVisible(!empty && bool(m_onShowAllNotes));
-    m_progressCard->setEnabled(bool(m_onShowTodos));
+    m_progressCard->setAttribute(Qt::WA_TransparentForMouseEvents, !m_onShowTodos);
+    m_progressCard->setFocusPolicy(m_onShowTodos ? Qt::StrongFocus : Qt::NoFocus);
     m_recentGrid->setVisible(!empty);
     m_emptyState->setVisible(empty);
 }

@@ -139,11 +139,11 @@ TEST_F(HomeViewTest, WithoutNotesShowsTheInvitationAndAnEmptyProgressCard)
     addNote(QStringLiteral("First"));
     EXPECT_FALSE(view->emptyState()->isVisible());
     EXPECT_FALSE(view->seeAllButton()->isVisible());
-    EXPECT_FALSE(view->progressCard()->isEnabled());
+    EXPECT_TRUE(view->progressCard()->testAttribute(Qt::WA_TransparentForMouseEvents));
     view->setOnShowAllNotes([] {});
     view->setOnShowTodos([] {});
     EXPECT_TRUE(view->seeAllButton()->isVisible());
-    EXPECT_TRUE(view->progressCard()->isEnabled());
+    EXPECT_FALSE(view->progressCard()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(rowTitles(*view), QStringList{"First"});
 }
 
