@@ -14,7 +14,7 @@ namespace quillo::editor {
 
 RichTextEditorCoordinator::RichTextEditorCoordinator(NoteTextView *view, model::Note *note,
                                                      EditorController *controller)
-    : QObject(view)
+    : QObject(nullptr)
     , m_view(view)
     , m_note(note)
     , m_controller(controller)
@@ -30,7 +30,12 @@ RichTextEditorCoordinator::RichTextEditorCoordinator(NoteTextView *view, model::
     view->installEventFilter(this);
 }
 
-RichTextEditorCoordinator::~RichTextEditorCoordinator() = default;
+RichTextEditorCoordinator::~RichTextEditorCoordinator()
+{
+    // The view may outlive this filter for a moment while the editor is taken down.
+    if (m_view)
+        m_view->removeEventFilter(this);
+}
 
 void RichTextEditorCoordinator::textDidChange()
 {
@@ -143,6 +148,7 @@ RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, 
     m_view->setTypingAttributes(model::defaultAttributes());
 
     m_coordinator = new RichTextEditorCoordinator(m_view, note, controller);
+    m_coordinator->setParent(this);
     if (controller) {
         controller->setTextView(m_view);
         m_view->onFormatShortcut = [weak = QPointer<EditorController>(controller)](NoteTextView::FormatShortcut shortcut) {
@@ -169,8 +175,11 @@ RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, 
 
 RichTextEditor::~RichTextEditor()
 {
+    // Save, then take the coordinator down while the view it filters is still whole.
     if (m_coordinator)
         m_coordinator->saveNow();
+    delete m_coordinator;
+    m_coordinator = nullptr;
     if (m_controller) {
         m_controller->saveHandler = nullptr;
         m_controller->setTextView(nullptr);
