@@ -566,8 +566,8 @@ void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
     const QColor textColor = context.palette.color(QPalette::Text);
 
     painter->save();
+    // Every block that meets the clip is laid out by now (ensureLaidOutToY above).
     for (; block.isValid() && index < count; block = block.next(), ++index) {
-        ensureLaidOut(index);
         const qreal top = blockTop(index);
         if (top > clipBottom)
             break;
