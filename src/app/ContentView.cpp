@@ -5,11 +5,17 @@
 #include "editor/NoteEditorView.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
+#include "model/NoteRecovery.h"
 #include "model/Preferences.h"
+#include "ui/NoticeBar.h"
+
+#include <QFileInfo>
 
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace quillo::app {
 
@@ -26,6 +32,8 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
     m_root = new QWidget(m_navigation);
     auto *rootLayout = new QVBoxLayout(m_root);
     rootLayout->setContentsMargins(0, 0, 0, 0);
+    m_noticeBar = new ui::NoticeBar(m_root);
+    rootLayout->addWidget(m_noticeBar);
     m_tabs = new QStackedWidget(m_root);
     rootLayout->addWidget(m_tabs);
     m_navigation->addWidget(m_root);
@@ -65,6 +73,9 @@ model::Note *ContentView::createNote(NewNoteKind kind)
     model::Note *note = app::createNote(kind, m_store, m_preferences);
     if (note)
         openNote(note);
+    else
+        showNotice(QStringLiteral("Quillo can't create the note: %1.")
+                       .arg(model::NoteStore::describe(m_store.lastWriteProblem())));
     return note;
 }
 
@@ -81,11 +92,92 @@ void ContentView::openNote(model::Note *note)
 
 void ContentView::goBack()
 {
+    const LeaveResult result = leaveEditor();
+    if (!result.recoveryPath.isEmpty())
+        showNotice(QStringLiteral("The note could not be saved. A copy is kept in %1 and will be offered back "
+                                  "when Quillo starts.")
+                       .arg(result.recoveryPath));
+    else if (!result.saved)
+        showNotice(QStringLiteral("The note could not be saved, and no copy could be kept: %1.").arg(result.error));
+}
+
+ContentView::LeaveResult ContentView::leaveEditor()
+{
+    LeaveResult result;
     if (!m_editor)
-        return;
+        return result;
+    result.hadEditor = true;
+    // The final save happens here, explicitly; the screen itself goes once the event that
+    // led here (the Back button's own click) has returned.
+    editor::NoteEditorView *screen = m_editor;
+    m_editor = nullptr;
+    result.saved = screen->flush();
+    if (!result.saved) {
+        result.recoveryPath = screen->keepAsRecoveryFile(&result.error);
+        if (!result.recoveryPath.isEmpty())
+            std::fprintf(stderr, "quillo: the note could not be saved; it was kept in %s\n",
+                         qPrintable(result.recoveryPath));
+        else
+            std::fprintf(stderr, "quillo: the note could not be saved, and no copy could be kept: %s\n",
+                         qPrintable(result.error));
+    }
     m_navigation->setCurrentWidget(m_root);
-    // Deleting the editor commits its title and saves its text.
-    delete m_editor;
+    m_navigation->removeWidget(screen);
+    screen->hide();
+    // What the recovery file holds is not saved again when the screen goes.
+    if (!result.recoveryPath.isEmpty())
+        screen->discardUnsaved();
+    screen->deleteLater();
+    return result;
+}
+
+void ContentView::showNotice(const QString &message)
+{
+    std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
+    m_noticeBar->showMessage(message);
+}
+
+void ContentView::offerRecoveredNotes()
+{
+    const QStringList files = model::pendingRecoveryFiles(m_store.dataDirectory());
+    if (files.isEmpty())
+        return;
+    const QString message = files.size() == 1
+                                ? QStringLiteral("One note could not be saved last time. Quillo kept it in %1.")
+                                      .arg(QFileInfo(files.front()).absolutePath())
+                                : QStringLiteral("%1 notes could not be saved last time. Quillo kept them in %2.")
+                                      .arg(files.size())
+                                      .arg(QFileInfo(files.front()).absolutePath());
+    std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
+    m_noticeBar->showMessage(message, {{QStringLiteral("Restore as Notes"), [this, files] {
+                                            return restoreRecoveredNotes(files);
+                                        }}});
+}
+
+bool ContentView::restoreRecoveredNotes(const QStringList &files)
+{
+    int failed = 0;
+    for (const QString &file : files) {
+        const auto recovered = model::readRecoveryFile(file);
+        if (!recovered) {
+            ++failed;
+            continue;
+        }
+        auto note = std::make_unique<model::Note>(recovered->title, QString(), std::nullopt, model::PaperStyle::plain);
+        note->setPaperStyleRawValue(recovered->paperStyleRawValue);
+        note->setBackgroundRawValue(recovered->backgroundRawValue);
+        note->updateContent(recovered->text);
+        // Restored only once it is in the store; the file then moves to "Restored".
+        if (!m_store.insert(std::move(note)) || !model::markRecoveryFileRestored(file))
+            ++failed;
+    }
+    if (failed > 0) {
+        showNotice(QStringLiteral("%1 of the kept notes could not be restored; they stay in %2.")
+                       .arg(failed)
+                       .arg(QFileInfo(files.front()).absolutePath()));
+        return false;
+    }
+    return true;
 }
 
 bool ContentView::eventFilter(QObject *watched, QEvent *event)

@@ -16,6 +16,10 @@ class Preferences;
 } // namespace quillo::model
 
 
+namespace quillo::ui {
+class NoticeBar;
+}
+
 namespace quillo::app {
 
 class HomeView;
@@ -37,8 +41,27 @@ public:
     // Makes a note of the kind and opens it.
     model::Note *createNote(NewNoteKind kind);
     void openNote(model::Note *note);
-    // Leaves the open note (saving it) and shows the tab that was selected.
+    // Leaves the open note (saving it) and shows the tab that was selected. A note that
+    // cannot be saved is first kept as a recovery file, and the user is told where.
     void goBack();
+
+    // Takes the open editor down after a final save. When the text cannot be saved it is
+    // written as a recovery file; the result says which happened.
+    struct LeaveResult
+    {
+        bool hadEditor = false;
+        bool saved = true;
+        QString recoveryPath;
+        QString error;
+    };
+    LeaveResult leaveEditor();
+
+    // Says something to the user in the bar over the screens (a store that was set aside,
+    // a note that could not be made); the same line goes to standard error.
+    void showNotice(const QString &message);
+    // Offers notes kept as recovery files back as notes, if there are any.
+    void offerRecoveredNotes();
+    ui::NoticeBar *noticeBar() const { return m_noticeBar; }
 
     editor::NoteEditorView *editorView() const { return m_editor; }
     HomeView *homeView() const { return m_home; }
@@ -49,6 +72,7 @@ protected:
 
 private:
     void placeTabBar();
+    bool restoreRecoveredNotes(const QStringList &files);
 
     model::NoteStore &m_store;
     model::Preferences &m_preferences;
@@ -57,6 +81,7 @@ private:
     QStackedWidget *m_tabs = nullptr;
     HomeView *m_home = nullptr;
     QuilloTabBar *m_tabBar = nullptr;
+    ui::NoticeBar *m_noticeBar = nullptr;
     QPointer<editor::NoteEditorView> m_editor;
     AppTab m_selectedTab = AppTab::home;
 };

@@ -2,6 +2,8 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
+
 #if defined(Q_OS_UNIX)
 #include <csignal>
 #include <fcntl.h>
@@ -11,28 +13,56 @@
 
 namespace quillo::app {
 
-#if defined(Q_OS_UNIX)
 namespace {
 
+std::atomic<bool> g_signalled = false;
+
+#if defined(Q_OS_UNIX)
 int g_signalPipe[2] = {-1, -1}; // written by the handler, read on the main thread
+const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onSignal(int)
 {
+    g_signalled.store(true);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
 }
+#endif
 
 } // namespace
+
+void SignalHandler::installEarly()
+{
+#if defined(Q_OS_UNIX)
+    if (g_signalPipe[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    ::fcntl(g_signalPipe[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
+    ::fcntl(g_signalPipe[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(g_signalPipe[1], F_SETFD, FD_CLOEXEC);
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : kSignals)
+        ::sigaction(signal, &action, nullptr);
 #endif
+}
+
+bool SignalHandler::wasSignalled()
+{
+    return g_signalled.load();
+}
 
 SignalHandler::SignalHandler(QObject *parent)
     : QObject(parent)
 {
 #if defined(Q_OS_UNIX)
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+    installEarly();
+    if (g_signalPipe[1] < 0)
         return;
-    ::fcntl(g_signalPipe[0], F_SETFL, O_NONBLOCK);
-    ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
     m_notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char byte;
@@ -40,12 +70,6 @@ SignalHandler::SignalHandler(QObject *parent)
         }
         Q_EMIT quitRequested();
     });
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
 #endif
 }
 
@@ -54,8 +78,8 @@ SignalHandler::~SignalHandler()
 #if defined(Q_OS_UNIX)
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (int signal : kSignals)
+        ::sigaction(signal, &action, nullptr);
     delete m_notifier;
     m_notifier = nullptr;
     ::close(g_signalPipe[0]);

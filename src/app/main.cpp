@@ -2,6 +2,7 @@
 #include "app/NewNoteKind.h"
 #include "app/QuilloApp.h"
 #include "app/SignalHandler.h"
+#include "app/SingleInstance.h"
 #include "editor/FontChoice.h"
 #include "model/AppAppearance.h"
 #include "model/MemoryTuning.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTimer>
@@ -70,8 +72,47 @@ QString kindList()
 
 } // namespace
 
+// What a second start asks the running one to do.
+QStringList requestOf(const std::optional<app::NewNoteKind> &newKind, const std::optional<QString> &openTitle)
+{
+    if (newKind)
+        return {QStringLiteral("new"), app::rawValue(*newKind)};
+    if (openTitle)
+        return {QStringLiteral("open"), *openTitle};
+    return {QStringLiteral("show")};
+}
+
+void openByTitle(app::QuilloApp &window, model::NoteStore &store, const QString &wanted)
+{
+    for (model::Note *note : store.notes()) {
+        if (note->title() == wanted) { // newest modification first
+            window.contentView()->openNote(note);
+            return;
+        }
+    }
+}
+
+// Acts on a request handed over by a second start; anything unknown is ignored.
+void handleRequest(app::QuilloApp &window, model::NoteStore &store, const QStringList &request)
+{
+    window.show();
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.raise();
+    window.activateWindow();
+    if (request.size() == 2 && request[0] == QLatin1String("new")) {
+        if (const auto kind = app::newNoteKindFromRawValue(request[1]))
+            window.contentView()->createNote(*kind);
+    } else if (request.size() == 2 && request[0] == QLatin1String("open")) {
+        openByTitle(window, store, request[1]);
+    }
+}
+
 int main(int argc, char *argv[])
 {
+    // From the first moment on, a termination signal ends the program through its own
+    // quit path, which saves what there is.
+    app::SignalHandler::installEarly();
+
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -164,34 +205,89 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("quillo"));
     editor::registerFontSubstitutions();
 
+    app::SignalHandler signals;
+    QObject::connect(&signals, &app::SignalHandler::quitRequested, &application, &QApplication::quit);
+
     const QString dataDirectory = parser.value(dataDirOption);
+    const QString dataFolder = dataDirectory.isEmpty() ? model::NoteStore::defaultDataDirectory() : dataDirectory;
+    QDir().mkpath(dataFolder);
+    const std::optional<QString> openTitle = parser.isSet(openOption) ? std::optional(parser.value(openOption))
+                                                                       : std::nullopt;
+
+    // One Quillo per data folder. A screenshot that only reads needs no lock; one that
+    // makes a note does, and never hands over.
+    app::SingleInstance instance(dataFolder);
+    if (!screenshot || newKind) {
+        QString lockError;
+        switch (instance.claim(&lockError)) {
+        case app::SingleInstance::Claim::claimed: {
+            QString listenError;
+            if (!screenshot && !instance.listen(&listenError))
+                std::fprintf(stderr, "quillo: other starts cannot reach this one: %s\n", qPrintable(listenError));
+            break;
+        }
+        case app::SingleInstance::Claim::heldElsewhere: {
+            if (screenshot) {
+                std::fprintf(stderr, "quillo: another Quillo is using %s\n", qPrintable(dataFolder));
+                return 1;
+            }
+            QString handOverError;
+            if (app::SingleInstance::handOver(dataFolder, requestOf(newKind, openTitle), 10000, &handOverError))
+                return 0;
+            std::fprintf(stderr, "quillo: another Quillo is using %s and cannot be reached: %s\n",
+                         qPrintable(dataFolder), qPrintable(handOverError));
+            return 1;
+        }
+        case app::SingleInstance::Claim::unavailable:
+            std::fprintf(stderr, "quillo: %s; another Quillo could use this data folder at the same time\n",
+                         qPrintable(lockError));
+            break;
+        }
+    }
+
     model::Preferences preferences(dataDirectory);
     QString error;
     const auto store = model::NoteStore::open(dataDirectory, &error);
     if (!store) {
-        QMessageBox::critical(nullptr, QStringLiteral("Quillo"), error);
-        return 1;
+        std::fprintf(stderr, "quillo: %s\n", qPrintable(error));
+        // A screenshot never waits for anyone; a window says it, unless we are already told to stop.
+        if (!screenshot && !app::SignalHandler::wasSignalled()) {
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("Quillo"), error, QMessageBox::Ok);
+            QObject::connect(&signals, &app::SignalHandler::quitRequested, &box, &QMessageBox::reject);
+            box.exec();
+        }
+        return app::SignalHandler::wasSignalled() ? 0 : 1;
     }
-
-    app::SignalHandler signals;
-    QObject::connect(&signals, &app::SignalHandler::quitRequested, &application, &QApplication::quit);
+    // Refused writes reach standard error (the screens show them as well); a retry of the
+    // same failure is not repeated.
+    QObject::connect(store.get(), &model::NoteStore::writeFailed, store.get(),
+                     [last = QString()](const QString &message) mutable {
+                         if (message == last)
+                             return;
+                         last = message;
+                         std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
+                     });
 
     app::QuilloApp window(*store, preferences);
     if (appearance)
         window.setAppearanceOverride(appearance == model::AppAppearance::system
                                          ? std::nullopt
                                          : std::optional<bool>(appearance == model::AppAppearance::dark));
-    if (newKind) {
-        window.contentView()->createNote(*newKind);
-    } else if (parser.isSet(openOption)) {
-        const QString wanted = parser.value(openOption);
-        for (model::Note *note : store->notes()) {
-            if (note->title() == wanted) { // newest modification first
-                window.contentView()->openNote(note);
-                break;
-            }
-        }
-    }
+    QObject::connect(&instance, &app::SingleInstance::requestReceived, &window,
+                     [&window, &store](const QStringList &request) { handleRequest(window, *store, request); });
+    if (!store->movedAsidePath().isEmpty())
+        window.contentView()->showNotice(
+            QStringLiteral("Quillo couldn't read its note store. The old file is kept as %1; %2 notes were copied "
+                           "from it.")
+                .arg(store->movedAsidePath())
+                .arg(store->salvagedNoteCount()));
+    if (!screenshot)
+        window.contentView()->offerRecoveredNotes();
+    bool created = true;
+    if (newKind)
+        created = window.contentView()->createNote(*newKind) != nullptr;
+    else if (openTitle)
+        openByTitle(window, *store, *openTitle);
 
     if (screenshot) {
         window.setMinimumSize(1, 1);
@@ -199,12 +295,12 @@ int main(int argc, char *argv[])
         window.show();
         QApplication::processEvents();
         const bool saved = window.grab().save(parser.value(screenshotOption), "PNG");
-        window.contentView()->goBack();
+        const auto left = window.contentView()->leaveEditor();
         if (!saved) {
             std::fprintf(stderr, "quillo: cannot write %s\n", qPrintable(parser.value(screenshotOption)));
             return 1;
         }
-        return 0;
+        return created && left.saved ? 0 : 1;
     }
 
     FirstFrameReporter reporter;
@@ -212,7 +308,8 @@ int main(int argc, char *argv[])
         application.installEventFilter(&reporter);
     window.show();
     const int status = QApplication::exec();
-    // Leaving the editor saves the open note before the store closes.
-    window.contentView()->goBack();
-    return status;
+    // Leaving the editor saves the open note before the store closes; what cannot be saved
+    // is kept as a recovery file (its path is printed), and the exit status says so.
+    const auto left = window.contentView()->leaveEditor();
+    return left.saved ? status : 1;
 }

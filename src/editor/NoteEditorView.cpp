@@ -6,9 +6,12 @@
 #include "input/LanguagePreference.h"
 #include "model/Checklist.h"
 #include "model/Note.h"
+#include "model/NoteRecovery.h"
+#include "model/NoteStore.h"
 #include "model/Palette.h"
 #include "model/Preferences.h"
 #include "ui/Icons.h"
+#include "ui/NoticeBar.h"
 #include "ui/Theme.h"
 
 #include <QDateTime>
@@ -17,6 +20,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace quillo::editor {
 
@@ -95,25 +100,39 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     bar->addWidget(m_todoButton);
     layout->addWidget(m_toolbar);
 
+    m_noticeBar = new ui::NoticeBar(this);
+    layout->addWidget(m_noticeBar);
+
     m_editor = new RichTextEditor(note, m_controller, this);
     layout->addWidget(m_editor, 1);
     m_editor->setOnLanguageChange([this](input::KeyboardLanguage language) { setLanguage(language); });
 
+    // Title keystrokes are written like the text: together with the modification time, once
+    // typing pauses.
+    m_titleTimer = new QTimer(this);
+    m_titleTimer->setSingleShot(true);
+    m_titleTimer->setInterval(RichTextEditorCoordinator::saveDelayMs);
+    connect(m_titleTimer, &QTimer::timeout, this, &NoteEditorView::writeEditedTitle);
     if (m_note) {
         m_titleField->setText(m_note->title());
-        // Title edits on this screen refresh the modification time, keystroke by keystroke.
-        connect(m_note, &model::Note::changed, this, [this, lastTitle = m_note->title()]() mutable {
+        connect(m_note, &model::Note::changed, this, [this] {
             if (!m_note)
                 return;
-            if (m_note->title() != lastTitle) {
-                lastTitle = m_note->title();
-                m_note->setModifiedAt(QDateTime::currentDateTimeUtc());
-                if (!m_titleField->hasFocus() && m_titleField->text() != lastTitle)
-                    m_titleField->setText(lastTitle);
-            }
+            // A rename made elsewhere shows here unless the user is typing one.
+            if (!m_titleEdited && !m_titleField->hasFocus() && m_titleField->text() != m_note->title())
+                m_titleField->setText(m_note->title());
             applyConfiguration();
         });
     }
+    connect(m_editor->coordinator(), &RichTextEditorCoordinator::saveFailed, this,
+            [this](const QString &problem) {
+                m_textFailure = problem;
+                saveFailed(problem);
+            });
+    connect(m_editor->coordinator(), &RichTextEditorCoordinator::saveRecovered, this, [this] {
+        m_textFailure.clear();
+        saveRecovered();
+    });
     connect(m_titleField, &QLineEdit::textEdited, this, &NoteEditorView::titleEdited);
     connect(m_titleField, &QLineEdit::returnPressed, this, &NoteEditorView::titleReturnPressed);
     connect(m_titleField, &QLineEdit::editingFinished, this, &NoteEditorView::commitTitle);
@@ -152,8 +171,8 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
 
 NoteEditorView::~NoteEditorView()
 {
-    // The title is committed like a loss of focus; then the editor goes first, saving its
-    // text while this screen is still whole.
+    // An edited title is committed like a loss of focus; then the editor goes first, saving
+    // its text while this screen is still whole.
     commitTitle();
     if (m_note)
         disconnect(m_note, nullptr, this, nullptr);
@@ -185,10 +204,49 @@ void NoteEditorView::applyConfiguration()
     m_editor->setConfiguration(configuration);
 }
 
-void NoteEditorView::titleEdited(const QString &text)
+void NoteEditorView::titleEdited(const QString &)
 {
-    if (m_note)
-        m_note->setTitle(text);
+    m_titleEdited = true;
+    m_titleTimer->start();
+}
+
+void NoteEditorView::writeEditedTitle()
+{
+    if (!m_note || !m_titleEdited)
+        return;
+    // The title as typed; trimming waits for the end of editing, so spaces can be typed.
+    if (m_note->rename(m_titleField->text(), QDateTime::currentDateTimeUtc())) {
+        if (!m_titleFailure.isEmpty()) {
+            m_titleFailure.clear();
+            saveRecovered();
+        }
+        return;
+    }
+    m_titleTimer->start();
+    const QString problem = m_note->store() ? model::NoteStore::describe(m_note->store()->lastWriteProblem())
+                                            : QString();
+    if (problem != m_titleFailure) {
+        m_titleFailure = problem;
+        saveFailed(problem);
+    }
+}
+
+void NoteEditorView::saveFailed(const QString &problem)
+{
+    const QString message = QStringLiteral("Quillo can't save this note: %1. Your text stays here, and Quillo "
+                                           "keeps trying.")
+                                .arg(problem);
+    m_noticeBar->showMessage(message, {}, false);
+    std::fprintf(stderr, "quillo: can't save the note \"%s\": %s\n", qPrintable(m_titleField->text()),
+                 qPrintable(problem));
+}
+
+void NoteEditorView::saveRecovered()
+{
+    if (!m_textFailure.isEmpty() || !m_titleFailure.isEmpty())
+        return;
+    m_noticeBar->dismiss();
+    std::fprintf(stderr, "quillo: the note \"%s\" is saved again\n", qPrintable(m_titleField->text()));
 }
 
 void NoteEditorView::titleReturnPressed()
@@ -206,21 +264,56 @@ void NoteEditorView::setOnBack(std::function<void()> onBack)
 
 void NoteEditorView::commitTitle()
 {
-    if (!m_note)
+    if (!m_note || !m_titleEdited)
         return;
-    QString title = m_note->title().trimmed();
+    m_titleTimer->stop();
+    QString title = m_titleField->text().trimmed();
     if (title.isEmpty())
         title = QStringLiteral("Untitled");
-    if (title != m_note->title())
-        m_note->setTitle(title);
     if (m_titleField->text() != title)
         m_titleField->setText(title);
+    if (title == m_note->title()) {
+        m_titleEdited = false;
+        return;
+    }
+    writeEditedTitle();
+    if (m_note->title() == title)
+        m_titleEdited = false;
+}
+
+bool NoteEditorView::flush()
+{
+    commitTitle();
+    const bool textSaved = !m_editor || m_editor->coordinator()->saveNow();
+    return textSaved && !m_titleEdited;
+}
+
+void NoteEditorView::discardUnsaved()
+{
+    m_titleTimer->stop();
+    m_titleEdited = false;
+    if (m_editor)
+        m_editor->coordinator()->discardUnsaved();
+}
+
+QString NoteEditorView::keepAsRecoveryFile(QString *error) const
+{
+    if (!m_note || !m_note->store()) {
+        if (error)
+            *error = QStringLiteral("the note has no store");
+        return {};
+    }
+    model::RecoveredNote recovered;
+    recovered.title = m_titleField->text().trimmed().isEmpty() ? m_note->title() : m_titleField->text().trimmed();
+    recovered.paperStyleRawValue = m_note->paperStyleRawValue();
+    recovered.backgroundRawValue = m_note->backgroundRawValue();
+    recovered.text = m_editor ? m_editor->coordinator()->currentText() : model::AttributedText();
+    return model::writeRecoveryFile(m_note->store()->dataDirectory(), recovered, error);
 }
 
 void NoteEditorView::save()
 {
-    if (m_controller->saveHandler)
-        m_controller->saveHandler();
+    flush();
 }
 
 } // namespace quillo::editor

@@ -4,6 +4,7 @@
 #include "model/Note.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -13,6 +14,10 @@ class QToolButton;
 
 namespace quillo::model {
 class Preferences;
+}
+
+namespace quillo::ui {
+class NoticeBar;
 }
 
 namespace quillo::editor {
@@ -40,8 +45,20 @@ public:
     input::KeyboardLanguage language() const;
     void setLanguage(input::KeyboardLanguage language);
 
-    // Trims the title; a blank one becomes "Untitled". Writes only a real change.
+    // After the user edited the title: trims it, a blank one becomes "Untitled", and writes
+    // it with the modification time. A title the user never touched is left as stored.
     void commitTitle();
+    bool hasUnsavedTitle() const { return m_titleEdited; }
+
+    // Saves the title and the text now; true when everything is in the store.
+    bool flush();
+    // Writes what could not be saved into a recovery file; returns its path, or an empty
+    // text with `error` set.
+    QString keepAsRecoveryFile(QString *error = nullptr) const;
+    // Forgets unsaved changes (once they are kept elsewhere), so going away writes nothing.
+    void discardUnsaved();
+    // The bar that says when the note cannot be saved.
+    ui::NoticeBar *noticeBar() const { return m_noticeBar; }
 
     // Shows the back control at the toolbar's leading end; it (and Alt+Left) calls `onBack`.
     void setOnBack(std::function<void()> onBack);
@@ -49,6 +66,9 @@ public:
 
 private:
     void titleEdited(const QString &text);
+    void writeEditedTitle();
+    void saveFailed(const QString &problem);
+    void saveRecovered();
     void titleReturnPressed();
     void applyConfiguration();
     void save();
@@ -64,6 +84,11 @@ private:
     QToolButton *m_undoButton = nullptr;
     QToolButton *m_redoButton = nullptr;
     QToolButton *m_todoButton = nullptr;
+    ui::NoticeBar *m_noticeBar = nullptr;
+    QTimer *m_titleTimer = nullptr;
+    bool m_titleEdited = false; // typed by the user and not yet in the store
+    QString m_titleFailure;
+    QString m_textFailure;
 };
 
 } // namespace quillo::editor

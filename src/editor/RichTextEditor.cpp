@@ -4,7 +4,10 @@
 #include "editor/NoteTextView.h"
 #include "editor/TextDocumentConversion.h"
 #include "model/Checklist.h"
+#include "model/ContentArchive.h"
 #include "model/Note.h"
+#include "model/NoteRecovery.h"
+#include "model/NoteStore.h"
 
 #include <QKeyEvent>
 #include <QTextBlock>
@@ -51,16 +54,49 @@ void RichTextEditorCoordinator::selectionDidChange()
         m_controller->refresh();
 }
 
-void RichTextEditorCoordinator::saveNow()
+bool RichTextEditorCoordinator::saveNow()
 {
     m_saveTimer.stop();
-    if (!m_hasUnsavedChanges || !m_view || !m_note)
-        return;
+    if (!m_hasUnsavedChanges)
+        return true;
+    if (!m_view || !m_note)
+        return false;
+    model::NoteStore *store = m_note->store();
+    if (m_unreadableContent && store) {
+        // The unreadable bytes go to the recovery folder before the save replaces them.
+        if (model::keepUnreadableContent(store->dataDirectory(), m_note->id(), *m_unreadableContent).isEmpty()) {
+            fail(QStringLiteral("its earlier content could not be kept in the recovery folder"));
+            return false;
+        }
+        m_unreadableContent.reset();
+    }
     // The changes count as saved only once the store has them; otherwise try again later.
-    if (m_note->updateContent(attributedText(*m_view->document())))
-        m_hasUnsavedChanges = false;
-    else
-        m_saveTimer.start();
+    if (!m_note->updateContent(attributedText(*m_view->document()))) {
+        fail(store ? model::NoteStore::describe(store->lastWriteProblem()) : QString());
+        return false;
+    }
+    m_hasUnsavedChanges = false;
+    if (!m_failure.isEmpty()) {
+        m_failure.clear();
+        Q_EMIT saveRecovered();
+    }
+    return true;
+}
+
+void RichTextEditorCoordinator::fail(const QString &problem)
+{
+    const QString described = problem.isEmpty() ? model::NoteStore::describe(model::NoteStore::WriteProblem::other)
+                                                : problem;
+    m_saveTimer.start();
+    if (described == m_failure)
+        return;
+    m_failure = described;
+    Q_EMIT saveFailed(described);
+}
+
+model::AttributedText RichTextEditorCoordinator::currentText() const
+{
+    return m_view ? attributedText(*m_view->document()) : model::AttributedText();
 }
 
 bool RichTextEditorCoordinator::eventFilter(QObject *watched, QEvent *event)
@@ -134,10 +170,10 @@ RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, 
 
     // The note's content, loaded without counting as a change. An empty note still gets
     // the default paragraph style, so that the first line sits on the ruling.
-    const auto content = note ? note->attributedContent() : std::nullopt;
+    const LoadedContent loaded = note ? loadContent(*note) : LoadedContent{};
     QTextDocument *document = m_view->document();
-    if (content && !content->isEmpty()) {
-        setDocumentContent(*document, *content);
+    if (!loaded.text.isEmpty()) {
+        setDocumentContent(*document, loaded.text);
     } else {
         setDocumentContent(*document, model::AttributedText());
         document->setUndoRedoEnabled(false);
@@ -149,6 +185,8 @@ RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, 
 
     m_coordinator = new RichTextEditorCoordinator(m_view, note, controller);
     m_coordinator->setParent(this);
+    if (loaded.unreadableBytes)
+        m_coordinator->setUnreadableContent(*loaded.unreadableBytes);
     if (controller) {
         controller->setTextView(m_view);
         m_view->onFormatShortcut = [weak = QPointer<EditorController>(controller)](NoteTextView::FormatShortcut shortcut) {
@@ -171,6 +209,22 @@ RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, 
                                    note ? note->background() : model::NoteBackground()});
     if (controller)
         controller->refresh();
+}
+
+RichTextEditor::LoadedContent RichTextEditor::loadContent(const model::Note &note)
+{
+    // The archive and the plain text are always written together, so an archive that does
+    // not read, or reads as another text, is damaged (or older than the plain text): the
+    // plain text is then the best the store holds.
+    const std::optional<QByteArray> bytes = note.contentData();
+    if (bytes) {
+        if (auto decoded = model::decodeContentArchive(*bytes); decoded && decoded->string() == note.plainText())
+            return {std::move(*decoded), std::nullopt};
+    }
+    LoadedContent loaded{model::AttributedText(note.plainText(), model::defaultAttributes()), std::nullopt};
+    if (bytes && !bytes->isEmpty())
+        loaded.unreadableBytes = *bytes;
+    return loaded;
 }
 
 RichTextEditor::~RichTextEditor()

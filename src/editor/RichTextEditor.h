@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 
 namespace quillo::editor {
@@ -38,15 +39,40 @@ public:
     void setNote(model::Note *note) { m_note = note; }
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     bool isSavePending() const { return m_saveTimer.isActive(); }
+    // Whether the last save was refused, and why ("the disk is full").
+    bool isFailing() const { return !m_failure.isEmpty(); }
+    QString failure() const { return m_failure; }
 
-    void saveNow();
+    // Content that was stored but could not be read: it is copied into the recovery folder
+    // before the first save replaces it.
+    void setUnreadableContent(const QByteArray &bytes) { m_unreadableContent = bytes; }
+    bool hasUnreadableContent() const { return m_unreadableContent.has_value(); }
+
+    // Saves what is unsaved; true when nothing unsaved remains. A refused save keeps the
+    // changes, reports `saveFailed` and tries again after the save delay.
+    bool saveNow();
+    // Forgets that there are unsaved changes, once they are kept elsewhere.
+    void discardUnsaved()
+    {
+        m_saveTimer.stop();
+        m_hasUnsavedChanges = false;
+    }
+    // The text as it stands in the view.
+    model::AttributedText currentText() const;
     // Return with a caret inside a bulleted or checklist line; true when handled.
     bool handleReturn();
+
+Q_SIGNALS:
+    // A save was refused; `problem` names why. Emitted again only when the problem changes.
+    void saveFailed(const QString &problem);
+    // Saving works again after a failure.
+    void saveRecovered();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fail(const QString &problem);
     void textDidChange();
     void selectionDidChange();
 
@@ -55,6 +81,8 @@ private:
     QPointer<EditorController> m_controller;
     QTimer m_saveTimer;
     bool m_hasUnsavedChanges = false;
+    std::optional<QByteArray> m_unreadableContent;
+    QString m_failure;
 };
 
 // The note's text on its page, ready for the editor screen.
@@ -71,6 +99,16 @@ public:
     };
 
     RichTextEditor(model::Note *note, EditorController *controller, QWidget *parent = nullptr);
+
+    // What the editor opens for a note: its content when it is readable and agrees with the
+    // note's plain text; otherwise the plain text in the default attributes, with the bytes
+    // that could not be used kept aside so they can be saved before they are replaced.
+    struct LoadedContent
+    {
+        model::AttributedText text;
+        std::optional<QByteArray> unreadableBytes;
+    };
+    static LoadedContent loadContent(const model::Note &note);
     // Going away saves what is unsaved.
     ~RichTextEditor() override;
 

@@ -25,25 +25,40 @@ Note::~Note() = default;
 bool Note::writeField(Field field)
 {
     if (m_store) {
-        bool written = false;
+        QList<std::pair<QString, QVariant>> columns;
         switch (field) {
-        case Field::title: written = m_store->writeColumn(this, QStringLiteral("title"), m_title); break;
-        case Field::plainText:
-            written = m_store->writeColumn(this, QStringLiteral("plainText"), m_plainText);
-            break;
-        case Field::modifiedAt:
-            written = m_store->writeColumn(this, QStringLiteral("modifiedAt"), m_modifiedAt);
-            break;
+        case Field::title: columns = {{QStringLiteral("title"), m_title}}; break;
+        case Field::plainText: columns = {{QStringLiteral("plainText"), m_plainText}}; break;
+        case Field::modifiedAt: columns = {{QStringLiteral("modifiedAt"), m_modifiedAt}}; break;
         case Field::paperStyleRawValue:
-            written = m_store->writeColumn(this, QStringLiteral("paperStyleRawValue"), m_paperStyleRawValue);
+            columns = {{QStringLiteral("paperStyleRawValue"), m_paperStyleRawValue}};
             break;
         case Field::backgroundRawValue:
-            written = m_store->writeColumn(this, QStringLiteral("backgroundRawValue"), m_backgroundRawValue);
+            columns = {{QStringLiteral("backgroundRawValue"), m_backgroundRawValue}};
             break;
         }
-        if (!written)
+        if (!m_store->writeColumns(this, columns))
             return false;
         m_store->noteDidChange(this, field == Field::modifiedAt);
+    }
+    Q_EMIT changed();
+    return true;
+}
+
+bool Note::rename(const QString &title, const QDateTime &modifiedAt)
+{
+    const qint64 ms = modifiedAt.toMSecsSinceEpoch();
+    if (title == m_title && ms == m_modifiedAt)
+        return true;
+    const QString oldTitle = std::exchange(m_title, title);
+    const qint64 oldTime = std::exchange(m_modifiedAt, ms);
+    if (m_store) {
+        if (!m_store->writeColumns(this, {{QStringLiteral("title"), m_title}, {QStringLiteral("modifiedAt"), m_modifiedAt}})) {
+            m_title = oldTitle;
+            m_modifiedAt = oldTime;
+            return false;
+        }
+        m_store->noteDidChange(this, true);
     }
     Q_EMIT changed();
     return true;
@@ -72,15 +87,17 @@ std::optional<QByteArray> Note::contentData() const
     return m_store ? m_store->readBlob(m_id, NoteStore::Blob::contentData) : m_pendingContentData;
 }
 
-void Note::setContentData(const std::optional<QByteArray> &data)
+bool Note::setContentData(const std::optional<QByteArray> &data)
 {
     if (m_store) {
-        m_store->writeBlob(this, NoteStore::Blob::contentData, data);
+        if (!m_store->writeBlob(this, NoteStore::Blob::contentData, data))
+            return false;
         m_store->noteDidChange(this, false);
     } else {
         m_pendingContentData = data;
     }
     Q_EMIT changed();
+    return true;
 }
 
 std::optional<QByteArray> Note::backgroundImageData() const
@@ -89,15 +106,17 @@ std::optional<QByteArray> Note::backgroundImageData() const
                    : m_pendingBackgroundImageData;
 }
 
-void Note::setBackgroundImageData(const std::optional<QByteArray> &data)
+bool Note::setBackgroundImageData(const std::optional<QByteArray> &data)
 {
     if (m_store) {
-        m_store->writeBlob(this, NoteStore::Blob::backgroundImageData, data);
+        if (!m_store->writeBlob(this, NoteStore::Blob::backgroundImageData, data))
+            return false;
         m_store->noteDidChange(this, false);
     } else {
         m_pendingBackgroundImageData = data;
     }
     Q_EMIT changed();
+    return true;
 }
 
 QDateTime Note::createdAt() const

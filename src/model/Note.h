@@ -37,14 +37,18 @@ public:
 
     QString title() const { return m_title; }
     void setTitle(const QString &title);
+    // Writes the title and the modification time together, in one statement; false when
+    // the store refused it (the note then keeps both as stored).
+    bool rename(const QString &title, const QDateTime &modifiedAt);
     QString plainText() const { return m_plainText; }
     void setPlainText(const QString &plainText);
 
     // The two byte fields live outside the note's row and are read on demand.
     std::optional<QByteArray> contentData() const;
-    void setContentData(const std::optional<QByteArray> &data);
+    // Each returns false, leaving the note as stored, when the store refused the write.
+    bool setContentData(const std::optional<QByteArray> &data);
     std::optional<QByteArray> backgroundImageData() const;
-    void setBackgroundImageData(const std::optional<QByteArray> &data);
+    bool setBackgroundImageData(const std::optional<QByteArray> &data);
 
     QDateTime createdAt() const;
     QDateTime modifiedAt() const;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -34,6 +35,19 @@ bool comesBefore(const Note *a, const Note *b)
     return a->id() > b->id();
 }
 
+// SQLite primary result codes.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteIoError = 10;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteNotADatabase = 26;
+
+// How long a statement waits for another connection's lock before it fails. Short, so that
+// a lock held elsewhere never freezes the window: the editor retries from its event loop.
+constexpr int kBusyTimeoutMs = 50;
+
 QString blobColumn(int blob)
 {
     return blob == 0 ? QStringLiteral("contentData") : QStringLiteral("backgroundImageData");
@@ -55,13 +69,40 @@ QVariant textValue(const QString &text)
 
 } // namespace
 
+namespace {
+// SQLite's primary result code; newer drivers report extended codes, whose low byte it is.
+int primaryCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : -1;
+}
+} // namespace
+
 // SQLite's "not a database" (26) and "database disk image is malformed" (11) mean the
 // file itself is at fault; anything else (a lock, a full disk) is no reason to set it aside.
 NoteStore::OpenError NoteStore::sqlFailure(const QSqlError &sqlError)
 {
-    const QString code = sqlError.nativeErrorCode();
-    const bool unreadable = code == QLatin1String("26") || code == QLatin1String("11");
-    return {sqlError.text(), unreadable};
+    const int code = primaryCode(sqlError);
+    return {sqlError.text(), code == kSqliteNotADatabase || code == kSqliteCorrupt};
+}
+
+NoteStore::WriteProblem NoteStore::problemOf(const QSqlError &error)
+{
+    switch (primaryCode(error)) {
+    case kSqliteFull: return WriteProblem::diskFull;
+    case kSqliteReadOnly: return WriteProblem::readOnly;
+    case kSqliteBusy:
+    case kSqliteLocked: return WriteProblem::locked;
+    case kSqliteIoError:
+    case kSqliteCorrupt:
+    case kSqliteNotADatabase: return WriteProblem::damaged;
+    default: break;
+    }
+    // A read-only file can surface as "attempt to write a readonly database" from the driver.
+    if (error.text().contains(QLatin1String("readonly"), Qt::CaseInsensitive))
+        return WriteProblem::readOnly;
+    return WriteProblem::other;
 }
 
 NoteStore::NoteStore(const QString &path)
@@ -78,6 +119,11 @@ NoteStore::~NoteStore()
     for (const QPointer<Note> &removed : std::as_const(m_removed))
         delete removed.data();
     closeDatabase();
+}
+
+QString NoteStore::dataDirectory() const
+{
+    return QFileInfo(m_path).absolutePath();
 }
 
 QString NoteStore::defaultDataDirectory()
@@ -115,24 +161,124 @@ std::unique_ptr<NoteStore> NoteStore::open(const QString &dataDirectory, QString
                          .arg(path, failure.message);
         return nullptr;
     }
+    // A journal left beside a new store would be replayed into it, so each must move too;
+    // if one cannot, everything goes back as it was.
+    QStringList moved;
     for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-        if (QFileInfo::exists(path + suffix))
-            QFile::rename(path + suffix, aside + suffix);
+        if (!QFileInfo::exists(path + suffix))
+            continue;
+        if (!QFile::rename(path + suffix, aside + suffix)) {
+            for (const QString &done : std::as_const(moved))
+                QFile::rename(aside + done, path + done);
+            QFile::rename(aside, path);
+            if (error)
+                *error = QStringLiteral("The note store %1 cannot be read (%2) and its journal %3 cannot be moved aside")
+                             .arg(path, failure.message, path + suffix);
+            return nullptr;
+        }
+        moved.append(suffix);
     }
     std::unique_ptr<NoteStore> fresh(new NoteStore(path));
     fresh->m_movedAsidePath = aside;
     OpenError freshFailure;
-    if (fresh->openDatabase(&freshFailure) && fresh->createSchema(&freshFailure) && fresh->loadNotes(&freshFailure))
-        return fresh;
+    if (fresh->openDatabase(&freshFailure) && fresh->createSchema(&freshFailure)) {
+        fresh->salvageFrom(aside);
+        if (fresh->loadNotes(&freshFailure))
+            return fresh;
+    }
     if (error)
         *error = QStringLiteral("The note store %1 cannot be opened: %2").arg(path, freshFailure.message);
     return nullptr;
+}
+
+void NoteStore::salvageFrom(const QString &damagedPath)
+{
+    // Copies every note row that can still be read, one at a time, so that a damaged page
+    // costs only the notes on it. Rows are found by scanning from both ends (a scan stops at
+    // the damage) and by asking for every identity the sequence table says was handed out.
+    const QString name = m_connectionName + QStringLiteral("-salvage");
+    {
+        QSqlDatabase damaged = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        damaged.setDatabaseName(damagedPath);
+        damaged.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        if (damaged.open()) {
+            QSet<qint64> ids;
+            auto scan = [&](const QString &statement) {
+                QSqlQuery query(damaged);
+                query.setForwardOnly(true);
+                if (!query.exec(statement))
+                    return;
+                while (query.next())
+                    ids.insert(query.value(0).toLongLong());
+            };
+            scan(QStringLiteral("SELECT id FROM notes ORDER BY id"));
+            scan(QStringLiteral("SELECT id FROM notes ORDER BY id DESC"));
+            {
+                QSqlQuery sequence(damaged);
+                if (sequence.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'notes'"))
+                    && sequence.next()) {
+                    constexpr qint64 maximumProbes = 2'000'000;
+                    const qint64 last = std::min(sequence.value(0).toLongLong(), maximumProbes);
+                    for (qint64 id = 1; id <= last; ++id)
+                        ids.insert(id);
+                }
+            }
+            QList<qint64> ordered(ids.begin(), ids.end());
+            std::sort(ordered.begin(), ordered.end());
+
+            QSqlQuery row(damaged);
+            row.prepare(QStringLiteral("SELECT title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
+                                       "backgroundRawValue FROM notes WHERE id = ?"));
+            QSqlQuery data(damaged);
+            data.prepare(QStringLiteral("SELECT contentData, backgroundImageData FROM note_data WHERE noteId = ?"));
+            QSqlQuery insertRow(m_db);
+            insertRow.prepare(QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, "
+                                             "paperStyleRawValue, backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+            QSqlQuery insertData(m_db);
+            insertData.prepare(QStringLiteral(
+                "INSERT INTO note_data (noteId, contentData, backgroundImageData) VALUES (?, ?, ?)"));
+            m_db.transaction();
+            for (qint64 id : std::as_const(ordered)) {
+                row.addBindValue(id);
+                if (!row.exec() || !row.next())
+                    continue;
+                QVariantList values{id};
+                for (int column = 0; column < 6; ++column)
+                    values.append(row.value(column));
+                row.finish();
+                for (const QVariant &value : std::as_const(values))
+                    insertRow.addBindValue(value.isNull() ? QVariant(QStringLiteral("")) : value);
+                if (!insertRow.exec())
+                    continue;
+                // Content on a damaged page is lost on its own; the plain text still opens.
+                QVariant content(QMetaType(QMetaType::QByteArray));
+                QVariant image(QMetaType(QMetaType::QByteArray));
+                data.addBindValue(id);
+                if (data.exec() && data.next()) {
+                    content = data.value(0);
+                    image = data.value(1);
+                }
+                data.finish();
+                insertData.addBindValue(id);
+                insertData.addBindValue(content);
+                insertData.addBindValue(image);
+                insertData.exec();
+                ++m_salvagedNoteCount;
+            }
+            if (!m_db.commit()) {
+                m_db.rollback();
+                m_salvagedNoteCount = 0;
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 bool NoteStore::openDatabase(OpenError *error)
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(m_path);
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!m_db.open()) {
         *error = sqlFailure(m_db.lastError());
         return false;
@@ -143,9 +289,9 @@ bool NoteStore::openDatabase(OpenError *error)
         return false;
     QSqlQuery query(m_db);
     // WAL with full sync: each commit is on disk when it returns, and readers never block the writer.
+    // No memory map: an I/O error on a mapped file would be a crash instead of an error.
     for (const QString &pragma : {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
-                                  QStringLiteral("PRAGMA foreign_keys=ON"),
-                                  QStringLiteral("PRAGMA mmap_size=268435456")}) {
+                                  QStringLiteral("PRAGMA foreign_keys=ON")}) {
         if (!query.exec(pragma)) {
             *error = sqlFailure(query.lastError());
             return false;
@@ -281,7 +427,7 @@ Note *NoteStore::insert(std::unique_ptr<Note> note)
     if (!note || note->m_store)
         return nullptr;
     if (!m_db.transaction()) {
-        reportFailure(QStringLiteral("insert"), m_db.lastError().text());
+        reportFailure(QStringLiteral("insert"), m_db.lastError());
         return nullptr;
     }
     QSqlQuery query(m_db);
@@ -294,7 +440,7 @@ Note *NoteStore::insert(std::unique_ptr<Note> note)
     query.addBindValue(textValue(note->m_paperStyleRawValue));
     query.addBindValue(textValue(note->m_backgroundRawValue));
     bool ok = query.exec();
-    QString detail = query.lastError().text();
+    QSqlError detail = query.lastError();
     const qint64 id = query.lastInsertId().toLongLong();
     if (ok) {
         QSqlQuery data(m_db);
@@ -303,11 +449,11 @@ Note *NoteStore::insert(std::unique_ptr<Note> note)
         data.addBindValue(blobValue(note->m_pendingContentData));
         data.addBindValue(blobValue(note->m_pendingBackgroundImageData));
         ok = data.exec();
-        detail = data.lastError().text();
+        detail = data.lastError();
     }
     if (ok) {
         ok = m_db.commit();
-        detail = m_db.lastError().text();
+        detail = m_db.lastError();
     }
     if (!ok) {
         m_db.rollback();
@@ -334,7 +480,7 @@ bool NoteStore::remove(Note *note)
     query.addBindValue(note->m_id);
     // note_data rows go with the note through ON DELETE CASCADE.
     if (!query.exec()) {
-        reportFailure(QStringLiteral("delete"), query.lastError().text());
+        reportFailure(QStringLiteral("delete"), query.lastError());
         return false;
     }
     m_notes.removeOne(note);
@@ -348,17 +494,78 @@ bool NoteStore::remove(Note *note)
     return true;
 }
 
-bool NoteStore::writeColumn(Note *note, const QString &column, const QVariant &value)
+bool NoteStore::writeColumns(Note *note, const QList<std::pair<QString, QVariant>> &columns)
 {
-    // `column` is always one of the fixed column names chosen by Note, never outside input.
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("UPDATE notes SET %1 = ? WHERE id = ?").arg(column));
-    query.addBindValue(value.typeId() == QMetaType::QString ? textValue(value.toString()) : value);
-    query.addBindValue(note->m_id);
-    if (!query.exec()) {
-        reportFailure(QStringLiteral("write %1").arg(column), query.lastError().text());
+    // The column names are always fixed names chosen by Note, never outside input.
+    QStringList assignments;
+    for (const auto &column : columns)
+        assignments.append(column.first + QStringLiteral(" = ?"));
+    if (!m_db.transaction()) {
+        reportFailure(QStringLiteral("write %1").arg(columns.front().first), m_db.lastError());
         return false;
     }
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("UPDATE notes SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))));
+    for (const auto &column : columns)
+        query.addBindValue(column.second.typeId() == QMetaType::QString ? textValue(column.second.toString())
+                                                                         : column.second);
+    query.addBindValue(note->m_id);
+    bool ok = query.exec();
+    QSqlError error = query.lastError();
+    bool restored = false;
+    if (ok && query.numRowsAffected() == 0) {
+        // The note was deleted underneath us: write it again as the note now stands.
+        ok = restoreRowIfMissing(note, &restored, &error);
+    }
+    if (ok) {
+        ok = m_db.commit();
+        error = m_db.lastError();
+    }
+    if (!ok) {
+        m_db.rollback();
+        reportFailure(QStringLiteral("write %1").arg(columns.front().first), error);
+        return false;
+    }
+    m_lastWriteProblem = WriteProblem::none;
+    return true;
+}
+
+bool NoteStore::restoreRowIfMissing(Note *note, bool *restored, QSqlError *error)
+{
+    *restored = false;
+    QSqlQuery exists(m_db);
+    exists.prepare(QStringLiteral("SELECT 1 FROM notes WHERE id = ?"));
+    exists.addBindValue(note->m_id);
+    if (!exists.exec()) {
+        *error = exists.lastError();
+        return false;
+    }
+    if (exists.next())
+        return true;
+    exists.finish();
+    // Identities are never reused (AUTOINCREMENT), so the note gets its own back.
+    QSqlQuery row(m_db);
+    row.prepare(QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
+                               "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    row.addBindValue(note->m_id);
+    row.addBindValue(textValue(note->m_title));
+    row.addBindValue(textValue(note->m_plainText));
+    row.addBindValue(note->m_createdAt);
+    row.addBindValue(note->m_modifiedAt);
+    row.addBindValue(textValue(note->m_paperStyleRawValue));
+    row.addBindValue(textValue(note->m_backgroundRawValue));
+    if (!row.exec()) {
+        *error = row.lastError();
+        return false;
+    }
+    QSqlQuery data(m_db);
+    data.prepare(QStringLiteral("INSERT OR IGNORE INTO note_data (noteId) VALUES (?)"));
+    data.addBindValue(note->m_id);
+    if (!data.exec()) {
+        *error = data.lastError();
+        return false;
+    }
+    *restored = true;
     return true;
 }
 
@@ -378,16 +585,34 @@ std::optional<QByteArray> NoteStore::readBlob(qint64 id, Blob blob) const
 
 bool NoteStore::writeBlob(Note *note, Blob blob, const std::optional<QByteArray> &data)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("INSERT INTO note_data (noteId, %1) VALUES (?, ?) "
-                                 "ON CONFLICT(noteId) DO UPDATE SET %1 = excluded.%1")
-                      .arg(blobColumn(int(blob))));
-    query.addBindValue(note->m_id);
-    query.addBindValue(blobValue(data));
-    if (!query.exec()) {
-        reportFailure(QStringLiteral("write %1").arg(blobColumn(int(blob))), query.lastError().text());
+    const QString what = QStringLiteral("write %1").arg(blobColumn(int(blob)));
+    if (!m_db.transaction()) {
+        reportFailure(what, m_db.lastError());
         return false;
     }
+    bool restored = false;
+    QSqlError error;
+    bool ok = restoreRowIfMissing(note, &restored, &error);
+    if (ok) {
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("INSERT INTO note_data (noteId, %1) VALUES (?, ?) "
+                                     "ON CONFLICT(noteId) DO UPDATE SET %1 = excluded.%1")
+                          .arg(blobColumn(int(blob))));
+        query.addBindValue(note->m_id);
+        query.addBindValue(blobValue(data));
+        ok = query.exec();
+        error = query.lastError();
+    }
+    if (ok) {
+        ok = m_db.commit();
+        error = m_db.lastError();
+    }
+    if (!ok) {
+        m_db.rollback();
+        reportFailure(what, error);
+        return false;
+    }
+    m_lastWriteProblem = WriteProblem::none;
     return true;
 }
 
@@ -395,38 +620,45 @@ bool NoteStore::writeContent(Note *note, const std::optional<QByteArray> &archiv
                              qint64 modifiedAt)
 {
     if (!m_db.transaction()) {
-        reportFailure(QStringLiteral("write content"), m_db.lastError().text());
+        reportFailure(QStringLiteral("write content"), m_db.lastError());
         return false;
     }
-    QString detail;
-    bool ok = true;
-    if (archive) {
+    // The row first: the byte fields refer to it.
+    QSqlQuery row(m_db);
+    row.prepare(QStringLiteral("UPDATE notes SET plainText = ?, modifiedAt = ? WHERE id = ?"));
+    row.addBindValue(textValue(plainText));
+    row.addBindValue(modifiedAt);
+    row.addBindValue(note->m_id);
+    bool ok = row.exec();
+    QSqlError error = row.lastError();
+    if (ok && row.numRowsAffected() == 0) {
+        // Deleted underneath us: the note is written again, with the new text.
+        bool restored = false;
+        const QString oldText = std::exchange(note->m_plainText, plainText);
+        const qint64 oldTime = std::exchange(note->m_modifiedAt, modifiedAt);
+        ok = restoreRowIfMissing(note, &restored, &error);
+        note->m_plainText = oldText;
+        note->m_modifiedAt = oldTime;
+    }
+    if (ok && archive) {
         QSqlQuery data(m_db);
         data.prepare(QStringLiteral("INSERT INTO note_data (noteId, contentData) VALUES (?, ?) "
                                     "ON CONFLICT(noteId) DO UPDATE SET contentData = excluded.contentData"));
         data.addBindValue(note->m_id);
         data.addBindValue(blobValue(archive));
         ok = data.exec();
-        detail = data.lastError().text();
-    }
-    if (ok) {
-        QSqlQuery row(m_db);
-        row.prepare(QStringLiteral("UPDATE notes SET plainText = ?, modifiedAt = ? WHERE id = ?"));
-        row.addBindValue(textValue(plainText));
-        row.addBindValue(modifiedAt);
-        row.addBindValue(note->m_id);
-        ok = row.exec();
-        detail = row.lastError().text();
+        error = data.lastError();
     }
     if (ok) {
         ok = m_db.commit();
-        detail = m_db.lastError().text();
+        error = m_db.lastError();
     }
     if (!ok) {
         m_db.rollback();
-        reportFailure(QStringLiteral("write content"), detail);
+        reportFailure(QStringLiteral("write content"), error);
         return false;
     }
+    m_lastWriteProblem = WriteProblem::none;
     return true;
 }
 
@@ -446,9 +678,35 @@ void NoteStore::noteDidChange(Note *note, bool orderMayChange)
     Q_EMIT noteChanged(note);
 }
 
-void NoteStore::reportFailure(const QString &what, const QString &detail)
+void NoteStore::reportFailure(const QString &what, const QSqlError &error)
 {
-    Q_EMIT writeFailed(QStringLiteral("Could not %1 in %2: %3").arg(what, m_path, detail));
+    m_lastWriteProblem = problemOf(error);
+    Q_EMIT writeFailed(QStringLiteral("Could not %1 in %2: %3").arg(what, m_path, error.text()));
+}
+
+QString NoteStore::describe(WriteProblem problem)
+{
+    switch (problem) {
+    case WriteProblem::none: return {};
+    case WriteProblem::diskFull: return QStringLiteral("the disk is full");
+    case WriteProblem::readOnly: return QStringLiteral("the note store is read-only");
+    case WriteProblem::locked: return QStringLiteral("another program is holding the note store locked");
+    case WriteProblem::damaged: return QStringLiteral("the note store is damaged or the disk reported an error");
+    case WriteProblem::other: break;
+    }
+    return QStringLiteral("the note store refused the change");
+}
+
+bool NoteStore::setReadOnlyForTesting(bool readOnly)
+{
+    QSqlQuery query(m_db);
+    return query.exec(readOnly ? QStringLiteral("PRAGMA query_only = ON") : QStringLiteral("PRAGMA query_only = OFF"));
+}
+
+bool NoteStore::setMaximumPageCountForTesting(qint64 pages)
+{
+    QSqlQuery query(m_db);
+    return query.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
 }
 
 } // namespace quillo::model

@@ -37,8 +37,22 @@ public:
 
     static QString defaultDataDirectory();
     QString databasePath() const { return m_path; }
+    QString dataDirectory() const;
     // Where an unreadable file was moved when this store was opened; empty otherwise.
     QString movedAsidePath() const { return m_movedAsidePath; }
+    // How many notes were copied out of the file that was moved aside.
+    int salvagedNoteCount() const { return m_salvagedNoteCount; }
+
+    // Why the last refused write was refused.
+    enum class WriteProblem { none, diskFull, readOnly, locked, damaged, other };
+    WriteProblem lastWriteProblem() const { return m_lastWriteProblem; }
+    // "the disk is full", for messages that name the problem.
+    static QString describe(WriteProblem problem);
+
+    // Fault seams for tests: refuse every write as a read-only file would, or cap the
+    // file's size so that writes fail as on a full disk. Both act on this connection only.
+    bool setReadOnlyForTesting(bool readOnly);
+    bool setMaximumPageCountForTesting(qint64 pages);
 
     // All notes, newest modification first (ties: newest insertion first).
     const QList<Note *> &notes() const { return m_notes; }
@@ -70,24 +84,31 @@ private:
         bool unreadable = false;
     };
     static OpenError sqlFailure(const QSqlError &sqlError);
+    static WriteProblem problemOf(const QSqlError &error);
     bool openDatabase(OpenError *error);
     bool hasOurSchemaOrNone(OpenError *error);
     bool createSchema(OpenError *error);
     bool loadNotes(OpenError *error);
     void closeDatabase();
 
-    bool writeColumn(Note *note, const QString &column, const QVariant &value);
+    // Sets columns of the note's row. A row that another program deleted is written anew
+    // from the note, so that what the user keeps editing is not lost.
+    bool writeColumns(Note *note, const QList<std::pair<QString, QVariant>> &columns);
+    bool restoreRowIfMissing(Note *note, bool *restored, QSqlError *error);
+    void salvageFrom(const QString &damagedPath);
     std::optional<QByteArray> readBlob(qint64 id, Blob blob) const;
     bool writeBlob(Note *note, Blob blob, const std::optional<QByteArray> &data);
     // Without an archive only the plain text and the time are written.
     bool writeContent(Note *note, const std::optional<QByteArray> &archive, const QString &plainText,
                       qint64 modifiedAt);
     void noteDidChange(Note *note, bool orderMayChange);
-    void reportFailure(const QString &what, const QString &detail);
+    void reportFailure(const QString &what, const QSqlError &error);
 
     QString m_path;
     QString m_connectionName;
     QString m_movedAsidePath;
+    int m_salvagedNoteCount = 0;
+    WriteProblem m_lastWriteProblem = WriteProblem::none;
     QSqlDatabase m_db;
     QList<Note *> m_notes;
     QHash<qint64, Note *> m_byId;

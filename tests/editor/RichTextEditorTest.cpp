@@ -179,21 +179,26 @@ TEST_F(RichTextEditorTest, EditorScreenTitleAndLanguage)
     QTest::qWait(5);
     EXPECT_EQ(note->modifiedAtMs(), opened);
 
-    // Each keystroke in the title field writes the title and the time.
+    // Title keystrokes are written once typing pauses, title and time together.
     QLineEdit *field = screen.titleField();
     field->setFocus();
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("  Plan "));
+    EXPECT_EQ(note->title(), QStringLiteral("Note"));
+    QTest::qWait(RichTextEditorCoordinator::saveDelayMs + 150);
     EXPECT_EQ(note->title(), QStringLiteral("  Plan "));
     EXPECT_GT(note->modifiedAtMs(), opened);
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(note->title(), QStringLiteral("Plan"));
     EXPECT_TRUE(screen.controller()->textView()->hasFocus());
 
-    field->setText(QStringLiteral(" \n "));
-    note->setTitle(QStringLiteral(" \n "));
+    // A title the user blanks becomes "Untitled" when editing ends.
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("  "));
     screen.commitTitle();
     EXPECT_EQ(note->title(), QStringLiteral("Untitled"));
+    EXPECT_EQ(field->text(), QStringLiteral("Untitled"));
 
     // The language preference reaches the text view; Ctrl+3 in the text view writes it.
     preferences.setKeyboardLanguageRawValue(QStringLiteral("karen"));
