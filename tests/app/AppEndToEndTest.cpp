@@ -1,10 +1,13 @@
 // The application as a user starts it: a new Sgaw note, physical keys typed into the
 // real X server, then the process is stopped. What was typed must be in the store.
 #include "model/Note.h"
+#include "model/NoteRecovery.h"
 #include "model/NoteStore.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,12 +31,12 @@ QString runToText(const QStringList &arguments)
 class TypingSession
 {
 public:
-    explicit TypingSession(const QString &dataDirectory)
+    explicit TypingSession(const QString &dataDirectory, bool captureErrors = false)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(captureErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(QUILLO_BINARY),
                         {QStringLiteral("--data-dir"), dataDirectory, QStringLiteral("--new"), QStringLiteral("karen")});
     }
@@ -46,8 +49,10 @@ public:
         }
     }
 
-    bool typeKeys()
+    bool waitForWindow()
     {
+        if (!m_window.isEmpty())
+            return true;
         if (!m_process.waitForStarted(10000))
             return false;
         QString window;
@@ -60,6 +65,15 @@ public:
         }
         if (window.isEmpty())
             return false;
+        m_window = window;
+        return true;
+    }
+
+    bool typeKeys()
+    {
+        if (!waitForWindow())
+            return false;
+        const QString window = m_window;
         runToText({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         QTest::qWait(500);
         // X keycodes of the US q, w and e positions, and Shift with q.
@@ -72,6 +86,7 @@ public:
 
 private:
     QProcess m_process;
+    QString m_window;
 };
 
 QString newestPlainText(const QString &dataDirectory)
@@ -86,17 +101,55 @@ const QString kTyped = QStringLiteral("\u1006\u1010\u1014\u1061");
 
 } // namespace
 
-TEST(AppEndToEndTest, SigtermSavesAndExitsCleanly)
+// The signal comes well before the 0.6-second autosave could run, so only the quit path
+// itself can have saved the keys.
+TEST(AppEndToEndTest, TerminationSignalsSaveAndExitCleanly)
+{
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir dir;
+        TypingSession session(dir.path());
+        ASSERT_TRUE(session.typeKeys());
+        QTest::qWait(150);
+        ::kill(pid_t(session.process().processId()), signal);
+        ASSERT_TRUE(session.process().waitForFinished(10000));
+        EXPECT_EQ(session.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(session.process().exitCode(), 0);
+        EXPECT_EQ(newestPlainText(dir.path()), kTyped);
+    }
+}
+
+// When the store refuses every change, quitting keeps the typed text as a recovery file,
+// says where, and ends with status 1; the next start finds it.
+TEST(AppEndToEndTest, TextTheStoreRefusesIsKeptOnQuit)
 {
     QTemporaryDir dir;
-    TypingSession session(dir.path());
+    TypingSession session(dir.path(), true);
+    ASSERT_TRUE(session.waitForWindow());
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("notes.sqlite")));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("side"));
     ASSERT_TRUE(session.typeKeys());
-    QTest::qWait(1000);
-    session.process().terminate(); // SIGTERM
+    QTest::qWait(1000); // the autosave has failed by now, and will keep failing
+    session.process().terminate();
     ASSERT_TRUE(session.process().waitForFinished(10000));
     EXPECT_EQ(session.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(session.process().exitCode(), 0);
-    EXPECT_EQ(newestPlainText(dir.path()), kTyped);
+    EXPECT_EQ(session.process().exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(session.process().readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("can't save the note"))) << errors.toStdString();
+
+    const QStringList kept = model::pendingRecoveryFiles(dir.path());
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(errors.contains(kept.front())) << errors.toStdString();
+    const auto recovered = model::readRecoveryFile(kept.front());
+    ASSERT_TRUE(recovered);
+    EXPECT_EQ(recovered->text.string(), kTyped);
+    EXPECT_EQ(newestPlainText(dir.path()), QString()); // the store never took it
 }
 
 TEST(AppEndToEndTest, SigkillAfterThePauseLosesNothing)

@@ -3,6 +3,8 @@
 #include "model/NoteStore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -322,4 +324,89 @@ TEST_F(NoteStoreTest, LockedStoreIsReportedNotMovedAside)
     auto store = NoteStore::open(m_dir.path());
     ASSERT_TRUE(store);
     EXPECT_EQ(store->notes().size(), 1);
+}
+
+// One damaged page of the notes table costs only the notes on it: everything else is copied
+// into the new store, and the old file is kept.
+TEST_F(NoteStoreTest, ADamagedPageKeepsTheReadableNotes)
+{
+    constexpr int count = 300;
+    {
+        auto store = NoteStore::open(m_dir.path());
+        for (int i = 0; i < count; ++i) {
+            // About two notes to a page, so that one page holds few of them.
+            const QString text = QStringLiteral("note %1 ").arg(i) + QString(900, QChar(0x1000 + i % 32));
+            ASSERT_TRUE(store->insert(makeNote(QStringLiteral("n%1").arg(i), text)));
+        }
+    }
+    // Closing the last connection folded the journal into the file; damage a page in the middle.
+    ASSERT_FALSE(QFileInfo::exists(databasePath() + QStringLiteral("-wal")));
+    {
+        QFile file(databasePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 pageSize = 4096;
+        const qint64 pages = file.size() / pageSize;
+        ASSERT_GT(pages, 50);
+        file.seek(pageSize * (pages / 2));
+        file.write(QByteArray(pageSize, '\xff'));
+    }
+
+    auto store = NoteStore::open(m_dir.path());
+    ASSERT_TRUE(store);
+    ASSERT_FALSE(store->movedAsidePath().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(store->movedAsidePath()));
+    const int kept = int(store->notes().size());
+    EXPECT_EQ(store->salvagedNoteCount(), kept);
+    EXPECT_GE(kept, count - 10);
+    EXPECT_LT(kept, count);
+    for (const Note *note : store->notes()) {
+        const int i = note->title().mid(1).toInt();
+        EXPECT_EQ(note->plainText(), QStringLiteral("note %1 ").arg(i) + QString(900, QChar(0x1000 + i % 32)));
+    }
+    // The copy is a working store.
+    ASSERT_TRUE(store->insert(makeNote(QStringLiteral("after"))));
+}
+
+// Byte fields refused by the store leave the note as stored and say so.
+TEST_F(NoteStoreTest, RefusedByteFieldsLeaveTheNoteAsStored)
+{
+    auto store = NoteStore::open(m_dir.path());
+    Note *note = store->insert(makeNote(QStringLiteral("n"), QString(), QByteArray("before")));
+    ASSERT_TRUE(note);
+    QSignalSpy changes(note, &Note::changed);
+    QSignalSpy failures(store.get(), &NoteStore::writeFailed);
+    ASSERT_TRUE(store->setReadOnlyForTesting(true));
+    EXPECT_FALSE(note->setContentData(QByteArray("after")));
+    EXPECT_FALSE(note->setBackgroundImageData(QByteArray("image")));
+    EXPECT_EQ(store->lastWriteProblem(), NoteStore::WriteProblem::readOnly);
+    EXPECT_EQ(failures.count(), 2);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(note->contentData(), QByteArray("before"));
+    EXPECT_FALSE(note->backgroundImageData());
+    ASSERT_TRUE(store->setReadOnlyForTesting(false));
+    EXPECT_TRUE(note->setContentData(QByteArray("after")));
+    EXPECT_EQ(store->lastWriteProblem(), NoteStore::WriteProblem::none);
+    EXPECT_EQ(note->contentData(), QByteArray("after"));
+}
+
+// A lock held elsewhere fails a write quickly instead of freezing the caller for seconds.
+TEST_F(NoteStoreTest, ALockHeldElsewhereFailsQuickly)
+{
+    auto store = NoteStore::open(m_dir.path());
+    Note *note = store->insert(makeNote(QStringLiteral("n")));
+    {
+        auto locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        locker.setDatabaseName(databasePath());
+        ASSERT_TRUE(locker.open());
+        QSqlQuery lock(locker);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(note->updateContent(AttributedText(QStringLiteral("x"), defaultAttributes())));
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(store->lastWriteProblem(), NoteStore::WriteProblem::locked);
+        lock.exec(QStringLiteral("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    EXPECT_TRUE(note->updateContent(AttributedText(QStringLiteral("x"), defaultAttributes())));
 }

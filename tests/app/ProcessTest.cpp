@@ -1,0 +1,236 @@
+// The application as a process, on the offscreen platform: one Quillo per data folder,
+// start-up failures that end instead of hanging, signals during start-up, and runs that
+// only look at notes changing nothing.
+#include "model/Note.h"
+#include "model/NoteStore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace quillo;
+
+namespace {
+
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+struct Finished
+{
+    bool finished = false;
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    QString errorOutput;
+    qint64 elapsedMs = 0;
+};
+
+Finished runQuillo(const QStringList &arguments, int timeoutMs = 30000)
+{
+    QProcess process;
+    process.setProcessEnvironment(offscreen());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral(QUILLO_BINARY), arguments);
+    Finished result;
+    result.finished = process.waitForFinished(timeoutMs);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    result.elapsedMs = clock.elapsed();
+    result.exitCode = process.exitCode();
+    result.status = process.exitStatus();
+    result.errorOutput = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+// Starts Quillo in the background and waits until it owns the data folder.
+bool startOwner(QProcess &process, const QString &dataDirectory, const QStringList &more = {})
+{
+    process.setProcessEnvironment(offscreen());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral(QUILLO_BINARY), QStringList{QStringLiteral("--data-dir"), dataDirectory} + more);
+    if (!process.waitForStarted(10000))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 15000) {
+        if (QFileInfo::exists(QDir(dataDirectory).filePath(QStringLiteral(".quillo.lock")))
+            && QFileInfo::exists(QDir(dataDirectory).filePath(QStringLiteral("notes.sqlite"))))
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+void stop(QProcess &process, int signal = SIGTERM)
+{
+    ::kill(pid_t(process.processId()), signal);
+    process.waitForFinished(15000);
+}
+
+QStringList titlesIn(const QString &dataDirectory)
+{
+    QStringList titles;
+    const auto store = model::NoteStore::open(dataDirectory);
+    if (store) {
+        for (const model::Note *note : store->notes())
+            titles.append(note->title());
+    }
+    return titles;
+}
+
+} // namespace
+
+// A second start hands its request to the running Quillo and leaves; the first acts on it.
+TEST(ProcessTest, ASecondStartHandsOverAndExits)
+{
+    QTemporaryDir dir;
+    QProcess owner;
+    ASSERT_TRUE(startOwner(owner, dir.path()));
+
+    const Finished second = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--new"),
+                                       QStringLiteral("todo")});
+    EXPECT_TRUE(second.finished);
+    EXPECT_EQ(second.exitCode, 0) << second.errorOutput.toStdString();
+
+    stop(owner);
+    EXPECT_EQ(owner.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(owner.exitCode(), 0);
+    EXPECT_EQ(titlesIn(dir.path()), QStringList{QStringLiteral("To-Do")});
+}
+
+// The lock of a process that was killed does not keep the next one out.
+TEST(ProcessTest, AStaleLockIsTakenOver)
+{
+    QTemporaryDir dir;
+    {
+        QProcess killed;
+        ASSERT_TRUE(startOwner(killed, dir.path()));
+        stop(killed, SIGKILL);
+    }
+    QProcess next;
+    ASSERT_TRUE(startOwner(next, dir.path(), {QStringLiteral("--new"), QStringLiteral("note")}));
+    QTest::qWait(500);
+    stop(next);
+    EXPECT_EQ(next.exitCode(), 0);
+    EXPECT_EQ(titlesIn(dir.path()), QStringList{QStringLiteral("Untitled")});
+}
+
+// A screenshot over a store that cannot be opened says why and ends, without a dialog.
+TEST(ProcessTest, ScreenshotOverAnUnopenableStoreExits)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("notes.sqlite"))); // a folder where the file belongs
+    const Finished run = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"),
+                                    dir.filePath(QStringLiteral("shot.png"))},
+                                   20000);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_LT(run.elapsedMs, 10000);
+    EXPECT_TRUE(run.errorOutput.contains(QStringLiteral("cannot be opened"))) << run.errorOutput.toStdString();
+}
+
+// A termination signal while the start-up error dialog is shown ends the program cleanly.
+TEST(ProcessTest, ASignalDuringTheStartUpDialogEndsCleanly)
+{
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("notes.sqlite")));
+        QProcess process;
+        process.setProcessEnvironment(offscreen());
+        process.start(QStringLiteral(QUILLO_BINARY), {QStringLiteral("--data-dir"), dir.path()});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        // The reason is printed just before the dialog opens.
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray errors;
+        while (!errors.contains("cannot be opened") && clock.elapsed() < 15000) {
+            process.waitForReadyRead(100);
+            errors += process.readAllStandardError();
+        }
+        ASSERT_TRUE(errors.contains("cannot be opened"));
+        QTest::qWait(300);
+        EXPECT_EQ(process.state(), QProcess::Running); // the dialog waits
+        stop(process, signal);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+}
+
+// Looking at a note changes nothing of it, not even an untidy title or its time.
+TEST(ProcessTest, OpeningForAScreenshotChangesNothing)
+{
+    QTemporaryDir dir;
+    qint64 modified = 0;
+    {
+        auto store = model::NoteStore::open(dir.path());
+        auto note = std::make_unique<model::Note>(QStringLiteral(" Plan  "), QString(), std::nullopt,
+                                                  model::PaperStyle::lines);
+        note->updateContent(model::AttributedText(QStringLiteral("text"), model::defaultAttributes()));
+        note->setModifiedAt(QDateTime::fromMSecsSinceEpoch(1'600'000'000'000));
+        modified = store->insert(std::move(note))->modifiedAtMs();
+    }
+    const Finished run = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--open"),
+                                    QStringLiteral(" Plan  "), QStringLiteral("--screenshot"),
+                                    dir.filePath(QStringLiteral("shot.png"))});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
+    auto store = model::NoteStore::open(dir.path());
+    ASSERT_EQ(store->notes().size(), 1);
+    EXPECT_EQ(store->notes().front()->title(), QStringLiteral(" Plan  "));
+    EXPECT_EQ(store->notes().front()->modifiedAtMs(), modified);
+}
+
+// A note the store refuses to take is reported, not silently missing.
+TEST(ProcessTest, ANoteTheStoreRefusesIsReported)
+{
+    QTemporaryDir dir;
+    model::NoteStore::open(dir.path());
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("notes.sqlite")));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("side"));
+    const Finished run = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--new"),
+                                    QStringLiteral("note"), QStringLiteral("--screenshot"),
+                                    dir.filePath(QStringLiteral("shot.png"))});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errorOutput.contains(QStringLiteral("can't create the note"))) << run.errorOutput.toStdString();
+}
+
+// An unreadable store is set aside and the user is told where it went.
+TEST(ProcessTest, AStoreSetAsideIsReported)
+{
+    QTemporaryDir dir;
+    {
+        QFile file(dir.filePath(QStringLiteral("notes.sqlite")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+    const Finished run = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"),
+                                    dir.filePath(QStringLiteral("shot.png"))});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.errorOutput.contains(dir.filePath(QStringLiteral("notes.sqlite.unreadable-"))))
+        << run.errorOutput.toStdString();
+}
