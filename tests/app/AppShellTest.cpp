@@ -4,11 +4,19 @@
 #include "app/QuilloTabBar.h"
 #include "input/LanguagePreference.h"
 #include "model/Note.h"
+#include "editor/EditorController.h"
+#include "editor/NoteTextView.h"
+#include "model/NoteRecovery.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
+#include "ui/NoticeBar.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -140,4 +148,59 @@ TEST_F(AppShellTest, TabBarCreateMenuListsTheSevenKinds)
     menu->actions().at(1)->trigger();
     ASSERT_TRUE(view.editorView());
     EXPECT_EQ(view.editorView()->note()->title(), QStringLiteral("To-Do"));
+}
+
+// Notes kept as recovery files are offered back at start and restored on request; the
+// files then move aside, so they are not offered twice.
+TEST_F(AppShellTest, RecoveredNotesAreOfferedAndRestored)
+{
+    model::RecoveredNote kept;
+    kept.title = QStringLiteral("Lost plan");
+    kept.paperStyleRawValue = QStringLiteral("grid");
+    kept.backgroundRawValue = QStringLiteral("graphite");
+    model::TextAttributes bold = model::defaultAttributes();
+    bold.font->weight = 700;
+    kept.text = model::AttributedText(QStringLiteral("\u2610 "), model::defaultAttributes());
+    kept.text.append(QStringLiteral("buy \u1006\u103A"), bold);
+    ASSERT_FALSE(model::writeRecoveryFile(m_dir.path(), kept).isEmpty());
+
+    ContentView view(*m_store, *m_preferences);
+    view.show();
+    view.offerRecoveredNotes();
+    ASSERT_TRUE(view.noticeBar()->isVisible());
+    EXPECT_TRUE(view.noticeBar()->message().contains(QStringLiteral("could not be saved last time")));
+    ASSERT_EQ(view.noticeBar()->actionButtons().size(), 1);
+    view.noticeBar()->actionButtons().front()->click();
+
+    EXPECT_FALSE(view.noticeBar()->isVisible());
+    ASSERT_EQ(m_store->notes().size(), 1);
+    const model::Note *note = m_store->notes().front();
+    EXPECT_EQ(note->title(), QStringLiteral("Lost plan"));
+    EXPECT_EQ(note->paperStyle(), model::PaperStyle::grid);
+    EXPECT_EQ(note->backgroundRawValue(), QStringLiteral("graphite"));
+    EXPECT_EQ(note->attributedContent(), kept.text);
+    EXPECT_TRUE(model::pendingRecoveryFiles(m_dir.path()).isEmpty());
+    view.offerRecoveredNotes();
+    EXPECT_EQ(m_store->notes().size(), 1);
+}
+
+// Back saves at once, but the editor screen goes only after the click that asked for it.
+TEST_F(AppShellTest, BackSavesAndTakesTheEditorDownAfterTheClick)
+{
+    ContentView view(*m_store, *m_preferences);
+    view.show();
+    model::Note *note = view.createNote(NewNoteKind::note);
+    ASSERT_TRUE(note);
+    QPointer<editor::NoteEditorView> screen = view.editorView();
+    ASSERT_TRUE(screen);
+    screen->controller()->textView()->textCursor().insertText(QStringLiteral("typed"));
+    screen->setOnBack([&] {
+        view.goBack();
+        EXPECT_TRUE(screen); // still whole while its own click runs
+    });
+    screen->backButton()->click();
+    EXPECT_EQ(note->plainText(), QStringLiteral("typed"));
+    EXPECT_FALSE(view.editorView());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(screen);
 }
