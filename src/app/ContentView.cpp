@@ -4,8 +4,8 @@
 #include "app/QuilloTabBar.h"
 #include "editor/NoteEditorView.h"
 #include "model/Note.h"
-#include "model/NoteStore.h"
 #include "model/NoteRecovery.h"
+#include "model/NoteStore.h"
 #include "model/Preferences.h"
 #include "ui/NoticeBar.h"
 
@@ -20,9 +20,7 @@
 namespace quillo::app {
 
 ContentView::ContentView(model::NoteStore &store, model::Preferences &preferences, QWidget *parent)
-    : QWidget(parent)
-    , m_store(store)
-    , m_preferences(preferences)
+    : QWidget(parent), m_store(store), m_preferences(preferences)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -94,11 +92,13 @@ void ContentView::goBack()
 {
     const LeaveResult result = leaveEditor();
     if (!result.recoveryPath.isEmpty())
-        showNotice(QStringLiteral("The note could not be saved. A copy is kept in %1 and will be offered back "
-                                  "when Quillo starts.")
-                       .arg(result.recoveryPath));
+        showNotice(
+            QStringLiteral("The note could not be saved. A copy is kept in %1 and will be offered back "
+                           "when Quillo starts.")
+                .arg(result.recoveryPath));
     else if (!result.saved)
-        showNotice(QStringLiteral("The note could not be saved, and no copy could be kept: %1.").arg(result.error));
+        showNotice(
+            QStringLiteral("The note could not be saved, and no copy could be kept: %1.").arg(result.error));
 }
 
 ContentView::LeaveResult ContentView::leaveEditor()
@@ -142,16 +142,15 @@ void ContentView::offerRecoveredNotes()
     const QStringList files = model::pendingRecoveryFiles(m_store.dataDirectory());
     if (files.isEmpty())
         return;
-    const QString message = files.size() == 1
-                                ? QStringLiteral("One note could not be saved last time. Quillo kept it in %1.")
-                                      .arg(QFileInfo(files.front()).absolutePath())
-                                : QStringLiteral("%1 notes could not be saved last time. Quillo kept them in %2.")
-                                      .arg(files.size())
-                                      .arg(QFileInfo(files.front()).absolutePath());
+    const QString message =
+        files.size() == 1 ? QStringLiteral("One note could not be saved last time. Quillo kept it in %1.")
+                                .arg(QFileInfo(files.front()).absolutePath())
+                          : QStringLiteral("%1 notes could not be saved last time. Quillo kept them in %2.")
+                                .arg(files.size())
+                                .arg(QFileInfo(files.front()).absolutePath());
     std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
-    m_noticeBar->showMessage(message, {{QStringLiteral("Restore as Notes"), [this, files] {
-                                            return restoreRecoveredNotes(files);
-                                        }}});
+    m_noticeBar->showMessage(message, {{QStringLiteral("Restore as Notes"),
+                                        [this, files] { return restoreRecoveredNotes(files); }}});
 }
 
 bool ContentView::restoreRecoveredNotes(const QStringList &files)
@@ -163,7 +162,8 @@ bool ContentView::restoreRecoveredNotes(const QStringList &files)
             ++failed;
             continue;
         }
-        auto note = std::make_unique<model::Note>(recovered->title, QString(), std::nullopt, model::PaperStyle::plain);
+        auto note = std::make_unique<model::Note>(recovered->title, QString(), std::nullopt,
+                                                  model::PaperStyle::plain);
         note->setPaperStyleRawValue(recovered->paperStyleRawValue);
         note->setBackgroundRawValue(recovered->backgroundRawValue);
         note->updateContent(recovered->text);

@@ -15,7 +15,6 @@ class NoteStore;
 class Preferences;
 } // namespace quillo::model
 
-
 namespace quillo::ui {
 class NoticeBar;
 }

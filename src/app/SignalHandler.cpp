@@ -56,8 +56,7 @@ bool SignalHandler::wasSignalled()
     return g_signalled.load();
 }
 
-SignalHandler::SignalHandler(QObject *parent)
-    : QObject(parent)
+SignalHandler::SignalHandler(QObject *parent) : QObject(parent)
 {
 #if defined(Q_OS_UNIX)
     installEarly();

@@ -41,9 +41,7 @@ bool peerIsSameUser(QLocalSocket *socket)
 } // namespace
 
 SingleInstance::SingleInstance(const QString &dataDirectory, QObject *parent)
-    : QObject(parent)
-    , m_dataDirectory(dataDirectory)
-    , m_lock(lockFilePath(dataDirectory))
+    : QObject(parent), m_dataDirectory(dataDirectory), m_lock(lockFilePath(dataDirectory))
 {
     // Never stale by age: a long-running Quillo keeps its lock. A lock whose process is
     // gone is recognised as stale all the same.
@@ -129,7 +127,8 @@ void SingleInstance::readRequest(QLocalSocket *socket)
     Q_EMIT requestReceived(request);
 }
 
-bool SingleInstance::handOver(const QString &dataDirectory, const QStringList &request, int timeoutMs, QString *error)
+bool SingleInstance::handOver(const QString &dataDirectory, const QStringList &request, int timeoutMs,
+                              QString *error)
 {
     const QDeadlineTimer deadline(timeoutMs);
     QString lastError;
@@ -138,13 +137,13 @@ bool SingleInstance::handOver(const QString &dataDirectory, const QStringList &r
         QLocalSocket socket;
         socket.connectToServer(serverName(dataDirectory));
         if (socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))) {
-            const QByteArray line = QJsonDocument(QJsonArray::fromStringList(request)).toJson(QJsonDocument::Compact)
-                                    + '\n';
+            const QByteArray line =
+                QJsonDocument(QJsonArray::fromStringList(request)).toJson(QJsonDocument::Compact) + '\n';
             socket.write(line);
             socket.flush();
             QByteArray answer;
-            while (!answer.endsWith('\n') && !deadline.hasExpired()
-                   && socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+            while (!answer.endsWith('\n') && !deadline.hasExpired() &&
+                   socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
                 answer += socket.readAll();
             if (answer == kAcknowledgement)
                 return true;

@@ -22,9 +22,9 @@ class SingleInstance : public QObject
 
 public:
     enum class Claim {
-        claimed,      // this process owns the data folder
+        claimed,       // this process owns the data folder
         heldElsewhere, // a live process owns it: hand the request over
-        unavailable,  // no lock can be taken here (a read-only folder); run without one
+        unavailable,   // no lock can be taken here (a read-only folder); run without one
     };
 
     explicit SingleInstance(const QString &dataDirectory, QObject *parent = nullptr);

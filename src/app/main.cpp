@@ -124,21 +124,21 @@ int main(int argc, char *argv[])
     const QCommandLineOption dataDirOption(QStringLiteral("data-dir"),
                                            QStringLiteral("Keep notes and settings in <dir>."),
                                            QStringLiteral("dir"));
-    const QCommandLineOption newOption(QStringLiteral("new"),
-                                       QStringLiteral("Create a note of <kind> (%1) and open it.").arg(kindList()),
-                                       QStringLiteral("kind"));
+    const QCommandLineOption newOption(
+        QStringLiteral("new"), QStringLiteral("Create a note of <kind> (%1) and open it.").arg(kindList()),
+        QStringLiteral("kind"));
     const QCommandLineOption openOption(QStringLiteral("open"),
                                         QStringLiteral("Open the most recently changed note titled <title>."),
                                         QStringLiteral("title"));
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
                                               QStringLiteral("Render the window to <file.png> and exit."),
                                               QStringLiteral("file.png"));
-    const QCommandLineOption sizeOption(QStringLiteral("size"),
-                                        QStringLiteral("With --screenshot: the window size, WxH (default 1040x760)."),
-                                        QStringLiteral("WxH"));
-    const QCommandLineOption appearanceOption(
-        QStringLiteral("appearance"), QStringLiteral("With --screenshot: system, light or dark."),
-        QStringLiteral("appearance"));
+    const QCommandLineOption sizeOption(
+        QStringLiteral("size"), QStringLiteral("With --screenshot: the window size, WxH (default 1040x760)."),
+        QStringLiteral("WxH"));
+    const QCommandLineOption appearanceOption(QStringLiteral("appearance"),
+                                              QStringLiteral("With --screenshot: system, light or dark."),
+                                              QStringLiteral("appearance"));
     parser.addOption(helpOption);
     parser.addOption(dataDirOption);
     parser.addOption(newOption);
@@ -174,7 +174,8 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("--size and --appearance go with --screenshot"));
     QSize screenshotSize = app::QuilloApp::defaultWindowSize;
     if (parser.isSet(sizeOption)) {
-        const auto match = QRegularExpression(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$")).match(parser.value(sizeOption));
+        const auto match =
+            QRegularExpression(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$")).match(parser.value(sizeOption));
         if (!match.hasMatch())
             return fail(QStringLiteral("--size wants WxH, such as 1040x760"));
         screenshotSize = QSize(match.captured(1).toInt(), match.captured(2).toInt());
@@ -209,10 +210,11 @@ int main(int argc, char *argv[])
     QObject::connect(&signals, &app::SignalHandler::quitRequested, &application, &QApplication::quit);
 
     const QString dataDirectory = parser.value(dataDirOption);
-    const QString dataFolder = dataDirectory.isEmpty() ? model::NoteStore::defaultDataDirectory() : dataDirectory;
+    const QString dataFolder =
+        dataDirectory.isEmpty() ? model::NoteStore::defaultDataDirectory() : dataDirectory;
     QDir().mkpath(dataFolder);
-    const std::optional<QString> openTitle = parser.isSet(openOption) ? std::optional(parser.value(openOption))
-                                                                       : std::nullopt;
+    const std::optional<QString> openTitle =
+        parser.isSet(openOption) ? std::optional(parser.value(openOption)) : std::nullopt;
 
     // One Quillo per data folder. A screenshot that only reads needs no lock; one that
     // makes a note does, and never hands over.
@@ -223,7 +225,8 @@ int main(int argc, char *argv[])
         case app::SingleInstance::Claim::claimed: {
             QString listenError;
             if (!screenshot && !instance.listen(&listenError))
-                std::fprintf(stderr, "quillo: other starts cannot reach this one: %s\n", qPrintable(listenError));
+                std::fprintf(stderr, "quillo: other starts cannot reach this one: %s\n",
+                             qPrintable(listenError));
             break;
         }
         case app::SingleInstance::Claim::heldElsewhere: {
@@ -232,7 +235,8 @@ int main(int argc, char *argv[])
                 return 1;
             }
             QString handOverError;
-            if (app::SingleInstance::handOver(dataFolder, requestOf(newKind, openTitle), 10000, &handOverError))
+            if (app::SingleInstance::handOver(dataFolder, requestOf(newKind, openTitle), 10000,
+                                              &handOverError))
                 return 0;
             std::fprintf(stderr, "quillo: another Quillo is using %s and cannot be reached: %s\n",
                          qPrintable(dataFolder), qPrintable(handOverError));
@@ -273,14 +277,19 @@ int main(int argc, char *argv[])
         window.setAppearanceOverride(appearance == model::AppAppearance::system
                                          ? std::nullopt
                                          : std::optional<bool>(appearance == model::AppAppearance::dark));
-    QObject::connect(&instance, &app::SingleInstance::requestReceived, &window,
-                     [&window, &store](const QStringList &request) { handleRequest(window, *store, request); });
-    if (!store->movedAsidePath().isEmpty())
+    QObject::connect(
+        &instance, &app::SingleInstance::requestReceived, &window,
+        [&window, &store](const QStringList &request) { handleRequest(window, *store, request); });
+    if (!store->movedAsidePath().isEmpty()) {
+        const int copied = store->salvagedNoteCount();
+        const QString outcome = copied == 0   ? QStringLiteral("no notes could be copied from it")
+                                : copied == 1 ? QStringLiteral("1 note was copied from it")
+                                              : QStringLiteral("%1 notes were copied from it").arg(copied);
         window.contentView()->showNotice(
-            QStringLiteral("Quillo couldn't read its note store. The old file is kept as %1; %2 notes were copied "
-                           "from it.")
-                .arg(store->movedAsidePath())
-                .arg(store->salvagedNoteCount()));
+            QStringLiteral("Quillo couldn't read its note store. The old file is kept "
+                           "as %1; %2.")
+                .arg(store->movedAsidePath(), outcome));
+    }
     if (!screenshot)
         window.contentView()->offerRecoveredNotes();
     bool created = true;

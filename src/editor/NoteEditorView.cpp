@@ -51,10 +51,7 @@ QToolButton *makeButton(const QString &label, const QString &symbol, QWidget *pa
 } // namespace
 
 NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preferences, QWidget *parent)
-    : QWidget(parent)
-    , m_note(note)
-    , m_preferences(preferences)
-    , m_controller(new EditorController(this))
+    : QWidget(parent), m_note(note), m_preferences(preferences), m_controller(new EditorController(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -150,9 +147,8 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
         if (NoteTextView *textView = m_controller->textView())
             textView->redo();
     });
-    connect(m_todoButton, &QToolButton::clicked, this, [this] {
-        m_controller->toggleList(model::ListPrefix::openBox, QStringLiteral("Checklist"));
-    });
+    connect(m_todoButton, &QToolButton::clicked, this,
+            [this] { m_controller->toggleList(model::ListPrefix::openBox, QStringLiteral("Checklist")); });
 
     if (m_preferences) {
         connect(m_preferences, &model::Preferences::changed, this, [this](const QString &key) {
@@ -223,8 +219,8 @@ void NoteEditorView::writeEditedTitle()
         return;
     }
     m_titleTimer->start();
-    const QString problem = m_note->store() ? model::NoteStore::describe(m_note->store()->lastWriteProblem())
-                                            : QString();
+    const QString problem =
+        m_note->store() ? model::NoteStore::describe(m_note->store()->lastWriteProblem()) : QString();
     if (problem != m_titleFailure) {
         m_titleFailure = problem;
         saveFailed(problem);
@@ -233,9 +229,10 @@ void NoteEditorView::writeEditedTitle()
 
 void NoteEditorView::saveFailed(const QString &problem)
 {
-    const QString message = QStringLiteral("Quillo can't save this note: %1. Your text stays here, and Quillo "
-                                           "keeps trying.")
-                                .arg(problem);
+    const QString message =
+        QStringLiteral("Quillo can't save this note: %1. Your text stays here, and Quillo "
+                       "keeps trying.")
+            .arg(problem);
     m_noticeBar->showMessage(message, {}, false);
     std::fprintf(stderr, "quillo: can't save the note \"%s\": %s\n", qPrintable(m_titleField->text()),
                  qPrintable(problem));
@@ -304,7 +301,8 @@ QString NoteEditorView::keepAsRecoveryFile(QString *error) const
         return {};
     }
     model::RecoveredNote recovered;
-    recovered.title = m_titleField->text().trimmed().isEmpty() ? m_note->title() : m_titleField->text().trimmed();
+    recovered.title =
+        m_titleField->text().trimmed().isEmpty() ? m_note->title() : m_titleField->text().trimmed();
     recovered.paperStyleRawValue = m_note->paperStyleRawValue();
     recovered.backgroundRawValue = m_note->backgroundRawValue();
     recovered.text = m_editor ? m_editor->coordinator()->currentText() : model::AttributedText();

@@ -17,10 +17,7 @@ namespace quillo::editor {
 
 RichTextEditorCoordinator::RichTextEditorCoordinator(NoteTextView *view, model::Note *note,
                                                      EditorController *controller)
-    : QObject(nullptr)
-    , m_view(view)
-    , m_note(note)
-    , m_controller(controller)
+    : QObject(nullptr), m_view(view), m_note(note), m_controller(controller)
 {
     // A monotonic timer that every change restarts.
     m_saveTimer.setSingleShot(true);
@@ -64,7 +61,8 @@ bool RichTextEditorCoordinator::saveNow()
     model::NoteStore *store = m_note->store();
     if (m_unreadableContent && store) {
         // The unreadable bytes go to the recovery folder before the save replaces them.
-        if (model::keepUnreadableContent(store->dataDirectory(), m_note->id(), *m_unreadableContent).isEmpty()) {
+        if (model::keepUnreadableContent(store->dataDirectory(), m_note->id(), *m_unreadableContent)
+                .isEmpty()) {
             fail(QStringLiteral("its earlier content could not be kept in the recovery folder"));
             return false;
         }
@@ -85,8 +83,8 @@ bool RichTextEditorCoordinator::saveNow()
 
 void RichTextEditorCoordinator::fail(const QString &problem)
 {
-    const QString described = problem.isEmpty() ? model::NoteStore::describe(model::NoteStore::WriteProblem::other)
-                                                : problem;
+    const QString described =
+        problem.isEmpty() ? model::NoteStore::describe(model::NoteStore::WriteProblem::other) : problem;
     m_saveTimer.start();
     if (described == m_failure)
         return;
@@ -104,8 +102,8 @@ bool RichTextEditorCoordinator::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier
-            && handleReturn())
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier &&
+            handleReturn())
             return true;
     }
     return QObject::eventFilter(watched, event);
@@ -159,8 +157,7 @@ bool RichTextEditorCoordinator::handleReturn()
 }
 
 RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, QWidget *parent)
-    : QWidget(parent)
-    , m_controller(controller)
+    : QWidget(parent), m_controller(controller)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -189,15 +186,22 @@ RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, 
         m_coordinator->setUnreadableContent(*loaded.unreadableBytes);
     if (controller) {
         controller->setTextView(m_view);
-        m_view->onFormatShortcut = [weak = QPointer<EditorController>(controller)](NoteTextView::FormatShortcut shortcut) {
-            if (!weak)
-                return;
-            switch (shortcut) {
-            case NoteTextView::FormatShortcut::bold: weak->setBold(!weak->isBold()); break;
-            case NoteTextView::FormatShortcut::italic: weak->setItalic(!weak->isItalic()); break;
-            case NoteTextView::FormatShortcut::underline: weak->setUnderline(!weak->isUnderlined()); break;
-            }
-        };
+        m_view->onFormatShortcut =
+            [weak = QPointer<EditorController>(controller)](NoteTextView::FormatShortcut shortcut) {
+                if (!weak)
+                    return;
+                switch (shortcut) {
+                case NoteTextView::FormatShortcut::bold:
+                    weak->setBold(!weak->isBold());
+                    break;
+                case NoteTextView::FormatShortcut::italic:
+                    weak->setItalic(!weak->isItalic());
+                    break;
+                case NoteTextView::FormatShortcut::underline:
+                    weak->setUnderline(!weak->isUnderlined());
+                    break;
+                }
+            };
         controller->saveHandler = [view = QPointer<NoteTextView>(m_view),
                                    coordinator = QPointer<RichTextEditorCoordinator>(m_coordinator)] {
             if (view && coordinator)
@@ -218,7 +222,8 @@ RichTextEditor::LoadedContent RichTextEditor::loadContent(const model::Note &not
     // plain text is then the best the store holds.
     const std::optional<QByteArray> bytes = note.contentData();
     if (bytes) {
-        if (auto decoded = model::decodeContentArchive(*bytes); decoded && decoded->string() == note.plainText())
+        if (auto decoded = model::decodeContentArchive(*bytes);
+            decoded && decoded->string() == note.plainText())
             return {std::move(*decoded), std::nullopt};
     }
     LoadedContent loaded{model::AttributedText(note.plainText(), model::defaultAttributes()), std::nullopt};

@@ -9,12 +9,8 @@ namespace quillo::model {
 
 Note::Note(const QString &title, const QString &plainText, const std::optional<QByteArray> &contentData,
            PaperStyle paperStyle, QObject *parent)
-    : QObject(parent)
-    , m_title(title)
-    , m_plainText(plainText)
-    , m_paperStyleRawValue(rawValue(paperStyle))
-    , m_backgroundRawValue(NoteBackground().rawValue())
-    , m_pendingContentData(contentData)
+    : QObject(parent), m_title(title), m_plainText(plainText), m_paperStyleRawValue(rawValue(paperStyle)),
+      m_backgroundRawValue(NoteBackground().rawValue()), m_pendingContentData(contentData)
 {
     m_createdAt = QDateTime::currentMSecsSinceEpoch();
     m_modifiedAt = m_createdAt;
@@ -27,9 +23,15 @@ bool Note::writeField(Field field)
     if (m_store) {
         QList<std::pair<QString, QVariant>> columns;
         switch (field) {
-        case Field::title: columns = {{QStringLiteral("title"), m_title}}; break;
-        case Field::plainText: columns = {{QStringLiteral("plainText"), m_plainText}}; break;
-        case Field::modifiedAt: columns = {{QStringLiteral("modifiedAt"), m_modifiedAt}}; break;
+        case Field::title:
+            columns = {{QStringLiteral("title"), m_title}};
+            break;
+        case Field::plainText:
+            columns = {{QStringLiteral("plainText"), m_plainText}};
+            break;
+        case Field::modifiedAt:
+            columns = {{QStringLiteral("modifiedAt"), m_modifiedAt}};
+            break;
         case Field::paperStyleRawValue:
             columns = {{QStringLiteral("paperStyleRawValue"), m_paperStyleRawValue}};
             break;
@@ -53,7 +55,8 @@ bool Note::rename(const QString &title, const QDateTime &modifiedAt)
     const QString oldTitle = std::exchange(m_title, title);
     const qint64 oldTime = std::exchange(m_modifiedAt, ms);
     if (m_store) {
-        if (!m_store->writeColumns(this, {{QStringLiteral("title"), m_title}, {QStringLiteral("modifiedAt"), m_modifiedAt}})) {
+        if (!m_store->writeColumns(
+                this, {{QStringLiteral("title"), m_title}, {QStringLiteral("modifiedAt"), m_modifiedAt}})) {
             m_title = oldTitle;
             m_modifiedAt = oldTime;
             return false;
@@ -180,7 +183,8 @@ void Note::setBackground(const NoteBackground &background)
 std::unique_ptr<Note> Note::duplicate() const
 {
     // The archived bytes are shared as they are, not re-encoded.
-    auto copy = std::make_unique<Note>(m_title + QStringLiteral(" copy"), m_plainText, contentData(), paperStyle());
+    auto copy =
+        std::make_unique<Note>(m_title + QStringLiteral(" copy"), m_plainText, contentData(), paperStyle());
     copy->setBackground(background());
     copy->setBackgroundImageData(backgroundImageData());
     return copy;
@@ -231,8 +235,8 @@ std::pair<int, int> Note::checklistProgress() const
 void Note::toggleChecklistItem(int location)
 {
     // Without readable content the text is rebuilt from the plain text.
-    const AttributedText content
-        = attributedContent().value_or(AttributedText(m_plainText, defaultAttributes()));
+    const AttributedText content =
+        attributedContent().value_or(AttributedText(m_plainText, defaultAttributes()));
     if (const auto toggled = toggledChecklistItem(content, location))
         updateContent(*toggled);
 }

@@ -47,11 +47,13 @@ QString freshBaseName(const QDir &directory, const QString &suffix)
 QString writeSomewhere(const QString &dataDirectory, const QString &suffix,
                        const std::function<bool(const QDir &, const QString &)> &write)
 {
-    for (const QString &folder : {recoveryDirectory(dataDirectory), fallbackRecoveryDirectory(dataDirectory)}) {
+    for (const QString &folder :
+         {recoveryDirectory(dataDirectory), fallbackRecoveryDirectory(dataDirectory)}) {
         QDir directory(folder);
         if (!QDir().mkpath(folder))
             continue;
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString base = freshBaseName(directory, suffix);
         if (write(directory, base))
             return directory.filePath(base + suffix);
@@ -69,8 +71,10 @@ QString recoveryDirectory(const QString &dataDirectory)
 QString dataFolderKey(const QString &dataDirectory)
 {
     const QFileInfo info(dataDirectory);
-    const QString canonical = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
-    return QString::fromLatin1(QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    const QString canonical =
+        info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
 }
 
 QString fallbackRecoveryDirectory(const QString &dataDirectory)
@@ -91,11 +95,12 @@ QString writeRecoveryFile(const QString &dataDirectory, const RecoveredNote &not
     const QByteArray archive = map.toCborValue().toCbor();
     const QByteArray plain = note.text.string().toUtf8();
 
-    const QString path = writeSomewhere(dataDirectory, kSuffix, [&](const QDir &directory, const QString &base) {
-        // The text file first: the archive's presence is what marks the note as waiting.
-        return writeFile(directory.filePath(base + QStringLiteral(".txt")), plain)
-               && writeFile(directory.filePath(base + kSuffix), archive);
-    });
+    const QString path =
+        writeSomewhere(dataDirectory, kSuffix, [&](const QDir &directory, const QString &base) {
+            // The text file first: the archive's presence is what marks the note as waiting.
+            return writeFile(directory.filePath(base + QStringLiteral(".txt")), plain) &&
+                   writeFile(directory.filePath(base + kSuffix), archive);
+        });
     if (path.isEmpty() && error)
         *error = QStringLiteral("neither %1 nor %2 can be written")
                      .arg(recoveryDirectory(dataDirectory), fallbackRecoveryDirectory(dataDirectory));
@@ -113,10 +118,12 @@ QString keepUnreadableContent(const QString &dataDirectory, qint64 noteId, const
 QStringList pendingRecoveryFiles(const QString &dataDirectory)
 {
     QStringList files;
-    for (const QString &folder : {recoveryDirectory(dataDirectory), fallbackRecoveryDirectory(dataDirectory)}) {
+    for (const QString &folder :
+         {recoveryDirectory(dataDirectory), fallbackRecoveryDirectory(dataDirectory)}) {
         const QDir directory(folder);
         // Names begin with the time, so the name order is the age order.
-        for (const QString &name : directory.entryList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name))
+        for (const QString &name :
+             directory.entryList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name))
             files.append(directory.filePath(name));
     }
     return files;
@@ -131,8 +138,8 @@ std::optional<RecoveredNote> readRecoveryFile(const QString &path)
     if (!value.isMap())
         return std::nullopt;
     const QCborMap map = value.toMap();
-    if (map.value(QStringLiteral("format")).toString() != kFormat
-        || map.value(QStringLiteral("version")).toInteger(-1) != kVersion)
+    if (map.value(QStringLiteral("format")).toString() != kFormat ||
+        map.value(QStringLiteral("version")).toInteger(-1) != kVersion)
         return std::nullopt;
     RecoveredNote note;
     note.title = map.value(QStringLiteral("title")).toString();

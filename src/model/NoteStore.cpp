@@ -7,9 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -18,8 +18,8 @@ namespace quillo::model {
 
 namespace {
 
-const char *const kNoteColumns[] = {"id",         "title",           "plainText",         "createdAt",
-                                    "modifiedAt", "paperStyleRawValue", "backgroundRawValue"};
+const char *const kNoteColumns[] = {
+    "id", "title", "plainText", "createdAt", "modifiedAt", "paperStyleRawValue", "backgroundRawValue"};
 
 QString nextConnectionName()
 {
@@ -90,14 +90,19 @@ NoteStore::OpenError NoteStore::sqlFailure(const QSqlError &sqlError)
 NoteStore::WriteProblem NoteStore::problemOf(const QSqlError &error)
 {
     switch (primaryCode(error)) {
-    case kSqliteFull: return WriteProblem::diskFull;
-    case kSqliteReadOnly: return WriteProblem::readOnly;
+    case kSqliteFull:
+        return WriteProblem::diskFull;
+    case kSqliteReadOnly:
+        return WriteProblem::readOnly;
     case kSqliteBusy:
-    case kSqliteLocked: return WriteProblem::locked;
+    case kSqliteLocked:
+        return WriteProblem::locked;
     case kSqliteIoError:
     case kSqliteCorrupt:
-    case kSqliteNotADatabase: return WriteProblem::damaged;
-    default: break;
+    case kSqliteNotADatabase:
+        return WriteProblem::damaged;
+    default:
+        break;
     }
     // A read-only file can surface as "attempt to write a readonly database" from the driver.
     if (error.text().contains(QLatin1String("readonly"), Qt::CaseInsensitive))
@@ -105,11 +110,7 @@ NoteStore::WriteProblem NoteStore::problemOf(const QSqlError &error)
     return WriteProblem::other;
 }
 
-NoteStore::NoteStore(const QString &path)
-    : m_path(path)
-    , m_connectionName(nextConnectionName())
-{
-}
+NoteStore::NoteStore(const QString &path) : m_path(path), m_connectionName(nextConnectionName()) {}
 
 NoteStore::~NoteStore()
 {
@@ -164,7 +165,8 @@ std::unique_ptr<NoteStore> NoteStore::open(const QString &dataDirectory, QString
     // A journal left beside a new store would be replayed into it, so each must move too;
     // if one cannot, everything goes back as it was.
     QStringList moved;
-    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+    for (const QString &suffix :
+         {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
         if (!QFileInfo::exists(path + suffix))
             continue;
         if (!QFile::rename(path + suffix, aside + suffix)) {
@@ -172,7 +174,8 @@ std::unique_ptr<NoteStore> NoteStore::open(const QString &dataDirectory, QString
                 QFile::rename(aside + done, path + done);
             QFile::rename(aside, path);
             if (error)
-                *error = QStringLiteral("The note store %1 cannot be read (%2) and its journal %3 cannot be moved aside")
+                *error = QStringLiteral(
+                             "The note store %1 cannot be read (%2) and its journal %3 cannot be moved aside")
                              .arg(path, failure.message, path + suffix);
             return nullptr;
         }
@@ -200,7 +203,8 @@ void NoteStore::salvageFrom(const QString &damagedPath)
     {
         QSqlDatabase damaged = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         damaged.setDatabaseName(damagedPath);
-        damaged.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        damaged.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (damaged.open()) {
             QSet<qint64> ids;
             auto scan = [&](const QString &statement) {
@@ -215,8 +219,8 @@ void NoteStore::salvageFrom(const QString &damagedPath)
             scan(QStringLiteral("SELECT id FROM notes ORDER BY id DESC"));
             {
                 QSqlQuery sequence(damaged);
-                if (sequence.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'notes'"))
-                    && sequence.next()) {
+                if (sequence.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'notes'")) &&
+                    sequence.next()) {
                     constexpr qint64 maximumProbes = 2'000'000;
                     const qint64 last = std::min(sequence.value(0).toLongLong(), maximumProbes);
                     for (qint64 id = 1; id <= last; ++id)
@@ -230,10 +234,12 @@ void NoteStore::salvageFrom(const QString &damagedPath)
             row.prepare(QStringLiteral("SELECT title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
                                        "backgroundRawValue FROM notes WHERE id = ?"));
             QSqlQuery data(damaged);
-            data.prepare(QStringLiteral("SELECT contentData, backgroundImageData FROM note_data WHERE noteId = ?"));
+            data.prepare(
+                QStringLiteral("SELECT contentData, backgroundImageData FROM note_data WHERE noteId = ?"));
             QSqlQuery insertRow(m_db);
-            insertRow.prepare(QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, "
-                                             "paperStyleRawValue, backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+            insertRow.prepare(
+                QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, "
+                               "paperStyleRawValue, backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
             QSqlQuery insertData(m_db);
             insertData.prepare(QStringLiteral(
                 "INSERT INTO note_data (noteId, contentData, backgroundImageData) VALUES (?, ?, ?)"));
@@ -290,8 +296,9 @@ bool NoteStore::openDatabase(OpenError *error)
     QSqlQuery query(m_db);
     // WAL with full sync: each commit is on disk when it returns, and readers never block the writer.
     // No memory map: an I/O error on a mapped file would be a crash instead of an error.
-    for (const QString &pragma : {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
-                                  QStringLiteral("PRAGMA foreign_keys=ON")}) {
+    for (const QString &pragma :
+         {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
+          QStringLiteral("PRAGMA foreign_keys=ON")}) {
         if (!query.exec(pragma)) {
             *error = sqlFailure(query.lastError());
             return false;
@@ -431,8 +438,9 @@ Note *NoteStore::insert(std::unique_ptr<Note> note)
         return nullptr;
     }
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
-                                 "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?)"));
+    query.prepare(
+        QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
+                       "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?)"));
     query.addBindValue(textValue(note->m_title));
     query.addBindValue(textValue(note->m_plainText));
     query.addBindValue(note->m_createdAt);
@@ -444,7 +452,8 @@ Note *NoteStore::insert(std::unique_ptr<Note> note)
     const qint64 id = query.lastInsertId().toLongLong();
     if (ok) {
         QSqlQuery data(m_db);
-        data.prepare(QStringLiteral("INSERT INTO note_data (noteId, contentData, backgroundImageData) VALUES (?, ?, ?)"));
+        data.prepare(QStringLiteral(
+            "INSERT INTO note_data (noteId, contentData, backgroundImageData) VALUES (?, ?, ?)"));
         data.addBindValue(id);
         data.addBindValue(blobValue(note->m_pendingContentData));
         data.addBindValue(blobValue(note->m_pendingBackgroundImageData));
@@ -505,10 +514,11 @@ bool NoteStore::writeColumns(Note *note, const QList<std::pair<QString, QVariant
         return false;
     }
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("UPDATE notes SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))));
+    query.prepare(
+        QStringLiteral("UPDATE notes SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))));
     for (const auto &column : columns)
         query.addBindValue(column.second.typeId() == QMetaType::QString ? textValue(column.second.toString())
-                                                                         : column.second);
+                                                                        : column.second);
     query.addBindValue(note->m_id);
     bool ok = query.exec();
     QSqlError error = query.lastError();
@@ -545,8 +555,9 @@ bool NoteStore::restoreRowIfMissing(Note *note, bool *restored, QSqlError *error
     exists.finish();
     // Identities are never reused (AUTOINCREMENT), so the note gets its own back.
     QSqlQuery row(m_db);
-    row.prepare(QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
-                               "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    row.prepare(
+        QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
+                       "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     row.addBindValue(note->m_id);
     row.addBindValue(textValue(note->m_title));
     row.addBindValue(textValue(note->m_plainText));
@@ -687,12 +698,18 @@ void NoteStore::reportFailure(const QString &what, const QSqlError &error)
 QString NoteStore::describe(WriteProblem problem)
 {
     switch (problem) {
-    case WriteProblem::none: return {};
-    case WriteProblem::diskFull: return QStringLiteral("the disk is full");
-    case WriteProblem::readOnly: return QStringLiteral("the note store is read-only");
-    case WriteProblem::locked: return QStringLiteral("another program is holding the note store locked");
-    case WriteProblem::damaged: return QStringLiteral("the note store is damaged or the disk reported an error");
-    case WriteProblem::other: break;
+    case WriteProblem::none:
+        return {};
+    case WriteProblem::diskFull:
+        return QStringLiteral("the disk is full");
+    case WriteProblem::readOnly:
+        return QStringLiteral("the note store is read-only");
+    case WriteProblem::locked:
+        return QStringLiteral("another program is holding the note store locked");
+    case WriteProblem::damaged:
+        return QStringLiteral("the note store is damaged or the disk reported an error");
+    case WriteProblem::other:
+        break;
     }
     return QStringLiteral("the note store refused the change");
 }
@@ -700,7 +717,8 @@ QString NoteStore::describe(WriteProblem problem)
 bool NoteStore::setReadOnlyForTesting(bool readOnly)
 {
     QSqlQuery query(m_db);
-    return query.exec(readOnly ? QStringLiteral("PRAGMA query_only = ON") : QStringLiteral("PRAGMA query_only = OFF"));
+    return query.exec(readOnly ? QStringLiteral("PRAGMA query_only = ON")
+                               : QStringLiteral("PRAGMA query_only = OFF"));
 }
 
 bool NoteStore::setMaximumPageCountForTesting(qint64 pages)

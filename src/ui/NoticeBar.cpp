@@ -12,13 +12,12 @@
 
 namespace quillo::ui {
 
-NoticeBar::NoticeBar(QWidget *parent)
-    : QFrame(parent)
+NoticeBar::NoticeBar(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("noticeBar"));
     setAccessibleName(QStringLiteral("Notice"));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(14, 8, 10, 8);
+    layout->setContentsMargins(22, 12, 18, 12);
     layout->setSpacing(10);
     m_label = new QLabel(this);
     m_label->setWordWrap(true);

@@ -36,9 +36,10 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(captureErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(QUILLO_BINARY),
-                        {QStringLiteral("--data-dir"), dataDirectory, QStringLiteral("--new"), QStringLiteral("karen")});
+        m_process.setProcessChannelMode(captureErrors ? QProcess::SeparateChannels
+                                                      : QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(QUILLO_BINARY), {QStringLiteral("--data-dir"), dataDirectory,
+                                                        QStringLiteral("--new"), QStringLiteral("karen")});
     }
 
     ~TypingSession()
@@ -60,8 +61,9 @@ public:
         clock.start();
         while (window.isEmpty() && clock.elapsed() < 15000) {
             QTest::qWait(100);
-            window = runToText({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Quillo$")})
-                         .section(QLatin1Char('\n'), 0, 0);
+            window =
+                runToText({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Quillo$")})
+                    .section(QLatin1Char('\n'), 0, 0);
         }
         if (window.isEmpty())
             return false;
@@ -77,8 +79,9 @@ public:
         runToText({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         QTest::qWait(500);
         // X keycodes of the US q, w and e positions, and Shift with q.
-        runToText({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("24"),
-                   QStringLiteral("25"), QStringLiteral("26"), QStringLiteral("shift+24")});
+        runToText({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
+                   QStringLiteral("24"), QStringLiteral("25"), QStringLiteral("26"),
+                   QStringLiteral("shift+24")});
         return true;
     }
 
@@ -130,8 +133,8 @@ TEST(AppEndToEndTest, TextTheStoreRefusesIsKeptOnQuit)
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
         db.setDatabaseName(dir.filePath(QStringLiteral("notes.sqlite")));
         ASSERT_TRUE(db.open());
-        ASSERT_TRUE(QSqlQuery(db).exec(
-            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("side"));
     ASSERT_TRUE(session.typeKeys());

@@ -2,10 +2,10 @@
 #include "app/NewNoteKind.h"
 #include "app/QuilloApp.h"
 #include "app/QuilloTabBar.h"
-#include "input/LanguagePreference.h"
-#include "model/Note.h"
 #include "editor/EditorController.h"
 #include "editor/NoteTextView.h"
+#include "input/LanguagePreference.h"
+#include "model/Note.h"
 #include "model/NoteRecovery.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
@@ -15,10 +15,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextCursor>
-#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -142,8 +142,9 @@ TEST_F(AppShellTest, TabBarCreateMenuListsTheSevenKinds)
     QStringList titles;
     for (QAction *action : menu->actions())
         titles.append(action->text());
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Blank Note"), QStringLiteral("To-Do List"), QStringLiteral("Lined Note"),
-                                   QStringLiteral("Grid Note"), QStringLiteral("Dotted Note"), QStringLiteral("Sgaw Note"),
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Blank Note"), QStringLiteral("To-Do List"),
+                                   QStringLiteral("Lined Note"), QStringLiteral("Grid Note"),
+                                   QStringLiteral("Dotted Note"), QStringLiteral("Sgaw Note"),
                                    QStringLiteral("Myanmar Note")}));
     menu->actions().at(1)->trigger();
     ASSERT_TRUE(view.editorView());

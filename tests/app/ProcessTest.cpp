@@ -63,14 +63,15 @@ bool startOwner(QProcess &process, const QString &dataDirectory, const QStringLi
 {
     process.setProcessEnvironment(offscreen());
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QStringLiteral(QUILLO_BINARY), QStringList{QStringLiteral("--data-dir"), dataDirectory} + more);
+    process.start(QStringLiteral(QUILLO_BINARY),
+                  QStringList{QStringLiteral("--data-dir"), dataDirectory} + more);
     if (!process.waitForStarted(10000))
         return false;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 15000) {
-        if (QFileInfo::exists(QDir(dataDirectory).filePath(QStringLiteral(".quillo.lock")))
-            && QFileInfo::exists(QDir(dataDirectory).filePath(QStringLiteral("notes.sqlite"))))
+        if (QFileInfo::exists(QDir(dataDirectory).filePath(QStringLiteral(".quillo.lock"))) &&
+            QFileInfo::exists(QDir(dataDirectory).filePath(QStringLiteral("notes.sqlite"))))
             return true;
         QTest::qWait(50);
     }
@@ -103,8 +104,8 @@ TEST(ProcessTest, ASecondStartHandsOverAndExits)
     QProcess owner;
     ASSERT_TRUE(startOwner(owner, dir.path()));
 
-    const Finished second = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--new"),
-                                       QStringLiteral("todo")});
+    const Finished second = runQuillo(
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--new"), QStringLiteral("todo")});
     EXPECT_TRUE(second.finished);
     EXPECT_EQ(second.exitCode, 0) << second.errorOutput.toStdString();
 
@@ -142,7 +143,8 @@ TEST(ProcessTest, ScreenshotOverAnUnopenableStoreExits)
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_LT(run.elapsedMs, 10000);
-    EXPECT_TRUE(run.errorOutput.contains(QStringLiteral("cannot be opened"))) << run.errorOutput.toStdString();
+    EXPECT_TRUE(run.errorOutput.contains(QStringLiteral("cannot be opened")))
+        << run.errorOutput.toStdString();
 }
 
 // A termination signal while the start-up error dialog is shown ends the program cleanly.
@@ -206,16 +208,17 @@ TEST(ProcessTest, ANoteTheStoreRefusesIsReported)
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
         db.setDatabaseName(dir.filePath(QStringLiteral("notes.sqlite")));
         ASSERT_TRUE(db.open());
-        ASSERT_TRUE(QSqlQuery(db).exec(
-            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("side"));
-    const Finished run = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--new"),
-                                    QStringLiteral("note"), QStringLiteral("--screenshot"),
-                                    dir.filePath(QStringLiteral("shot.png"))});
+    const Finished run =
+        runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--new"), QStringLiteral("note"),
+                   QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("shot.png"))});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.errorOutput.contains(QStringLiteral("can't create the note"))) << run.errorOutput.toStdString();
+    EXPECT_TRUE(run.errorOutput.contains(QStringLiteral("can't create the note")))
+        << run.errorOutput.toStdString();
 }
 
 // An unreadable store is set aside and the user is told where it went.

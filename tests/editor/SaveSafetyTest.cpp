@@ -118,8 +118,10 @@ TEST_F(SaveSafetyTest, BrokenContentOpensThePlainTextAndKeepsTheBytes)
         SCOPED_TRACE(testCase.name);
         QTemporaryDir dir;
         auto store = model::NoteStore::open(dir.path());
-        auto fresh = std::make_unique<model::Note>(QStringLiteral("N"), QString(), std::nullopt, model::PaperStyle::plain);
-        fresh->updateContent(model::AttributedText(QStringLiteral("old text \u1006\u103A"), model::defaultAttributes()));
+        auto fresh = std::make_unique<model::Note>(QStringLiteral("N"), QString(), std::nullopt,
+                                                   model::PaperStyle::plain);
+        fresh->updateContent(
+            model::AttributedText(QStringLiteral("old text \u1006\u103A"), model::defaultAttributes()));
         model::Note *note = store->insert(std::move(fresh));
         ASSERT_TRUE(note);
         runOnSide(dir.filePath(QStringLiteral("notes.sqlite")), testCase.statement, testCase.value);
@@ -164,7 +166,8 @@ TEST_F(SaveSafetyTest, RefusedSavesAreShownAndRetried)
         QString problem;
     };
     const Case cases[] = {
-        {"full disk", [&] { return m_store->setMaximumPageCountForTesting(1); }, QStringLiteral("the disk is full")},
+        {"full disk", [&] { return m_store->setMaximumPageCountForTesting(1); },
+         QStringLiteral("the disk is full")},
         {"read-only", [&] { return m_store->setReadOnlyForTesting(true); },
          QStringLiteral("the note store is read-only")},
     };
@@ -253,7 +256,8 @@ TEST_F(SaveSafetyTest, UnsavableTextIsKeptAsARecoveryFile)
     EXPECT_EQ(recovered->title, QStringLiteral("Plan"));
     EXPECT_EQ(recovered->backgroundRawValue, QStringLiteral("graphite"));
     EXPECT_EQ(recovered->text.string(), QStringLiteral("start \u1006\u103A"));
-    EXPECT_EQ(QString::fromUtf8(fileContents(path.chopped(int(QStringLiteral(".quillo-note").size())) + QStringLiteral(".txt"))),
+    EXPECT_EQ(QString::fromUtf8(fileContents(path.chopped(int(QStringLiteral(".quillo-note").size())) +
+                                             QStringLiteral(".txt"))),
               QStringLiteral("start \u1006\u103A"));
     m_store->setReadOnlyForTesting(false);
 }

@@ -50,7 +50,8 @@ TEST(NoteRecoveryTest, FallsBackToTheTemporaryFolderAndIsFoundThere)
 
     ASSERT_TRUE(markRecoveryFileRestored(path));
     EXPECT_TRUE(pendingRecoveryFiles(data.path()).isEmpty());
-    EXPECT_EQ(QDir(QFileInfo(path).dir().filePath(QStringLiteral("Restored"))).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(QFileInfo(path).dir().filePath(QStringLiteral("Restored"))).entryList(QDir::Files).size(),
+              2);
     qputenv("TMPDIR", savedTmp);
 }
 

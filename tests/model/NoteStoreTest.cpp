@@ -1,11 +1,11 @@
+#include "model/NoteStore.h"
 #include "model/ContentArchive.h"
 #include "model/Note.h"
-#include "model/NoteStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -72,12 +72,14 @@ TEST_F(NoteStoreTest, SchemaKeepsByteFieldsOutOfTheNotesTable)
               (QStringList{QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("plainText"),
                            QStringLiteral("createdAt"), QStringLiteral("modifiedAt"),
                            QStringLiteral("paperStyleRawValue"), QStringLiteral("backgroundRawValue")}));
-    EXPECT_TRUE(columnsOf(databasePath(), QStringLiteral("note_data")).contains(QStringLiteral("contentData")));
+    EXPECT_TRUE(
+        columnsOf(databasePath(), QStringLiteral("note_data")).contains(QStringLiteral("contentData")));
 }
 
 TEST_F(NoteStoreTest, EverythingWrittenIsThereAfterReopening)
 {
-    const QByteArray archive = encodeContentArchive(AttributedText(QStringLiteral("hello"), defaultAttributes()));
+    const QByteArray archive =
+        encodeContentArchive(AttributedText(QStringLiteral("hello"), defaultAttributes()));
     const QString tricky = QStringLiteral("Robert'); DROP TABLE notes;-- \u1006\U000116DB");
     qint64 id = 0;
     qint64 created = 0;
@@ -107,8 +109,9 @@ TEST_F(NoteStoreTest, EverythingWrittenIsThereAfterReopening)
     EXPECT_EQ(note->paperStyle(), PaperStyle::dots);
     EXPECT_EQ(note->backgroundImageData(), QByteArray("\0\1\2", 3));
     // Present but empty bytes stay present.
-    const Note *empty = store->notes().front()->title() == QStringLiteral("empty bytes") ? store->notes().front()
-                                                                                          : store->notes().back();
+    const Note *empty = store->notes().front()->title() == QStringLiteral("empty bytes")
+                            ? store->notes().front()
+                            : store->notes().back();
     ASSERT_TRUE(empty->contentData());
     EXPECT_TRUE(empty->contentData()->isEmpty());
 }
@@ -361,7 +364,8 @@ TEST_F(NoteStoreTest, ADamagedPageKeepsTheReadableNotes)
     EXPECT_LT(kept, count);
     for (const Note *note : store->notes()) {
         const int i = note->title().mid(1).toInt();
-        EXPECT_EQ(note->plainText(), QStringLiteral("note %1 ").arg(i) + QString(900, QChar(0x1000 + i % 32)));
+        EXPECT_EQ(note->plainText(),
+                  QStringLiteral("note %1 ").arg(i) + QString(900, QChar(0x1000 + i % 32)));
     }
     // The copy is a working store.
     ASSERT_TRUE(store->insert(makeNote(QStringLiteral("after"))));
