@@ -1,5 +1,6 @@
 #include "editor/RuledDocumentLayout.h"
 
+#include "editor/MyanmarLineBreaks.h"
 #include "editor/RuledLineLayout.h"
 #include "editor/TextFormatProperties.h"
 #include "model/TextAttributes.h"
@@ -163,6 +164,57 @@ QRectF RuledDocumentLayout::lineFragment(const QTextBlockFormat &format, const Q
     return QRectF(0, line.y() + line.ascent() - baseline, m_columnWidth, height);
 }
 
+namespace {
+
+// The last place before `end` (and after `start`) where a line may break inside or at the
+// start of a Myanmar run; -1 when there is none.
+int previousSyllableBreak(const QString &text, int start, int end)
+{
+    for (int position = end - 1; position > start; --position) {
+        if (!isInsideMyanmarRun(text, position))
+            return text[position - 1].isSpace() ? position : -1; // after a space before the run
+        if (isMyanmarSyllableBreak(text, position))
+            return position;
+    }
+    return -1;
+}
+
+} // namespace
+
+void RuledDocumentLayout::keepMyanmarSyllablesWhole(QTextLine &line, const QString &text)
+{
+    // Qt breaks Myanmar-script text at any grapheme; move a break that splits a syllable
+    // back to the last syllable boundary on the line. QTextLine can only end a line after a
+    // number of glyphs, so the glyph count that ends the line there is found by bisection
+    // (shaping may reorder and combine, so glyphs and characters differ). A syllable wider
+    // than the whole line keeps Qt's break.
+    const int start = line.textStart();
+    const int end = start + line.textLength();
+    if (!isInsideMyanmarRun(text, end) || isMyanmarSyllableBreak(text, end))
+        return;
+    const qreal width = line.width();
+    for (int target = previousSyllableBreak(text, start, end); target > start;) {
+        int low = 0;
+        int high = 4 * (end - start) + 8;
+        while (low < high) {
+            const int middle = (low + high + 1) / 2;
+            line.setNumColumns(middle, width);
+            if (start + line.textLength() <= target)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        if (low == 0)
+            break;
+        line.setNumColumns(low, width);
+        const int reached = start + line.textLength();
+        if (!isInsideMyanmarRun(text, reached) || isMyanmarSyllableBreak(text, reached))
+            return;
+        target = previousSyllableBreak(text, start, reached);
+    }
+    line.setLineWidth(width);
+}
+
 qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top) const
 {
     QTextLayout *layout = block.layout();
@@ -174,6 +226,7 @@ qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top) const
     option.setAlignment(format.alignment());
     layout->setTextOption(option);
 
+    const QString text = block.text();
     qreal y = 0;
     layout->beginLayout();
     for (;;) {
@@ -181,6 +234,7 @@ qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top) const
         if (!line.isValid())
             break;
         line.setLineWidth(m_columnWidth);
+        keepMyanmarSyllablesWhole(line, text);
         const qreal height = fragmentHeight(format, line.height());
         if (m_pageHeight > 0) {
             // A line never crosses the end of a page: it moves to the next one.

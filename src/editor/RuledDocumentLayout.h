@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QTextBlock>
+#include <QTextLine>
 #include <QTimer>
 
 #include <vector>
@@ -92,6 +93,7 @@ private:
     void resetAll(bool keepHeightsAsEstimates);
     qreal estimatedHeight(const QTextBlock &block) const;
     qreal layoutBlock(const QTextBlock &block, qreal top) const;
+    static void keepMyanmarSyllablesWhole(QTextLine &line, const QString &text);
     // Lays out the blocks after the laid-out prefix, up to block `lastIndex`, or up to the
     // block whose top lies below `bottomY`, or until `budgetNs` has passed (each -1: no limit).
     void layoutDirtyBlocks(int lastIndex, qreal bottomY, qint64 budgetNs = -1) const;

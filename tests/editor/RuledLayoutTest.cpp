@@ -192,3 +192,53 @@ TEST(RuledDocumentLayoutTest, DarkAppearanceDrawsEveryRoleRunWithItsDarkValue)
     EXPECT_GT(redPixel.red(), 200);
     EXPECT_LT(redPixel.blue(), 120);
 }
+
+// Myanmar, Sgaw and Pwo Karen text without spaces in a narrow column: every line starts at
+// a syllable, never on a mark, a stacked consonant or one that closes the syllable before.
+TEST(RuledDocumentLayoutTest, MyanmarScriptLinesBreakBetweenSyllables)
+{
+    const QString samples[] = {
+        // Myanmar: "mingalaba", "kyun-taw", "naing-ngan", with kinzi and stacked consonants.
+        QString::fromUtf16(u"\u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B\u1000\u103B\u103D\u1014\u103A"
+                           u"\u1010\u1031\u102C\u103A\u1014\u102D\u102F\u1004\u103A\u1004\u1036\u1000\u1039\u1000"
+                           u"\u1005\u1039\u1005\u1015\u1039\u1015\u1004\u1037\u103A\u104B"),
+        // Sgaw Karen.
+        QString::fromUtf16(u"\u1000\u100A\u102E\u1000\u103B\u102D\u102C\u103A\u1010\u1062\u103A\u1021\u1031\u1063"
+                           u"\u1015\u1062\u1010\u1062\u103A\u101C\u102D\u1062\u103A\u1016\u1064\u104A"),
+        // Pwo Karen, West and East.
+        QString::fromUtf16(u"\u1015\u1065\u1067\u1000\u1068\u1010\u1069\u1019\u106A\u101C\u106B\u1014\u106C\u1066"
+                           u"\u1067\u106D\u1000\u103A\u1015\u1039\u101C\u1040\u1041\u1042\u1043"),
+    };
+    for (const QString &sample : samples) {
+        QString text;
+        for (int i = 0; i < 12; ++i)
+            text += sample;
+        for (const qreal width : {90.0, 133.0, 171.0}) {
+            SCOPED_TRACE(width);
+            RuledDocument doc(width + 2 * RuledDocumentLayout::minimumSideMargin);
+            QTextCursor(&doc.document).insertText(text);
+            doc.layout->finishLayout();
+            const QTextLayout *layout = doc.document.firstBlock().layout();
+            ASSERT_GT(layout->lineCount(), 3);
+            int digitsSplit = 0;
+            for (int i = 1; i < layout->lineCount(); ++i) {
+                const int start = layout->lineAt(i).textStart();
+                const char16_t first = text[start].unicode();
+                const int category = QChar::category(char32_t(first));
+                EXPECT_NE(category, QChar::Mark_NonSpacing) << "line " << i << " at " << start;
+                EXPECT_NE(category, QChar::Mark_SpacingCombining) << "line " << i << " at " << start;
+                EXPECT_NE(text[start - 1].unicode(), u'\u1039') << "line " << i << " at " << start;
+                int next = start + 1;
+                if (next < text.size() && text[next] == QChar(0x1037))
+                    ++next;
+                if (next < text.size()) {
+                    EXPECT_TRUE(text[next] != QChar(0x103A) && text[next] != QChar(0x1039))
+                        << "line " << i << " at " << start;
+                }
+                if (QChar(first).isDigit() && text[start - 1].isDigit())
+                    ++digitsSplit;
+            }
+            EXPECT_EQ(digitsSplit, 0);
+        }
+    }
+}
