@@ -8,11 +8,15 @@
 #include "model/Preferences.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace quillo;
 using namespace quillo::app;
@@ -140,4 +144,44 @@ TEST_F(AppShellTest, TabBarCreateMenuListsTheSevenKinds)
     menu->actions().at(1)->trigger();
     ASSERT_TRUE(view.editorView());
     EXPECT_EQ(view.editorView()->note()->title(), QStringLiteral("To-Do"));
+}
+
+TEST_F(AppShellTest, CreateMenuIconsFollowTheAppearance)
+{
+    const QPalette before = QApplication::palette();
+    // Stored before start-up: the menu is built before the stored appearance is applied.
+    m_preferences->setAppAppearance(model::AppAppearance::dark);
+    {
+        QuilloApp window(*m_store, *m_preferences);
+        QApplication::processEvents();
+        QMenu *menu = window.contentView()->tabBar()->createButton()->menu();
+        ASSERT_TRUE(menu);
+        // The colours of the fully opaque pixels of every item's symbol.
+        auto tints = [&] {
+            std::set<QRgb> colours;
+            for (QAction *action : menu->actions()) {
+                const QImage image = action->icon()
+                                         .pixmap(QSize(48, 48), 1.0)
+                                         .toImage()
+                                         .convertToFormat(QImage::Format_ARGB32);
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        if (qAlpha(image.pixel(x, y)) == 255)
+                            colours.insert(image.pixel(x, y));
+                    }
+                }
+            }
+            return colours;
+        };
+        const std::set<QRgb> white{qRgb(255, 255, 255)};
+        const std::set<QRgb> black{qRgb(0, 0, 0)};
+        EXPECT_EQ(tints(), white);
+        m_preferences->setAppAppearance(model::AppAppearance::light);
+        QApplication::processEvents();
+        EXPECT_EQ(tints(), black);
+        m_preferences->setAppAppearance(model::AppAppearance::dark);
+        QApplication::processEvents();
+        EXPECT_EQ(tints(), white);
+    }
+    QApplication::setPalette(before);
 }
