@@ -118,16 +118,18 @@ TEST_F(AppShellTest, KeyboardMenuChecksTheStoredLanguageOnly)
     EXPECT_EQ(m_preferences->showsOnScreenKeyboard(), !shown);
 }
 
-TEST_F(AppShellTest, WindowSizes)
+TEST_F(AppShellTest, ContentIs1040By760AndNeverSmallerThan640By500)
 {
+    // The sizes are the content's: the window's menu bar comes on top of them.
     QuilloApp window(*m_store, *m_preferences);
-    EXPECT_EQ(window.size(), QSize(1040, 760));
-    EXPECT_EQ(window.minimumSize(), QSize(640, 500));
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.contentView()->size(), QSize(1040, 760));
+    EXPECT_GT(window.height(), 760);
     window.resize(300, 200);
     QApplication::processEvents();
-    EXPECT_GE(window.width(), 640);
-    EXPECT_GE(window.height(), 500);
+    EXPECT_EQ(window.contentView()->size(), QSize(640, 500));
+    EXPECT_EQ(window.contentView()->geometry().bottom(), window.height() - 1);
 }
 
 TEST_F(AppShellTest, TabBarCreateMenuListsTheSevenKinds)
