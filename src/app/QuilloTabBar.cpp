@@ -72,7 +72,8 @@ void CreateMenuButton::paintEvent(QPaintEvent *)
     QPainterPath round;
     round.addEllipse(circle);
     painter.fillPath(round, model::Palette::tabGradient().on(circle));
-    ui::Icons::paint(painter, QStringLiteral("plus"), circle.adjusted(13, 13, -13, -13), Qt::white);
+    ui::Icons::paint(painter, QStringLiteral("plus"), circle.adjusted(13, 13, -13, -13), Qt::white,
+                     ui::Icons::Weight::bold);
     painter.setPen(model::Palette::navy());
     painter.setFont(ui::Theme::font(ui::TextStyle::headline));
     painter.drawText(QRectF(circle.right() + 10, bounds.top(), bounds.width(), bounds.height()),
