@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QMenuBar>
 
 namespace quillo::app {
@@ -19,11 +20,12 @@ QuilloApp::QuilloApp(model::NoteStore &store, model::Preferences &preferences, Q
     , m_preferences(preferences)
 {
     setWindowTitle(QStringLiteral("Quillo"));
-    setMinimumSize(minimumWindowSize);
-    resize(defaultWindowSize);
     m_content = new ContentView(store, preferences, this);
+    // The window's own minimum follows from its layout: the content's plus the menu bar.
+    m_content->setMinimumSize(minimumContentSize);
     setCentralWidget(m_content);
     buildKeyboardMenu();
+    resizeContent(defaultContentSize);
     connect(&m_preferences, &model::Preferences::changed, this, [this](const QString &key) {
         if (key == model::Preferences::appAppearanceKey)
             applyAppearance();
@@ -34,6 +36,16 @@ QuilloApp::QuilloApp(model::NoteStore &store, model::Preferences &preferences, Q
 }
 
 QuilloApp::~QuilloApp() = default;
+
+void QuilloApp::resizeContent(QSize size)
+{
+    // Let the layout place the menu bar (none where the desktop shows menus elsewhere) at
+    // this width, then add whatever it took around the content.
+    resize(size);
+    layout()->invalidate();
+    layout()->activate();
+    resize(size + (size - m_content->size()));
+}
 
 void QuilloApp::buildKeyboardMenu()
 {

@@ -23,8 +23,9 @@ class QuilloApp : public QMainWindow
     Q_OBJECT
 
 public:
-    static constexpr QSize minimumWindowSize{640, 500};
-    static constexpr QSize defaultWindowSize{1040, 760};
+    // Sizes of the root view; the window adds its menu bar to them.
+    static constexpr QSize minimumContentSize{640, 500};
+    static constexpr QSize defaultContentSize{1040, 760};
 
     QuilloApp(model::NoteStore &store, model::Preferences &preferences, QWidget *parent = nullptr);
     ~QuilloApp() override;
@@ -39,6 +40,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Sizes the window so that the root view gets `size`.
+    void resizeContent(QSize size);
     void buildKeyboardMenu();
     void updateKeyboardMenu();
 

@@ -2,6 +2,7 @@
 
 #include "model/Palette.h"
 #include "ui/Icons.h"
+#include "ui/PaletteWatcher.h"
 #include "ui/Theme.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -36,14 +37,21 @@ CreateMenuButton::CreateMenuButton(QWidget *parent)
     setPopupMode(QToolButton::InstantPopup);
     setCursor(Qt::PointingHandCursor);
     auto *menu = new QMenu(this);
+    QList<std::pair<QAction *, NewNoteKind>> items;
     for (NewNoteKind kind : allNewNoteKinds()) {
-        QAction *action = menu->addAction(ui::Icons::icon(systemImage(kind), palette().color(QPalette::Text)),
-                                          title(kind));
+        QAction *action = menu->addAction(title(kind));
         connect(action, &QAction::triggered, this, [this, kind] {
             if (onCreate)
                 onCreate(kind);
         });
+        items.append({action, kind});
     }
+    // The symbols take the menu's text colour, also after the appearance has changed.
+    ui::PaletteWatcher::watch(menu, [menu, items] {
+        const QColor ink = menu->palette().color(QPalette::Text);
+        for (const auto &[action, kind] : items)
+            action->setIcon(ui::Icons::icon(systemImage(kind), ink));
+    });
     setMenu(menu);
 }
 
@@ -64,7 +72,8 @@ void CreateMenuButton::paintEvent(QPaintEvent *)
     QPainterPath round;
     round.addEllipse(circle);
     painter.fillPath(round, model::Palette::tabGradient().on(circle));
-    ui::Icons::paint(painter, QStringLiteral("plus"), circle.adjusted(13, 13, -13, -13), Qt::white);
+    ui::Icons::paint(painter, QStringLiteral("plus"), circle.adjusted(13, 13, -13, -13), Qt::white,
+                     ui::Icons::Weight::bold);
     painter.setPen(model::Palette::navy());
     painter.setFont(ui::Theme::font(ui::TextStyle::headline));
     painter.drawText(QRectF(circle.right() + 10, bounds.top(), bounds.width(), bounds.height()),

@@ -193,7 +193,7 @@ void RecentNoteRow::paintContent(QPainter &painter)
     const qreal symbol = ui::Theme::pixelSize(ui::TextStyle::title3) + 5;
     ui::Icons::paint(painter, hasChecklist ? QStringLiteral("checklist") : QStringLiteral("doc.text"),
                      QRectF(iconTile.center() - QPointF(symbol / 2, symbol / 2), QSizeF(symbol, symbol)),
-                     symbolColor);
+                     symbolColor, ui::Icons::Weight::semibold);
 
     // Trailing column: date, and under it the badge.
     const QFontMetricsF dateMetrics(dateFont());

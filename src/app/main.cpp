@@ -134,11 +134,12 @@ int main(int argc, char *argv[])
                                               QStringLiteral("Render the window to <file.png> and exit."),
                                               QStringLiteral("file.png"));
     const QCommandLineOption sizeOption(
-        QStringLiteral("size"), QStringLiteral("With --screenshot: the window size, WxH (default 1040x760)."),
+        QStringLiteral("size"),
+        QStringLiteral("With --screenshot: the window size, WxH (default: its usual size)."),
         QStringLiteral("WxH"));
-    const QCommandLineOption appearanceOption(QStringLiteral("appearance"),
-                                              QStringLiteral("With --screenshot: system, light or dark."),
-                                              QStringLiteral("appearance"));
+    const QCommandLineOption appearanceOption(
+        QStringLiteral("appearance"), QStringLiteral("With --screenshot: system, light or dark."),
+        QStringLiteral("appearance"));
     parser.addOption(helpOption);
     parser.addOption(dataDirOption);
     parser.addOption(newOption);
@@ -172,7 +173,7 @@ int main(int argc, char *argv[])
     const bool screenshot = parser.isSet(screenshotOption);
     if (!screenshot && (parser.isSet(sizeOption) || parser.isSet(appearanceOption)))
         return fail(QStringLiteral("--size and --appearance go with --screenshot"));
-    QSize screenshotSize = app::QuilloApp::defaultWindowSize;
+    std::optional<QSize> screenshotSize; // none: the window's own default size
     if (parser.isSet(sizeOption)) {
         const auto match =
             QRegularExpression(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$")).match(parser.value(sizeOption));
@@ -299,8 +300,11 @@ int main(int argc, char *argv[])
         openByTitle(window, *store, *openTitle);
 
     if (screenshot) {
-        window.setMinimumSize(1, 1);
-        window.resize(screenshotSize);
+        if (screenshotSize) {
+            window.setMinimumSize(1, 1);
+            window.contentView()->setMinimumSize(1, 1);
+            window.resize(*screenshotSize);
+        }
         window.show();
         QApplication::processEvents();
         const bool saved = window.grab().save(parser.value(screenshotOption), "PNG");

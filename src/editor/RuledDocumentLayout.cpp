@@ -604,6 +604,28 @@ void RuledDocumentLayout::drawBlockText(QPainter *painter, const QTextBlock &blo
     }
 }
 
+void RuledDocumentLayout::drawCaret(QPainter *painter, const QTextBlock &block, const QPointF &origin,
+                                    int position, int width) const
+{
+    // QTextLayout::drawCursor inverts the pixels under the caret on raster devices, whatever
+    // the pen, which gives black on white pages and white on dark ones: fill the caret's
+    // rectangle in its own colour instead. It spans the line's ascent and descent, as the
+    // caret rectangle QTextEdit repaints does.
+    const QTextLayout &layout = *block.layout();
+    if (layout.lineCount() == 0)
+        return;
+    // Positions count in the block's text with any pre-edit text in it.
+    position = std::clamp(position, 0, int(block.length() - 1 + layout.preeditAreaText().size()));
+    QTextLine line = layout.lineForTextPosition(position);
+    if (!line.isValid())
+        line = layout.lineAt(0);
+    const QPointF topLeft = origin + layout.position() + QPointF(line.cursorToX(position), line.y());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->fillRect(QRectF(topLeft, QSizeF(width, line.ascent() + line.descent())), m_caretColor);
+    painter->restore();
+}
+
 void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
 {
     const int count = blockCount();
@@ -666,8 +688,7 @@ void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
         const bool inBlock = caret >= blockStart && caret < blockStart + blockLength;
         if (inBlock || (caret < -1 && !layout->preeditAreaText().isEmpty())) {
             caret = caret < -1 ? layout->preeditAreaPosition() - (caret + 2) : caret - blockStart;
-            painter->setPen(m_caretColor);
-            layout->drawCursor(painter, origin, caret, cursorWidth);
+            drawCaret(painter, block, origin, caret, cursorWidth);
         }
     }
     painter->restore();

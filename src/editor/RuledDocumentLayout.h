@@ -104,6 +104,8 @@ private:
     qreal contentHeight() const;
     int blockIndexAtY(qreal y) const; // y relative to the column top
     void drawBlockText(QPainter *painter, const QTextBlock &block, const QPointF &origin, const QRectF &clip) const;
+    void drawCaret(QPainter *painter, const QTextBlock &block, const QPointF &origin, int position,
+                   int width) const;
     void scheduleIdleLayout();
     void continueIdleLayout();
     void announceSizeChange() const;

@@ -36,11 +36,19 @@ const NamedBackground &named(NoteBackground::Kind kind)
     return kNamed[0];
 }
 
-int channelByte(float c)
+// A channel of 0 … 1 (outside that range for wide-gamut colours) as a byte, halves up.
+int byteFromFraction(float c)
 {
     if (!(c >= 0)) // negative, or NaN
         return 0;
     return int(std::floor(std::min(c, 1.0f) * 255.0f + 0.5f));
+}
+
+// A 16-bit channel as a byte: v / 65535 × 255 = v / 257, rounded to the nearest in
+// integers (v / 257 never ends in exactly a half).
+quint32 byteFromSixteenBits(quint16 v)
+{
+    return (quint32(v) + 128) / 257;
 }
 
 } // namespace
@@ -80,14 +88,18 @@ std::optional<NoteBackground> NoteBackground::customFromColor(const QColor &colo
 {
     if (!color.isValid())
         return std::nullopt;
-    // Extended RGB keeps channels below 0 and above 1 of wide-gamut colours, which are then clamped.
-    const QColor extended = color.toExtendedRgb();
-    if (!extended.isValid())
-        return std::nullopt;
-    const quint32 value = quint32(channelByte(extended.redF())) << 16
-                          | quint32(channelByte(extended.greenF())) << 8
-                          | quint32(channelByte(extended.blueF()));
-    return custom(value);
+    // Extended RGB keeps channels below 0 and above 1 of wide-gamut colours, which are clamped.
+    if (color.spec() == QColor::ExtendedRgb) {
+        return custom(quint32(byteFromFraction(color.redF())) << 16 |
+                      quint32(byteFromFraction(color.greenF())) << 8 |
+                      quint32(byteFromFraction(color.blueF())));
+    }
+    // Everything else rounds from its exact 16-bit sRGB channels: a detour through
+    // extended RGB would store them as 16-bit floats first, which moves some values
+    // to the neighbouring byte (a red of 2441 would come out 0x0A instead of 0x09).
+    const QRgba64 rgb = color.toRgb().rgba64();
+    return custom(byteFromSixteenBits(rgb.red()) << 16 | byteFromSixteenBits(rgb.green()) << 8 |
+                  byteFromSixteenBits(rgb.blue()));
 }
 
 QList<NoteBackground> NoteBackground::allCases()
@@ -132,9 +144,12 @@ bool NoteBackground::editorAppearanceIsDark() const
     switch (m_kind) {
     case Kind::graphite: return true;
     case Kind::custom: {
-        const double luminance = 0.299 * ((m_value >> 16) & 0xFF) + 0.587 * ((m_value >> 8) & 0xFF)
-                                 + 0.114 * (m_value & 0xFF);
-        return !(luminance > 150);
+        // Light above a luminance of 150, compared in integers (thousandths): in floating
+        // point 0.299, 0.587 and 0.114 are inexact, and a luminance of exactly 150, such
+        // as that of #13DD80, would come out a hair above it.
+        const quint32 luminance =
+            299 * ((m_value >> 16) & 0xFF) + 587 * ((m_value >> 8) & 0xFF) + 114 * (m_value & 0xFF);
+        return !(luminance > 150000);
     }
     default: return false;
     }

@@ -12,6 +12,8 @@
 #include "ui/NoticeBar.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -21,6 +23,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace quillo;
 using namespace quillo::app;
@@ -122,16 +126,18 @@ TEST_F(AppShellTest, KeyboardMenuChecksTheStoredLanguageOnly)
     EXPECT_EQ(m_preferences->showsOnScreenKeyboard(), !shown);
 }
 
-TEST_F(AppShellTest, WindowSizes)
+TEST_F(AppShellTest, ContentIs1040By760AndNeverSmallerThan640By500)
 {
+    // The sizes are the content's: the window's menu bar comes on top of them.
     QuilloApp window(*m_store, *m_preferences);
-    EXPECT_EQ(window.size(), QSize(1040, 760));
-    EXPECT_EQ(window.minimumSize(), QSize(640, 500));
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.contentView()->size(), QSize(1040, 760));
+    EXPECT_GT(window.height(), 760);
     window.resize(300, 200);
     QApplication::processEvents();
-    EXPECT_GE(window.width(), 640);
-    EXPECT_GE(window.height(), 500);
+    EXPECT_EQ(window.contentView()->size(), QSize(640, 500));
+    EXPECT_EQ(window.contentView()->geometry().bottom(), window.height() - 1);
 }
 
 TEST_F(AppShellTest, TabBarCreateMenuListsTheSevenKinds)
@@ -204,4 +210,44 @@ TEST_F(AppShellTest, BackSavesAndTakesTheEditorDownAfterTheClick)
     EXPECT_FALSE(view.editorView());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(screen);
+}
+
+TEST_F(AppShellTest, CreateMenuIconsFollowTheAppearance)
+{
+    const QPalette before = QApplication::palette();
+    // Stored before start-up: the menu is built before the stored appearance is applied.
+    m_preferences->setAppAppearance(model::AppAppearance::dark);
+    {
+        QuilloApp window(*m_store, *m_preferences);
+        QApplication::processEvents();
+        QMenu *menu = window.contentView()->tabBar()->createButton()->menu();
+        ASSERT_TRUE(menu);
+        // The colours of the fully opaque pixels of every item's symbol.
+        auto tints = [&] {
+            std::set<QRgb> colours;
+            for (QAction *action : menu->actions()) {
+                const QImage image = action->icon()
+                                         .pixmap(QSize(48, 48), 1.0)
+                                         .toImage()
+                                         .convertToFormat(QImage::Format_ARGB32);
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        if (qAlpha(image.pixel(x, y)) == 255)
+                            colours.insert(image.pixel(x, y));
+                    }
+                }
+            }
+            return colours;
+        };
+        const std::set<QRgb> white{qRgb(255, 255, 255)};
+        const std::set<QRgb> black{qRgb(0, 0, 0)};
+        EXPECT_EQ(tints(), white);
+        m_preferences->setAppAppearance(model::AppAppearance::light);
+        QApplication::processEvents();
+        EXPECT_EQ(tints(), black);
+        m_preferences->setAppAppearance(model::AppAppearance::dark);
+        QApplication::processEvents();
+        EXPECT_EQ(tints(), white);
+    }
+    QApplication::setPalette(before);
 }

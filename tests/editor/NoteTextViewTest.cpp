@@ -3,10 +3,13 @@
 #include "editor/TextFormatProperties.h"
 #include "input/PhysicalKeys.h"
 #include "model/Checklist.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextBlock>
 
@@ -150,6 +153,68 @@ TEST(NoteTextViewTest, PageIsDrawnBehindTheTextInTheAppearanceColour)
     const QColor rule = shot.pixelColor(5, 63);
     EXPECT_NE(rule, QColor(0xFF, 0xF7, 0xE3));
     EXPECT_NE(shot.pixelColor(5, 32 * 8 - 1), QColor(0xFF, 0xF7, 0xE3));
+}
+
+TEST(NoteTextViewTest, CaretIsDrawnInTheAccentColourOfTheViewsAppearance)
+{
+    // A steady caret, so that the grab cannot fall into the off phase of a blink.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const auto restoreFlashTime =
+        qScopeGuard([hints, flashTime = hints->cursorFlashTime()] { hints->setCursorFlashTime(flashTime); });
+    hints->setCursorFlashTime(0);
+    struct Case
+    {
+        const char *name;
+        bool windowDark;
+        model::NoteBackground::Kind page;
+        std::optional<bool> forcedDark; // what the editor forces for the page colour
+        QColor accent;
+    };
+    using Kind = model::NoteBackground::Kind;
+    const QColor lightAccent(0x0A, 0x47, 0xC9);
+    const QColor darkAccent(0x4F, 0xA8, 0xFF);
+    const Case cases[] = {
+        {"white page, light window", false, Kind::paper, std::nullopt, lightAccent},
+        {"white page, dark window", true, Kind::paper, std::nullopt, darkAccent},
+        {"graphite page, light window", false, Kind::graphite, true, darkAccent},
+        {"graphite page, dark window", true, Kind::graphite, true, darkAccent},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.setPalette(ui::Theme::palette(c.windowDark));
+        window.resize(500, 300);
+        auto *view = new NoteTextView(&window);
+        view->resize(window.size());
+        view->setNoteBackground(model::NoteBackground(c.page));
+        view->setForcedAppearance(c.forcedDark);
+        QTextCursor(view->document()).insertText(QStringLiteral("Caret"));
+        view->moveCursor(QTextCursor::End);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        view->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(view->hasFocus());
+
+        // Pixels of exactly the accent colour around the caret.
+        auto accentPixels = [&] {
+            const QImage shot = view->viewport()->grab().toImage();
+            const QRect around = view->cursorRect().adjusted(-3, -3, 3, 3) & shot.rect();
+            int count = 0;
+            for (int y = around.top(); y <= around.bottom(); ++y) {
+                for (int x = around.left(); x <= around.right(); ++x)
+                    count += shot.pixelColor(x, y).rgb() == c.accent.rgb();
+            }
+            return count;
+        };
+        // A caret line about as tall as the 17-point text.
+        EXPECT_GE(accentPixels(), 14);
+        // They are the caret's: they go when the view loses the focus.
+        view->clearFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(accentPixels(), 0);
+    }
 }
 
 TEST(NoteTextViewTest, TakesTheFocusOnceWhenShown)

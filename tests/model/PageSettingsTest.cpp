@@ -96,6 +96,9 @@ TEST(NoteBackgroundTest, EditorAppearanceFollowsThePage)
     // Luminance exactly 150 counts as dark.
     EXPECT_EQ(NoteBackground::custom(0x969696).editorAppearanceIsDark(), true);
     EXPECT_EQ(NoteBackground::custom(0x979797).editorAppearanceIsDark(), false);
+    // 299 r + 587 g + 114 b is exactly 150000 here, which floating point puts a hair above.
+    EXPECT_EQ(NoteBackground::custom(0x13DD80).editorAppearanceIsDark(), true);
+    EXPECT_EQ(NoteBackground::custom(0x13DD81).editorAppearanceIsDark(), false);
 }
 
 TEST(NoteBackgroundTest, CustomFromColor)
@@ -106,6 +109,22 @@ TEST(NoteBackgroundTest, CustomFromColor)
     EXPECT_EQ(NoteBackground::customFromColor(QColor(0x12, 0x34, 0x56, 10)), NoteBackground::custom(0x123456));
     EXPECT_EQ(NoteBackground::customFromColor(QColor::fromHsv(0, 255, 255)), NoteBackground::custom(0xFF0000));
     EXPECT_FALSE(NoteBackground::customFromColor(QColor()));
+}
+
+TEST(NoteBackgroundTest, CustomFromColorRoundsTheSixteenBitChannelsThemselves)
+{
+    // A detour through 16-bit floating point moves these to the neighbouring byte.
+    EXPECT_EQ(NoteBackground::customFromColor(QColor(QRgba64::fromRgba64(2441, 4241, 0, 0xFFFF))),
+              NoteBackground::custom(0x091100));
+    // Every 16-bit value v is v / 257 in bytes, rounded to the nearest (there are no halves).
+    int wrong = 0;
+    for (int v = 0; v <= 0xFFFF; ++v) {
+        const quint32 byte = quint32(v + 128) / 257;
+        const auto background =
+            NoteBackground::customFromColor(QColor(QRgba64::fromRgba64(0, 0, quint16(v), 0xFFFF)));
+        wrong += !background || *background != NoteBackground::custom(byte);
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(AppAppearanceTest, CasesAndDarkness)
