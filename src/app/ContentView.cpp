@@ -86,6 +86,8 @@ void ContentView::openNote(model::Note *note)
     m_editor->setOnBack([this] { goBack(); });
     m_navigation->addWidget(m_editor);
     m_navigation->setCurrentWidget(m_editor);
+    connect(m_editor, &editor::NoteEditorView::shownTitleChanged, this, &ContentView::navigationTitleChanged);
+    Q_EMIT navigationTitleChanged(m_editor->shownTitle());
 }
 
 void ContentView::goBack()
@@ -123,6 +125,8 @@ ContentView::LeaveResult ContentView::leaveEditor()
     }
     m_navigation->setCurrentWidget(m_root);
     m_navigation->removeWidget(screen);
+    disconnect(screen, nullptr, this, nullptr);
+    Q_EMIT navigationTitleChanged(QString());
     screen->hide();
     // What the recovery file holds is not saved again when the screen goes.
     if (!result.recoveryPath.isEmpty())

@@ -66,6 +66,10 @@ public:
     HomeView *homeView() const { return m_home; }
     QuilloTabBar *tabBar() const { return m_tabBar; }
 
+Q_SIGNALS:
+    // The title of what the window shows: the open note's, or empty for the tabs.
+    void navigationTitleChanged(const QString &title);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

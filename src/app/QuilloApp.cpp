@@ -24,6 +24,10 @@ QuilloApp::QuilloApp(model::NoteStore &store, model::Preferences &preferences, Q
     // The window's own minimum follows from its layout: the content's plus the menu bar.
     m_content->setMinimumSize(minimumContentSize);
     setCentralWidget(m_content);
+    // The open note's title names the window, as its navigation title.
+    connect(m_content, &ContentView::navigationTitleChanged, this, [this](const QString &title) {
+        setWindowTitle(title.isEmpty() ? QStringLiteral("Quillo") : title + QStringLiteral(" \u2014 Quillo"));
+    });
     buildKeyboardMenu();
     resizeContent(defaultContentSize);
     connect(&m_preferences, &model::Preferences::changed, this, [this](const QString &key) {

@@ -12,6 +12,7 @@
 #include "model/Preferences.h"
 #include "ui/Icons.h"
 #include "ui/NoticeBar.h"
+#include "ui/PaletteWatcher.h"
 #include "ui/Theme.h"
 
 #include <QDateTime>
@@ -39,7 +40,10 @@ QToolButton *makeButton(const QString &label, const QString &symbol, QWidget *pa
 {
     auto *button = new QToolButton(parent);
     button->setText(label);
-    button->setIcon(ui::Icons::icon(symbol, model::Palette::accent().resolved(ui::Theme::isDark(parent))));
+    // The accent of the toolbar's appearance, redrawn whenever it changes.
+    ui::PaletteWatcher::watch(button, [button, symbol] {
+        button->setIcon(ui::Icons::icon(symbol, model::Palette::accent().resolved(ui::Theme::isDark(button))));
+    });
     button->setIconSize(QSize(16, 16));
     button->setAccessibleName(label);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -131,6 +135,7 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
         saveRecovered();
     });
     connect(m_titleField, &QLineEdit::textEdited, this, &NoteEditorView::titleEdited);
+    connect(m_titleField, &QLineEdit::textChanged, this, &NoteEditorView::shownTitleChanged);
     connect(m_titleField, &QLineEdit::returnPressed, this, &NoteEditorView::titleReturnPressed);
     connect(m_titleField, &QLineEdit::editingFinished, this, &NoteEditorView::commitTitle);
 
@@ -283,6 +288,11 @@ bool NoteEditorView::flush()
     commitTitle();
     const bool textSaved = !m_editor || m_editor->coordinator()->saveNow();
     return textSaved && !m_titleEdited;
+}
+
+QString NoteEditorView::shownTitle() const
+{
+    return m_titleField->text();
 }
 
 void NoteEditorView::discardUnsaved()

@@ -63,6 +63,14 @@ public:
     // Shows the back control at the toolbar's leading end; it (and Alt+Left) calls `onBack`.
     void setOnBack(std::function<void()> onBack);
     QToolButton *backButton() const { return m_backButton; }
+    QToolButton *undoButton() const { return m_undoButton; }
+    QToolButton *redoButton() const { return m_redoButton; }
+    QToolButton *todoButton() const { return m_todoButton; }
+    // The title the screen shows, as it is typed.
+    QString shownTitle() const;
+
+Q_SIGNALS:
+    void shownTitleChanged(const QString &title);
 
 private:
     void titleEdited(const QString &text);

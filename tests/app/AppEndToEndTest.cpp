@@ -62,7 +62,7 @@ public:
         while (window.isEmpty() && clock.elapsed() < 15000) {
             QTest::qWait(100);
             window =
-                runToText({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Quillo$")})
+                runToText({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Quillo$")})
                     .section(QLatin1Char('\n'), 0, 0);
         }
         if (window.isEmpty())

@@ -12,6 +12,7 @@
 #include "ui/NoticeBar.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
@@ -248,6 +249,61 @@ TEST_F(AppShellTest, CreateMenuIconsFollowTheAppearance)
         m_preferences->setAppAppearance(model::AppAppearance::dark);
         QApplication::processEvents();
         EXPECT_EQ(tints(), white);
+    }
+    QApplication::setPalette(before);
+}
+
+// The window is named after the open note while it is open, "Quillo" otherwise.
+TEST_F(AppShellTest, WindowTitleNamesTheOpenNote)
+{
+    QuilloApp window(*m_store, *m_preferences);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quillo"));
+    window.contentView()->createNote(NewNoteKind::todo);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("To-Do \u2014 Quillo"));
+    QLineEdit *field = window.contentView()->editorView()->titleField();
+    field->setCursorPosition(int(field->text().size()));
+    QTest::keyClicks(field, QStringLiteral(" list"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("To-Do list \u2014 Quillo"));
+    window.contentView()->goBack();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quillo"));
+}
+
+// The editor toolbar's symbols are drawn in the accent of the current appearance, and
+// follow a change of appearance while the note is open.
+TEST_F(AppShellTest, EditorToolbarIconsFollowTheAppearance)
+{
+    const QPalette before = QApplication::palette();
+    m_preferences->setAppAppearance(model::AppAppearance::dark);
+    {
+        QuilloApp window(*m_store, *m_preferences);
+        window.contentView()->createNote(NewNoteKind::note);
+        editor::NoteEditorView *screen = window.contentView()->editorView();
+        ASSERT_TRUE(screen);
+        QApplication::processEvents();
+        auto tints = [&] {
+            std::set<QRgb> colours;
+            for (QToolButton *button : {screen->backButton(), screen->undoButton(), screen->redoButton(),
+                                        screen->todoButton()}) {
+                const QImage image =
+                    button->icon().pixmap(QSize(48, 48), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        if (qAlpha(image.pixel(x, y)) == 255)
+                            colours.insert(image.pixel(x, y));
+                    }
+                }
+            }
+            return colours;
+        };
+        const std::set<QRgb> darkAccent{qRgb(0x4F, 0xA8, 0xFF)};
+        const std::set<QRgb> lightAccent{qRgb(0x0A, 0x47, 0xC9)};
+        EXPECT_EQ(tints(), darkAccent);
+        m_preferences->setAppAppearance(model::AppAppearance::light);
+        QApplication::processEvents();
+        EXPECT_EQ(tints(), lightAccent);
+        m_preferences->setAppAppearance(model::AppAppearance::dark);
+        QApplication::processEvents();
+        EXPECT_EQ(tints(), darkAccent);
     }
     QApplication::setPalette(before);
 }
