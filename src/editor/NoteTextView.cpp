@@ -4,6 +4,7 @@
 #include "editor/TextDocumentConversion.h"
 #include "input/KeyTranslation.h"
 #include "model/Checklist.h"
+#include "model/ContentArchive.h"
 #include "model/Palette.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 #include <cmath>
@@ -497,26 +499,86 @@ void NoteTextView::contextMenuEvent(QContextMenuEvent *event)
     menu->exec(event->globalPos());
 }
 
+QMimeData *NoteTextView::createMimeDataFromSelection() const
+{
+    // Plain text and HTML for other programs, and our archive, which this view prefers.
+    // (Qt's own mime data lists a fixed set of formats, so it cannot carry ours.)
+    const QTextCursor cursor = textCursor();
+    const QTextDocumentFragment fragment(cursor);
+    auto *mime = new QMimeData;
+    QString plain = fragment.toPlainText();
+    plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    mime->setText(plain);
+    mime->setHtml(fragment.toHtml());
+    const QByteArray archive = model::encodeContentArchive(
+        attributedText(*document(), cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()));
+    if (!archive.isEmpty())
+        mime->setData(attributedTextMimeType, archive);
+    return mime;
+}
+
 bool NoteTextView::canInsertFromMimeData(const QMimeData *source) const
 {
     // Pictures are never part of a note.
-    return source->hasText() || source->hasHtml();
+    return source->hasFormat(attributedTextMimeType) || source->hasText() || source->hasHtml();
 }
+
+namespace {
+
+// Rich text from another program, made into text a note can hold: pictures and other
+// objects go, text in the default (black) colour follows the appearance as the label colour,
+// and every paragraph sits on the ruling with a fixed line height.
+model::AttributedText foreignRichText(const QString &html)
+{
+    QTextDocument scratch;
+    scratch.setHtml(html);
+    const model::AttributedText text = attributedText(scratch);
+    model::AttributedText result;
+    const model::ParagraphStyle ruled = *model::defaultAttributes().paragraphStyle;
+    int start = 0;
+    for (const model::AttributedText::Run &run : text.runs()) {
+        model::TextAttributes attributes = run.attributes;
+        const bool plainInk = !attributes.foregroundColor
+                              || (!attributes.foregroundColor->isRole()
+                                  && (attributes.foregroundColor->fixedValue() | 0xff000000) == 0xff000000);
+        if (plainInk)
+            attributes.foregroundColor = model::TextColor::role(model::ColorRole::label);
+        if (!attributes.font)
+            attributes.font = model::defaultAttributes().font;
+        if (!attributes.paragraphStyle || (attributes.paragraphStyle->minimumLineHeight <= 0
+                                           && attributes.paragraphStyle->maximumLineHeight <= 0)) {
+            model::ParagraphStyle style = ruled;
+            if (attributes.paragraphStyle)
+                style.alignment = attributes.paragraphStyle->alignment;
+            attributes.paragraphStyle = style;
+        }
+        QString piece = text.string().mid(start, run.length);
+        start += run.length;
+        piece.remove(QChar::ObjectReplacementCharacter);
+        result.append(piece, attributes);
+    }
+    return result;
+}
+
+} // namespace
 
 void NoteTextView::insertFromMimeData(const QMimeData *source)
 {
     QTextCursor cursor = textCursor();
-    if (source->hasHtml()) {
-        // Rich text keeps the attributes a note can hold; pictures and other objects are dropped.
-        QTextDocument scratch;
-        scratch.setHtml(source->html());
-        model::AttributedText text = attributedText(scratch);
-        const QString objectMark(QChar::ObjectReplacementCharacter);
-        for (qsizetype at = text.string().indexOf(objectMark); at >= 0; at = text.string().indexOf(objectMark, at))
-            text.replace(int(at), 1, model::AttributedText());
-        insertAttributedText(cursor, text);
+    std::optional<model::AttributedText> ours;
+    if (source->hasFormat(attributedTextMimeType))
+        ours = model::decodeContentArchive(source->data(attributedTextMimeType));
+    if (ours) {
+        insertAttributedText(cursor, *ours);
+    } else if (source->hasHtml()) {
+        insertAttributedText(cursor, foreignRichText(source->html()));
     } else if (source->hasText()) {
-        cursor.insertText(source->text(), currentCharFormat());
+        // Plain text takes the typing attributes, as typed text does, on the ruling.
+        model::TextAttributes typing = typingAttributes();
+        if (!typing.paragraphStyle)
+            typing.paragraphStyle = model::defaultAttributes().paragraphStyle;
+        insertAttributedText(cursor, model::AttributedText(source->text(), typing));
     }
     setTextCursor(cursor);
     ensureCursorVisible();

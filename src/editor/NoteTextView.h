@@ -30,6 +30,10 @@ public:
     static constexpr qreal verticalInset = 80;
     static constexpr qreal firstLineTop = 32;
 
+    // The clipboard and drag type that carries our content archive of a selection, so that
+    // copy and paste inside Quillo keep every attribute (colour roles, line heights, fonts).
+    static inline const QString attributedTextMimeType = QStringLiteral("application/x-quillo-attributed-text");
+
     explicit NoteTextView(QWidget *parent = nullptr);
     ~NoteTextView() override;
 
@@ -98,6 +102,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
 

@@ -16,16 +16,6 @@
 using namespace quillo::model;
 using quillo::testing_support::isNormalized;
 
-namespace quillo::model {
-// Readable failure messages: the characters and the run lengths.
-static void PrintTo(const AttributedText &text, std::ostream *out)
-{
-    *out << '"' << text.string().toStdString() << "\" runs";
-    for (const AttributedText::Run &run : text.runs())
-        *out << ' ' << run.length;
-}
-} // namespace quillo::model
-
 namespace {
 
 TextAttributes withFont(TextFont font)
