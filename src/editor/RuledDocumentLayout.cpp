@@ -478,8 +478,11 @@ QRectF RuledDocumentLayout::characterRect(int position) const
     if (!line.isValid())
         return {};
     const QRectF fragment = lineFragment(block.blockFormat(), line);
+    // The character ends at the next cursor position, so a surrogate pair or a Myanmar
+    // cluster is measured whole.
+    const int next = block.layout()->nextCursorPosition(offset);
     const qreal x1 = line.cursorToX(offset);
-    const qreal x2 = offset + 1 <= line.textStart() + line.textLength() ? line.cursorToX(offset + 1) : x1;
+    const qreal x2 = next > offset && next <= line.textStart() + line.textLength() ? line.cursorToX(next) : x1;
     return QRectF(std::min(x1, x2), fragment.top(), std::abs(x2 - x1), fragment.height())
         .translated(blockRect.topLeft());
 }

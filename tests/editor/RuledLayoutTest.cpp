@@ -242,3 +242,33 @@ TEST(RuledDocumentLayoutTest, MyanmarScriptLinesBreakBetweenSyllables)
         }
     }
 }
+
+// A character's rectangle runs to the next cursor position: a character outside the basic
+// plane or a Myanmar cluster is never cut in half.
+TEST(RuledDocumentLayoutTest, CharacterRectCoversWholeClusters)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        int position;
+    };
+    const Case cases[] = {
+        {"outside the basic plane", QStringLiteral("a\U000116DBb"), 1},
+        {"Myanmar cluster", QString::fromUtf16(u"\u1014\u103A\u1000\u103B\u103D"), 2},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        RuledDocument doc;
+        QTextCursor(&doc.document).insertText(testCase.text);
+        const QTextBlock block = doc.document.firstBlock();
+        const int next = block.layout()->nextCursorPosition(testCase.position);
+        ASSERT_GT(next, testCase.position);
+        const QTextLine line = block.layout()->lineAt(0);
+        const qreal expected = line.cursorToX(next) - line.cursorToX(testCase.position);
+        ASSERT_GT(expected, 1);
+        const QRectF rect = doc.layout->characterRect(testCase.position);
+        EXPECT_NEAR(rect.width(), expected, 0.01);
+        EXPECT_NEAR(rect.left(), doc.layout->blockBoundingRect(block).left() + line.cursorToX(testCase.position), 0.01);
+    }
+}
