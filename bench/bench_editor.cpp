@@ -80,6 +80,36 @@ void KeyToLayout1_5M(benchmark::State &state)
 }
 BENCHMARK(KeyToLayout1_5M)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// Select all and Bold on a megabyte note: the command, with the layout of the screen it
+// shows (the rest of the layout follows in idle time); undone between runs.
+void SelectAllBold1MB(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto store = model::NoteStore::open(dir.path());
+    model::Note *note = store->insert(newNote(bench::sampleNote(10000)));
+    editor::EditorController controller;
+    editor::RichTextEditor editor(note, &controller);
+    editor.resize(1000, 800);
+    editor.show();
+    editor::NoteTextView *view = editor.textView();
+    editor::RuledDocumentLayout *layout = view->ruledLayout();
+    layout->finishLayout();
+    view->selectAll();
+    controller.refresh();
+    for (auto _ : state) {
+        controller.setBold(true);
+        state.PauseTiming();
+        view->undo();
+        layout->finishLayout();
+        view->selectAll();
+        controller.refresh();
+        state.ResumeTiming();
+    }
+    state.counters["characters"] = double(view->document()->characterCount());
+    editor.coordinator()->setNote(nullptr);
+}
+BENCHMARK(SelectAllBold1MB)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+
 } // namespace
 
 int main(int argc, char **argv)

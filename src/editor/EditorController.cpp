@@ -174,8 +174,9 @@ void EditorController::applyCharacterTransform(const Transform &transform)
         changed.modifyAttributes(0, changed.length(), transform);
         // A command that changes nothing leaves no empty step behind.
         if (changed != original)
-            view->replaceText(selection.start, selection.length, changed, formatActionName(), selection.start,
-                              selection.length);
+            view->replaceAttributes(selection.start, changed, formatActionName(), selection.start,
+                                    selection.length,
+                                    false); // character commands leave paragraph styles alone
     } else {
         TextAttributes typing = view->typingAttributes();
         transform(typing);
@@ -200,7 +201,7 @@ void EditorController::applyParagraphTransform(const Transform &transform)
         model::AttributedText changed = original;
         changed.modifyAttributes(0, changed.length(), transform);
         if (changed != original)
-            view->replaceText(start, length, changed, formatActionName(), selection.start, selection.length);
+            view->replaceAttributes(start, changed, formatActionName(), selection.start, selection.length);
     } else {
         setEmptyParagraphStyle(*view, typing.paragraphStyle);
     }
@@ -260,7 +261,8 @@ void EditorController::toggleList(model::ListPrefix prefix, const QString &actio
     };
     for (std::size_t k = 0; k < paragraphStarts.size(); ++k) {
         const int paragraphStart = paragraphStarts[k];
-        const int paragraphEnd = k + 1 < paragraphStarts.size() ? paragraphStarts[k + 1] : int(original.size());
+        const int paragraphEnd =
+            k + 1 < paragraphStarts.size() ? paragraphStarts[k + 1] : int(original.size());
         const std::optional<model::ListPrefix> found = model::listPrefix(original, paragraphStart);
         const int foundLength = found ? int(model::listPrefixText(*found).size()) : 0;
         int keepFrom = paragraphStart;

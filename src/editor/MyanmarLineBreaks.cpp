@@ -37,8 +37,8 @@ bool isMyanmarScript(char16_t c)
 
 bool isInsideMyanmarRun(const QString &text, int position)
 {
-    return position > 0 && position < text.size() && isMyanmarScript(text[position - 1].unicode())
-           && isMyanmarScript(text[position].unicode());
+    return position > 0 && position < text.size() && isMyanmarScript(text[position - 1].unicode()) &&
+           isMyanmarScript(text[position].unicode());
 }
 
 bool isMyanmarSyllableBreak(const QString &text, int position)

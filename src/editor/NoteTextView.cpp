@@ -17,8 +17,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTextFragment>
 #include <QTimer>
 
 #include <cmath>
@@ -35,9 +37,7 @@ public:
     enum class When { undo, redo };
 
     SelectionUndoItem(NoteTextView *view, When when, int anchor, int position)
-        : m_view(view)
-        , m_when(when)
-        , m_selection(anchor, position)
+        : m_view(view), m_when(when), m_selection(anchor, position)
     {
     }
 
@@ -80,8 +80,7 @@ QString charactersIgnoringModifiers(const QKeyEvent *event)
 
 } // namespace
 
-NoteTextView::NoteTextView(QWidget *parent)
-    : QTextEdit(parent)
+NoteTextView::NoteTextView(QWidget *parent) : QTextEdit(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -115,8 +114,8 @@ void NoteTextView::setNoteDocument(QTextDocument *document)
     installLayout(document);
     if (QTextDocument *old = this->document())
         disconnect(old, &QTextDocument::undoCommandAdded, this, nullptr);
-    m_stepNames.clear();
-    m_undoDepth = 0;
+    m_undoLevels.clear();
+    m_lastUndoCommandCount = document->availableUndoSteps();
     setDocument(document);
     connect(document, &QTextDocument::undoCommandAdded, this, &NoteTextView::undoLevelAdded);
     updateBackgroundColor();
@@ -234,7 +233,8 @@ void NoteTextView::replaceText(int start, int length, const model::AttributedTex
     QTextCursor cursor(doc);
     m_pendingStepName = actionName;
     cursor.beginEditBlock();
-    doc->appendUndoItem(new SelectionUndoItem(this, SelectionUndoItem::When::undo, before.anchor(), before.position()));
+    doc->appendUndoItem(
+        new SelectionUndoItem(this, SelectionUndoItem::When::undo, before.anchor(), before.position()));
     replaceRange(cursor, start, length, replacement);
     const int textLength = doc->characterCount() - 1;
     const int selStart = std::clamp(selectionStart, 0, textLength);
@@ -243,6 +243,185 @@ void NoteTextView::replaceText(int start, int length, const model::AttributedTex
     cursor.endEditBlock();
     m_pendingStepName.clear();
 
+    QTextCursor selection(doc);
+    selection.setPosition(selStart);
+    selection.setPosition(selEnd, QTextCursor::KeepAnchor);
+    setTextCursor(selection);
+}
+
+namespace {
+
+// Calls `visit(existingFormatIndex, wantedId)` for every piece of the document in [start,
+// start + changed.length()) that has one character format now and one run of `changed`, in
+// one walk over blocks, fragments and runs together; stops when `visit` returns false.
+// `wanted` collects the distinct formats of the runs; `wantedId` indexes it.
+template <typename Visit>
+bool forEachFormatPiece(const QTextDocument &document, int start, const model::AttributedText &changed,
+                        std::vector<std::pair<model::TextAttributes, QTextCharFormat>> &wanted, Visit visit)
+{
+    const int end = start + changed.length();
+    auto run = changed.runs().begin();
+    if (run == changed.runs().end())
+        return true;
+    int runEnd = start + run->length;
+    // Runs repeat a few attribute sets; each set's format is made once.
+    auto idOf = [&](const model::TextAttributes &attributes) {
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            if (wanted[i].first == attributes)
+                return int(i);
+        }
+        wanted.emplace_back(attributes, charFormat(attributes));
+        return int(wanted.size() - 1);
+    };
+    int wantedId = idOf(run->attributes);
+    auto visitRange = [&](int from, int to, int existing) {
+        for (int position = from; position < to;) {
+            while (runEnd <= position && std::next(run) != changed.runs().end()) {
+                ++run;
+                runEnd += run->length;
+                wantedId = idOf(run->attributes);
+            }
+            if (!visit(existing, wantedId))
+                return false;
+            position = std::min(to, runEnd);
+        }
+        return true;
+    };
+    for (QTextBlock block = document.findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        int fragmentStart = block.position();
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int fragmentEnd = fragmentStart + fragment.length();
+            const int from = std::max(fragmentStart, start);
+            const int to = std::min(fragmentEnd, end);
+            if (to > from && !visitRange(from, to, fragment.charFormatIndex()))
+                return false;
+            fragmentStart = fragmentEnd;
+        }
+        // The block separator: its format is the character format of the next block.
+        const int separator = block.position() + block.length() - 1;
+        if (separator >= start && separator < end && block.next().isValid() &&
+            !visitRange(separator, separator + 1, block.next().charFormatIndex()))
+            return false;
+    }
+    return true;
+}
+
+// The properties to merge over the whole range so that every character gets the format of
+// its run in `changed`: the changes all pieces agree on. None when pieces want different
+// values for one property, or when a property must go (a merge cannot remove one).
+std::optional<QTextCharFormat> commonFormatChange(const QTextDocument &document, int start,
+                                                  const model::AttributedText &changed)
+{
+    const QList<QTextFormat> formats = document.allFormats();
+    std::vector<std::pair<model::TextAttributes, QTextCharFormat>> wanted;
+    QMap<int, QVariant> common;
+    // Each pair of (format there now, format wanted) is judged once.
+    QSet<QPair<int, int>> seen;
+    bool agreed = forEachFormatPiece(document, start, changed, wanted, [&](int existingIndex, int wantedId) {
+        if (seen.contains({existingIndex, wantedId}))
+            return true;
+        seen.insert({existingIndex, wantedId});
+        const QMap<int, QVariant> existing = formats.value(existingIndex).properties();
+        const QMap<int, QVariant> want = wanted[std::size_t(wantedId)].second.properties();
+        for (auto it = existing.begin(); it != existing.end(); ++it) {
+            if (!want.contains(it.key()))
+                return false;
+        }
+        for (auto it = want.begin(); it != want.end(); ++it) {
+            if (existing.value(it.key()) == it.value())
+                continue;
+            const auto found = common.constFind(it.key());
+            if (found != common.constEnd() && found.value() != it.value())
+                return false;
+            common.insert(it.key(), it.value());
+        }
+        return true;
+    });
+    if (!agreed || common.isEmpty())
+        return std::nullopt;
+    // Merging must also leave alone what each piece already has right.
+    for (const auto &[existingIndex, wantedId] : std::as_const(seen)) {
+        Q_UNUSED(existingIndex);
+        const QMap<int, QVariant> want = wanted[std::size_t(wantedId)].second.properties();
+        for (auto it = common.begin(); it != common.end(); ++it) {
+            if (want.value(it.key()) != it.value())
+                return std::nullopt;
+        }
+    }
+    QTextCharFormat format;
+    for (auto it = common.begin(); it != common.end(); ++it)
+        format.setProperty(it.key(), it.value());
+    return format;
+}
+
+} // namespace
+
+void NoteTextView::replaceAttributes(int start, const model::AttributedText &changed,
+                                     const QString &actionName, int selectionStart, int selectionLength,
+                                     bool paragraphStylesChanged)
+{
+    QTextDocument *doc = document();
+    const QTextCursor before = textCursor();
+    const int textLength = doc->characterCount() - 1;
+    start = std::clamp(start, 0, textLength);
+    const int end = std::min(start + changed.length(), textLength);
+    QTextCursor cursor(doc);
+    m_pendingStepName = actionName;
+    cursor.beginEditBlock();
+    doc->appendUndoItem(
+        new SelectionUndoItem(this, SelectionUndoItem::When::undo, before.anchor(), before.position()));
+    // Characters, block separators included: a separator's format is the character format
+    // of the block after it, as in the conversion to and from attributed text. When every
+    // run changes by the same properties (Bold over a selection, say), one merge does it.
+    if (const std::optional<QTextCharFormat> common = commonFormatChange(*doc, start, changed)) {
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(*common);
+    } else {
+        int runStart = start;
+        for (const model::AttributedText::Run &run : changed.runs()) {
+            const int runEnd = std::min(runStart + run.length, end);
+            if (runEnd > runStart) {
+                cursor.setPosition(runStart);
+                cursor.setPosition(runEnd, QTextCursor::KeepAnchor);
+                cursor.setCharFormat(charFormat(run.attributes));
+            }
+            runStart += run.length;
+        }
+    }
+    // Paragraph styles: a paragraph that starts in the range takes the style of its first
+    // character (of its line break when it is empty). Runs and blocks are walked together.
+    if (paragraphStylesChanged && !changed.isEmpty()) {
+        auto run = changed.runs().begin();
+        int runEnd = start + run->length;
+        for (QTextBlock block = doc->findBlock(start); block.isValid() && block.position() < end;
+             block = block.next()) {
+            if (block.position() < start)
+                continue;
+            while (runEnd <= block.position() && std::next(run) != changed.runs().end()) {
+                ++run;
+                runEnd += run->length;
+            }
+            const QTextBlockFormat format = blockFormat(run->attributes.paragraphStyle);
+            if (format != block.blockFormat()) {
+                QTextCursor paragraph(block);
+                paragraph.setBlockFormat(format);
+            }
+        }
+    }
+    const int selStart = std::clamp(selectionStart, 0, textLength);
+    const int selEnd = selStart + std::clamp(selectionLength, 0, textLength - selStart);
+    doc->appendUndoItem(new SelectionUndoItem(this, SelectionUndoItem::When::redo, selStart, selEnd));
+    cursor.endEditBlock();
+    m_pendingStepName.clear();
+
+    // The selection stays as the user made it (direction included) when it already is the
+    // one asked for, and the view does not move.
+    const QTextCursor current = textCursor();
+    if (current.selectionStart() == selStart && current.selectionEnd() == selEnd)
+        return;
     QTextCursor selection(doc);
     selection.setPosition(selStart);
     selection.setPosition(selEnd, QTextCursor::KeepAnchor);
@@ -261,41 +440,54 @@ void NoteTextView::setParagraphFormat(const QTextBlockFormat &format, const QStr
 
 void NoteTextView::undoLevelAdded()
 {
-    // A new level drops whatever could have been redone.
-    m_stepNames.resize(m_undoDepth);
-    m_stepNames.append(m_pendingStepName.isEmpty() ? QStringLiteral("Typing") : m_pendingStepName);
-    m_undoDepth = int(m_stepNames.size());
+    // A new level drops whatever could have been redone: the levels above the count seen
+    // before it was added.
+    const int commands = document()->availableUndoSteps();
+    while (!m_undoLevels.empty() && m_undoLevels.back().commandsAfter > m_lastUndoCommandCount)
+        m_undoLevels.pop_back();
+    m_undoLevels.push_back(
+        {commands, m_pendingStepName.isEmpty() ? QStringLiteral("Typing") : m_pendingStepName});
+    m_lastUndoCommandCount = commands;
+}
+
+int NoteTextView::undoDepth() const
+{
+    const int commands = document()->availableUndoSteps();
+    const auto done =
+        std::upper_bound(m_undoLevels.begin(), m_undoLevels.end(), commands,
+                         [](int count, const UndoLevel &level) { return count < level.commandsAfter; });
+    return int(done - m_undoLevels.begin());
 }
 
 QString NoteTextView::undoActionName() const
 {
-    if (!document()->isUndoAvailable() || m_undoDepth == 0)
+    const int depth = undoDepth();
+    if (!document()->isUndoAvailable() || depth == 0)
         return {};
-    return m_stepNames.at(m_undoDepth - 1);
+    return m_undoLevels[std::size_t(depth - 1)].name;
 }
 
 QString NoteTextView::redoActionName() const
 {
-    if (!document()->isRedoAvailable() || m_undoDepth >= m_stepNames.size())
+    const int depth = undoDepth();
+    if (!document()->isRedoAvailable() || depth >= int(m_undoLevels.size()))
         return {};
-    return m_stepNames.at(m_undoDepth);
+    return m_undoLevels[std::size_t(depth)].name;
 }
 
 void NoteTextView::undo()
 {
     m_pendingSelection.reset();
-    if (document()->isUndoAvailable() && m_undoDepth > 0)
-        --m_undoDepth;
     QTextEdit::undo();
+    m_lastUndoCommandCount = document()->availableUndoSteps();
     applyPendingSelection();
 }
 
 void NoteTextView::redo()
 {
     m_pendingSelection.reset();
-    if (document()->isRedoAvailable() && m_undoDepth < m_stepNames.size())
-        ++m_undoDepth;
     QTextEdit::redo();
+    m_lastUndoCommandCount = document()->availableUndoSteps();
     applyPendingSelection();
 }
 
@@ -373,9 +565,9 @@ bool NoteTextView::event(QEvent *event)
         // Claim the keys the view handles itself, so no menu shortcut takes them first:
         // Alt types English, Ctrl+B/I/U format, Ctrl+1 to Ctrl+5 switch the language.
         auto *key = static_cast<QKeyEvent *>(event);
-        const input::KeyDecision decision = input::decideKey(keyPositionCode(key), input::currentKeyPlatform(),
-                                                             key->modifiers(), charactersIgnoringModifiers(key),
-                                                             m_language);
+        const input::KeyDecision decision =
+            input::decideKey(keyPositionCode(key), input::currentKeyPlatform(), key->modifiers(),
+                             charactersIgnoringModifiers(key), m_language);
         if (decision.action != input::KeyDecision::Action::passOn) {
             event->accept();
             return true;
@@ -408,9 +600,9 @@ void NoteTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    const input::KeyDecision decision = input::decideKey(keyPositionCode(event), input::currentKeyPlatform(),
-                                                         event->modifiers(), charactersIgnoringModifiers(event),
-                                                         m_language);
+    const input::KeyDecision decision =
+        input::decideKey(keyPositionCode(event), input::currentKeyPlatform(), event->modifiers(),
+                         charactersIgnoringModifiers(event), m_language);
     switch (decision.action) {
     case input::KeyDecision::Action::insertText:
         insertTypedText(decision.text);
@@ -426,7 +618,8 @@ void NoteTextView::keyPressEvent(QKeyEvent *event)
             onLanguageChangeRequest(decision.language);
         event->accept();
         return;
-    case input::KeyDecision::Action::passOn: break;
+    case input::KeyDecision::Action::passOn:
+        break;
     }
     QTextEdit::keyPressEvent(event);
 }
@@ -479,7 +672,8 @@ void NoteTextView::showEvent(QShowEvent *event)
 void NoteTextView::changeEvent(QEvent *event)
 {
     QTextEdit::changeEvent(event);
-    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && !m_updatingPalette)
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) &&
+        !m_updatingPalette)
         updateBackgroundColor();
 }
 
@@ -511,8 +705,8 @@ QMimeData *NoteTextView::createMimeDataFromSelection() const
     plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
     mime->setText(plain);
     mime->setHtml(fragment.toHtml());
-    const QByteArray archive = model::encodeContentArchive(
-        attributedText(*document(), cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()));
+    const QByteArray archive = model::encodeContentArchive(attributedText(
+        *document(), cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()));
     if (!archive.isEmpty())
         mime->setData(attributedTextMimeType, archive);
     return mime;
@@ -539,15 +733,15 @@ model::AttributedText foreignRichText(const QString &html)
     int start = 0;
     for (const model::AttributedText::Run &run : text.runs()) {
         model::TextAttributes attributes = run.attributes;
-        const bool plainInk = !attributes.foregroundColor
-                              || (!attributes.foregroundColor->isRole()
-                                  && (attributes.foregroundColor->fixedValue() | 0xff000000) == 0xff000000);
+        const bool plainInk = !attributes.foregroundColor ||
+                              (!attributes.foregroundColor->isRole() &&
+                               (attributes.foregroundColor->fixedValue() | 0xff000000) == 0xff000000);
         if (plainInk)
             attributes.foregroundColor = model::TextColor::role(model::ColorRole::label);
         if (!attributes.font)
             attributes.font = model::defaultAttributes().font;
-        if (!attributes.paragraphStyle || (attributes.paragraphStyle->minimumLineHeight <= 0
-                                           && attributes.paragraphStyle->maximumLineHeight <= 0)) {
+        if (!attributes.paragraphStyle || (attributes.paragraphStyle->minimumLineHeight <= 0 &&
+                                           attributes.paragraphStyle->maximumLineHeight <= 0)) {
             model::ParagraphStyle style = ruled;
             if (attributes.paragraphStyle)
                 style.alignment = attributes.paragraphStyle->alignment;

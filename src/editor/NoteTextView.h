@@ -32,7 +32,8 @@ public:
 
     // The clipboard and drag type that carries our content archive of a selection, so that
     // copy and paste inside Quillo keep every attribute (colour roles, line heights, fonts).
-    static inline const QString attributedTextMimeType = QStringLiteral("application/x-quillo-attributed-text");
+    static inline const QString attributedTextMimeType =
+        QStringLiteral("application/x-quillo-attributed-text");
 
     explicit NoteTextView(QWidget *parent = nullptr);
     ~NoteTextView() override;
@@ -75,8 +76,14 @@ public:
     // Replaces [start, start + length) by `replacement` as one undoable step named
     // `actionName`, then selects [selectionStart, selectionStart + selectionLength)
     // clamped to the text. Undo and redo restore text, attributes and selection.
-    void replaceText(int start, int length, const model::AttributedText &replacement, const QString &actionName,
-                     int selectionStart, int selectionLength);
+    void replaceText(int start, int length, const model::AttributedText &replacement,
+                     const QString &actionName, int selectionStart, int selectionLength);
+    // The same for a change of attributes only (`changed` has the characters of
+    // [start, start + changed.length())): the formats are set in place, so the step keeps
+    // only formats and a change over a long note stays fast. Paragraph formats are looked
+    // at only when `paragraphStylesChanged`.
+    void replaceAttributes(int start, const model::AttributedText &changed, const QString &actionName,
+                           int selectionStart, int selectionLength, bool paragraphStylesChanged = true);
     // Sets the block format of the caret's paragraph as one undoable step named `actionName`.
     void setParagraphFormat(const QTextBlockFormat &format, const QString &actionName);
     // The names of the steps undo and redo would take back; "Typing" for typed text.
@@ -122,9 +129,17 @@ private:
     bool m_didRequestInitialFocus = false;
     bool m_updatingPalette = false;
     std::optional<std::pair<int, int>> m_pendingSelection; // (anchor, position) set by undo items
-    // The names of the document's undo levels, oldest first; the first m_undoDepth can be undone.
-    QStringList m_stepNames;
-    int m_undoDepth = 0;
+    // The document's undo levels, oldest first: how many of the document's undo commands
+    // there are once the level is done, and the level's name. How many levels can be undone
+    // follows from the document's own count, whichever way it was undone.
+    struct UndoLevel
+    {
+        int commandsAfter = 0;
+        QString name;
+    };
+    std::vector<UndoLevel> m_undoLevels;
+    int m_lastUndoCommandCount = 0; // the document's count when last seen
+    int undoDepth() const;
     QString m_pendingStepName; // the name the next undo level gets, while replaceText runs
 };
 

@@ -1,9 +1,9 @@
 // Copy and paste inside Quillo keep every attribute; text from other programs keeps what a
 // note can hold and follows the appearance.
+#include "AttributedTextChecks.h"
 #include "editor/NoteTextView.h"
 #include "editor/TextDocumentConversion.h"
 #include "model/ContentArchive.h"
-#include "AttributedTextChecks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,7 +34,8 @@ model::AttributedText richSample()
     text.append(QStringLiteral("\u1006\u103A red "), red);
     model::TextAttributes picked = model::defaultAttributes();
     picked.foregroundColor = model::TextColor::fixed(QColor(0x12, 0x34, 0x56));
-    picked.font = model::TextFont{QStringLiteral("DejaVu Serif"), model::SystemFontDesign::standard, 21, 400, true};
+    picked.font =
+        model::TextFont{QStringLiteral("DejaVu Serif"), model::SystemFontDesign::standard, 21, 400, true};
     picked.underlineStyle = 1;
     text.append(QStringLiteral("picked"), picked);
     return text;
@@ -68,7 +69,8 @@ TEST(ClipboardTest, CopyAndPasteInsideQuilloKeepEveryAttribute)
     cursor.setPosition(cursor.position() + 3, QTextCursor::KeepAnchor);
     source.setTextCursor(cursor);
     source.copy();
-    setDocumentContent(*target.document(), model::AttributedText(QStringLiteral("ab"), model::defaultAttributes()));
+    setDocumentContent(*target.document(),
+                       model::AttributedText(QStringLiteral("ab"), model::defaultAttributes()));
     QTextCursor middle = target.textCursor();
     middle.setPosition(1);
     target.setTextCursor(middle);

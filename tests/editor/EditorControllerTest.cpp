@@ -495,3 +495,42 @@ TEST(EditorControllerWithoutViewTest, CommandsDoNothing)
 }
 
 } // namespace
+
+// A style over a whole long note is one small step: the text is not rewritten, one undo
+// takes it back, and the step's name survives an undo taken by the document itself.
+TEST_F(EditorControllerTest, HeadingOverALongNoteIsOneStepOfFormatsOnly)
+{
+    QString text;
+    while (text.size() < 1'000'000)
+        text += QStringLiteral("line of a long note \u1006\u103A\u1010\u102C\n");
+    text.chop(1);
+    const AttributedText original(text, body());
+    load(original);
+    QTextCursor end(&document());
+    end.movePosition(QTextCursor::End);
+    m_view.setTextCursor(end);
+    QTest::keyClicks(&m_view, QStringLiteral("x"));
+    const AttributedText typed = content();
+    select(0, int(text.size()) + 1);
+    QSignalSpy changes(&document(), &QTextDocument::contentsChange);
+    m_controller.applyParagraphStyle(ParagraphStyleKind::heading);
+    // Formats change in place: no characters were removed or added.
+    for (const QList<QVariant> &change : changes)
+        EXPECT_EQ(change.at(1).toInt(), change.at(2).toInt());
+    const AttributedText heading = content();
+    ASSERT_NE(heading, typed);
+    EXPECT_EQ(heading.string(), typed.string());
+    EXPECT_EQ(m_view.undoActionName(), QStringLiteral("Format"));
+
+    m_view.undo();
+    EXPECT_EQ(content(), typed);
+    EXPECT_EQ(m_view.undoActionName(), QStringLiteral("Typing"));
+    EXPECT_EQ(m_view.redoActionName(), QStringLiteral("Format"));
+    m_view.redo();
+    EXPECT_EQ(content(), heading);
+
+    // Undone by the document directly (as a platform shortcut might): names still follow.
+    document().undo();
+    EXPECT_EQ(m_view.undoActionName(), QStringLiteral("Typing"));
+    EXPECT_EQ(m_view.redoActionName(), QStringLiteral("Format"));
+}
