@@ -3,14 +3,20 @@
 #include "QtBenchmarkMain.h"
 #include "SampleText.h"
 
+#include "editor/NoteEditorView.h"
 #include "editor/NoteTextView.h"
 #include "editor/RuledDocumentLayout.h"
 #include "editor/TextDocumentConversion.h"
+#include "model/Note.h"
+#include "model/NoteStore.h"
+#include "model/Preferences.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -88,46 +94,59 @@ void InsertChar(benchmark::State &state, bool ruled)
     }
 }
 
-// Showing the note in a 1000 x 800 view and painting the first screen.
-void OpenNote(benchmark::State &state, bool ruled)
+// Opening a stored note of 13,400 paragraphs (about 1.6 million characters) as the app does:
+// its editor screen, shown at 1000 x 800, up to its first painted frame.
+void OpenNote(benchmark::State &state)
 {
-    const auto source = makeDocument(ruled);
-    std::unique_ptr<QTextEdit> view;
-    if (ruled)
-        view = std::make_unique<editor::NoteTextView>();
-    else
-        view = std::make_unique<QTextEdit>();
-    view->resize(1000, 800);
-    view->show();
-    QImage screen(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QTemporaryDir dir;
+    auto store = model::NoteStore::open(dir.path());
+    auto fresh = std::make_unique<model::Note>(QStringLiteral("Long"), QString(), std::nullopt, model::PaperStyle::lines);
+    fresh->updateContent(bench::sampleNote(13400));
+    model::Note *note = store->insert(std::move(fresh));
+    model::Preferences preferences(dir.path());
+    std::unique_ptr<editor::NoteEditorView> screen;
+    for (auto _ : state) {
+        screen = std::make_unique<editor::NoteEditorView>(note, &preferences);
+        screen->resize(1000, 800);
+        screen->show();
+        const QPixmap frame = screen->grab();
+        benchmark::DoNotOptimize(frame);
+        state.PauseTiming();
+        screen.reset();
+        state.ResumeTiming();
+    }
+    state.counters["characters"] = double(note->plainText().size());
+}
+
+// The same document shown in a plain QTextEdit with Qt's own layout, for comparison.
+void OpenNoteQtDefault(benchmark::State &state)
+{
+    const auto source = makeDocument(false);
+    QTextEdit view;
+    view.resize(1000, 800);
+    view.show();
+    QImage screen(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     std::unique_ptr<QTextDocument> shown;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<QTextDocument> fresh(source->clone());
         fresh->setUndoRedoEnabled(false);
         state.ResumeTiming();
-
-        if (auto *noteView = dynamic_cast<editor::NoteTextView *>(view.get()))
-            noteView->setNoteDocument(fresh.get());
-        else
-            view->setDocument(fresh.get());
+        view.setDocument(fresh.get());
         QPainter painter(&screen);
-        view->viewport()->render(&painter);
+        view.viewport()->render(&painter);
         painter.end();
-
         state.PauseTiming();
         shown = std::move(fresh);
         state.ResumeTiming();
     }
-    view.reset();
 }
 
-BENCHMARK_CAPTURE(FullLayout, Ruled, true)->Name("FullLayout/Ruled")->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_CAPTURE(FullLayout, QtDefault, false)->Name("FullLayout/QtDefault")->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_CAPTURE(InsertChar, Ruled, true)->Name("InsertChar/Ruled")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(InsertChar, QtDefault, false)->Name("InsertChar/QtDefault")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(OpenNote, Ruled, true)->Name("OpenNote/Ruled")->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK_CAPTURE(OpenNote, QtDefault, false)->Name("OpenNote/QtDefault")->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(OpenNote)->Name("OpenNote/Editor")->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(OpenNoteQtDefault)->Name("OpenNote/QtDefault")->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
 

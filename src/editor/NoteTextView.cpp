@@ -780,8 +780,10 @@ void NoteTextView::insertFromMimeData(const QMimeData *source)
 
 void NoteTextView::keepCaretFragmentVisible()
 {
+    // A hidden view scrolls nothing; asking where the caret is would lay out the text up to
+    // it (the whole note, while a note is loaded). Showing the view brings the caret in.
     const RuledDocumentLayout *layout = ruledLayout();
-    if (!layout)
+    if (!layout || !isVisible())
         return;
     const QTextCursor cursor = textCursor();
     QRectF fragment = layout->lineFragmentRect(cursor.position());

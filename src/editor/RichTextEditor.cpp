@@ -169,6 +169,11 @@ RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, 
     // the default paragraph style, so that the first line sits on the ruling.
     const LoadedContent loaded = note ? loadContent(*note) : LoadedContent{};
     QTextDocument *document = m_view->document();
+    // The caret stays at the top while the text goes in: following it to the end would lay
+    // out the whole note before it shows; the first screen is all that needs laying out.
+    QTextCursor caret = m_view->textCursor();
+    caret.setKeepPositionOnInsert(true);
+    m_view->setTextCursor(caret);
     if (!loaded.text.isEmpty()) {
         setDocumentContent(*document, loaded.text);
     } else {
@@ -178,6 +183,9 @@ RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, 
         document->setUndoRedoEnabled(true);
         document->setModified(false);
     }
+    caret = m_view->textCursor();
+    caret.setKeepPositionOnInsert(false);
+    m_view->setTextCursor(caret);
     m_view->setTypingAttributes(model::defaultAttributes());
 
     m_coordinator = new RichTextEditorCoordinator(m_view, note, controller);
