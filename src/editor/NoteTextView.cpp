@@ -659,6 +659,8 @@ void NoteTextView::resizeEvent(QResizeEvent *event)
 void NoteTextView::showEvent(QShowEvent *event)
 {
     QTextEdit::showEvent(event);
+    // Scrolling asked for while hidden (at a size not yet final) is made good here.
+    keepCaretFragmentVisible();
     if (m_didRequestInitialFocus || !window())
         return;
     m_didRequestInitialFocus = true;

@@ -168,12 +168,10 @@ RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, 
     // The note's content, loaded without counting as a change. An empty note still gets
     // the default paragraph style, so that the first line sits on the ruling.
     const LoadedContent loaded = note ? loadContent(*note) : LoadedContent{};
-    QTextDocument *document = m_view->document();
-    // The caret stays at the top while the text goes in: following it to the end would lay
-    // out the whole note before it shows; the first screen is all that needs laying out.
-    QTextCursor caret = m_view->textCursor();
-    caret.setKeepPositionOnInsert(true);
-    m_view->setTextCursor(caret);
+    // The text goes into a document of its own before the view gets it, so the view's caret
+    // starts at the top: following it to the end, or repainting a caret there, would lay out
+    // the whole note before it shows, where the first screen is all that is needed.
+    auto *document = new QTextDocument(m_view);
     if (!loaded.text.isEmpty()) {
         setDocumentContent(*document, loaded.text);
     } else {
@@ -183,9 +181,7 @@ RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, 
         document->setUndoRedoEnabled(true);
         document->setModified(false);
     }
-    caret = m_view->textCursor();
-    caret.setKeepPositionOnInsert(false);
-    m_view->setTextCursor(caret);
+    m_view->setNoteDocument(document);
     m_view->setTypingAttributes(model::defaultAttributes());
 
     m_coordinator = new RichTextEditorCoordinator(m_view, note, controller);

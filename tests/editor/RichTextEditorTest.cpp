@@ -2,6 +2,7 @@
 #include "editor/NoteEditorView.h"
 #include "editor/NoteTextView.h"
 #include "editor/RichTextEditor.h"
+#include "editor/RuledDocumentLayout.h"
 #include "editor/TextDocumentConversion.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -233,4 +235,23 @@ TEST_F(RichTextEditorTest, ARefusedSaveKeepsTheChangesUnsavedAndTriesAgain)
     QTest::qWait(RichTextEditorCoordinator::saveDelayMs + 150);
     EXPECT_FALSE(editor.coordinator()->hasUnsavedChanges());
     EXPECT_EQ(note->plainText(), QStringLiteral("keep me"));
+}
+
+// A long note opens at its top and shows its first screen without waiting for the layout
+// of the rest, which follows in idle time.
+TEST_F(RichTextEditorTest, ALongNoteShowsBeforeItIsLaidOutWhole)
+{
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("paragraph %1 \u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\n").arg(i);
+    model::Note *note = insertNote(model::AttributedText(text, model::defaultAttributes()));
+    EditorController controller;
+    RichTextEditor editor(note, &controller);
+    editor.resize(800, 600);
+    editor.show();
+    editor.grab();
+    EXPECT_EQ(editor.textView()->textCursor().position(), 0);
+    EXPECT_FALSE(editor.textView()->textCursor().hasSelection());
+    EXPECT_FALSE(editor.textView()->ruledLayout()->isLayoutComplete());
+    EXPECT_EQ(editor.textView()->verticalScrollBar()->value(), 0);
 }
