@@ -94,6 +94,59 @@ void InsertChar(benchmark::State &state, bool ruled)
     }
 }
 
+// One character typed into the middle of a single paragraph of 100,000 characters of Latin
+// and Myanmar text (text pasted without line breaks), up to its finished layout.
+void InsertCharLongParagraph(benchmark::State &state)
+{
+    QString text;
+    const QString latin = QStringLiteral("The quick brown fox jumps over the lazy dog while ");
+    const QString myanmar = QStringLiteral("\u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\u1019\u103C"
+                                           "\u1014\u103A\u1019\u102C\u1005\u102C\u104B");
+    while (text.size() < 100'000)
+        text += latin + myanmar;
+    text.truncate(100'000);
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);
+    auto *layout = new editor::RuledDocumentLayout(&document);
+    document.setDocumentLayout(layout);
+    editor::setDocumentContent(document, model::AttributedText(text, model::defaultAttributes()));
+    document.setPageSize(QSizeF(kColumn + 40, -1));
+    layout->finishLayout();
+    QTextCursor cursor(&document);
+    cursor.setPosition(50'000);
+    for (auto _ : state) {
+        cursor.insertText(QStringLiteral("x"));
+        layout->finishLayout();
+        state.PauseTiming();
+        cursor.deletePreviousChar();
+        layout->finishLayout();
+        state.ResumeTiming();
+    }
+    state.counters["characters"] = double(document.characterCount());
+}
+
+// One screen (1000 x 800) of the 20,000-paragraph note painted in a note text view, in the
+// light or the dark appearance, the layout done; and the repaint of the caret's line.
+void Paint(benchmark::State &state, bool dark, bool caretOnly)
+{
+    editor::NoteTextView view;
+    view.setNoteDocument(makeDocument(true).release());
+    view.resize(1000, 800);
+    view.setForcedAppearance(dark);
+    view.show();
+    view.ruledLayout()->finishLayout();
+    QTextCursor middle(view.document());
+    middle.setPosition(view.document()->findBlockByNumber(kParagraphs / 2).position() + 5);
+    view.setTextCursor(middle);
+    QApplication::processEvents();
+    const QRect area = caretOnly ? view.cursorRect().adjusted(-2, -2, 2, 2) : view.viewport()->rect();
+    QImage screen(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&screen);
+        view.viewport()->render(&painter, area.topLeft(), QRegion(area));
+    }
+}
+
 // Opening a stored note of 13,400 paragraphs (about 1.6 million characters) as the app does:
 // its editor screen, shown at 1000 x 800, up to its first painted frame.
 void OpenNote(benchmark::State &state)
@@ -145,6 +198,10 @@ void OpenNoteQtDefault(benchmark::State &state)
 BENCHMARK_CAPTURE(FullLayout, QtDefault, false)->Name("FullLayout/QtDefault")->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_CAPTURE(InsertChar, Ruled, true)->Name("InsertChar/Ruled")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(InsertChar, QtDefault, false)->Name("InsertChar/QtDefault")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(InsertCharLongParagraph)->Name("InsertChar/LongParagraph")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(Paint, Light, false, false)->Name("Paint/Light")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, Dark, true, false)->Name("Paint/Dark")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, CaretBlink, false, true)->Name("CaretBlink")->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpenNote)->Name("OpenNote/Editor")->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(OpenNoteQtDefault)->Name("OpenNote/QtDefault")->Unit(benchmark::kMillisecond)->Iterations(8);
 

@@ -22,6 +22,7 @@ namespace {
 constexpr qint64 kIdleChunkNs = 4'000'000; // one idle step; keeps typing responsive
 constexpr int kSynchronousBlockLimit = 64; // larger changes are laid out lazily
 constexpr qreal kHugeExtent = 1e9;
+constexpr int kGlyphMargin = 40; // blocks above and below the painted ones that keep glyphs
 
 // The height of one line fragment: the paragraph's line height when it has one
 // (minimum = maximum for text the application writes), the natural height otherwise.
@@ -376,6 +377,11 @@ void RuledDocumentLayout::documentChanged(int from, int charsRemoved, int charsA
     const int last = lastBlock.blockNumber();
     const int delta = count - blockCount();
     const int oldLast = last - delta;
+    // The glyph window follows its blocks when blocks come or go before it.
+    if (delta != 0 && m_glyphsLast >= m_glyphsFirst && first < m_glyphsFirst) {
+        m_glyphsFirst = std::max(first, m_glyphsFirst + delta);
+        m_glyphsLast = std::max(m_glyphsFirst - 1, m_glyphsLast + delta);
+    }
     if (first < 0 || last < first || oldLast < first - 1 || oldLast >= blockCount()) {
         resetAll(true);
         return;
@@ -549,7 +555,8 @@ void RuledDocumentLayout::drawBlockText(QPainter *painter, const QTextBlock &blo
         if (!charFormat.hasProperty(TextProperty::ColorRole))
             continue;
         const int role = charFormat.intProperty(TextProperty::ColorRole) - 1;
-        if (role < 0 || role > int(model::ColorRole::purple))
+        // The label colour is the pen's (see draw); the other roles need their dark value.
+        if (role <= int(model::ColorRole::label) || role > int(model::ColorRole::purple))
             continue;
         const QColor color = model::colorForRole(model::ColorRole(role), true);
         const int start = fragment.position() - blockStart;
@@ -642,9 +649,12 @@ void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
     QTextBlock block = document()->findBlockByNumber(index);
     const QVariant widthProperty = property("cursorWidth");
     const int cursorWidth = widthProperty.isValid() ? widthProperty.toInt() : 1;
-    const QColor textColor = context.palette.color(QPalette::Text);
+    // Text in the label colour has no brush of its own and is drawn with this pen.
+    const QColor textColor = model::colorForRole(model::ColorRole::label, m_dark);
 
     painter->save();
+    int firstPainted = -1;
+    int lastPainted = -1;
     // Every block that meets the clip is laid out by now (ensureLaidOutToY above).
     for (; block.isValid() && index < count; block = block.next(), ++index) {
         const qreal top = blockTop(index);
@@ -653,8 +663,12 @@ void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
         const qreal height = m_blocks[std::size_t(index)].height;
         if (top + height < clipTop)
             continue;
+        if (firstPainted < 0)
+            firstPainted = index;
+        lastPainted = index;
 
         QTextLayout *layout = block.layout();
+        layout->setCacheEnabled(true);
         const QTextBlockFormat format = block.blockFormat();
         const QPointF origin(m_columnLeft, m_topInset + top);
         const int blockStart = block.position();
@@ -695,6 +709,41 @@ void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
         }
     }
     painter->restore();
+    if (firstPainted >= 0)
+        keepGlyphsFor(firstPainted, lastPainted);
+}
+
+void RuledDocumentLayout::keepGlyphsFor(int firstPainted, int lastPainted) const
+{
+    const int first = std::max(0, firstPainted - kGlyphMargin);
+    const int last = std::min(blockCount() - 1, lastPainted + kGlyphMargin);
+    // Blocks of the old window outside the new one let their glyphs go.
+    if (m_glyphsLast >= m_glyphsFirst) {
+        releaseGlyphs(m_glyphsFirst, std::min(m_glyphsLast, first - 1));
+        releaseGlyphs(std::max(m_glyphsFirst, last + 1), m_glyphsLast);
+    }
+    m_glyphsFirst = first;
+    m_glyphsLast = last;
+}
+
+void RuledDocumentLayout::releaseGlyphs(int first, int last) const
+{
+    if (first > last)
+        return;
+    last = std::min(last, blockCount() - 1);
+    // A layout frees its glyphs after drawing when caching is off; drawing nothing (a clip
+    // that meets no line) is the way to have it do so now.
+    QPainter painter(const_cast<QImage *>(&m_device));
+    const QRectF nowhere(-kHugeExtent, -kHugeExtent, 1, 1);
+    QTextBlock block = document()->findBlockByNumber(first);
+    for (int index = first; index <= last && block.isValid(); ++index, block = block.next()) {
+        QTextLayout *layout = block.layout();
+        if (!layout->cacheEnabled())
+            continue;
+        layout->setCacheEnabled(false);
+        if (layout->lineCount() > 0)
+            layout->draw(&painter, QPointF(0, 0), {}, nowhere);
+    }
 }
 
 } // namespace quillo::editor

@@ -106,6 +106,11 @@ private:
     void drawBlockText(QPainter *painter, const QTextBlock &block, const QPointF &origin, const QRectF &clip) const;
     void drawCaret(QPainter *painter, const QTextBlock &block, const QPointF &origin, int position,
                    int width) const;
+    // Keeps the shaped glyphs of the blocks around the painted ones, so that a caret blink or
+    // a small scroll draws without shaping text again; blocks that leave that window give
+    // their glyphs back. Block numbers, kept up to date across edits.
+    void keepGlyphsFor(int firstPainted, int lastPainted) const;
+    void releaseGlyphs(int first, int last) const;
     void scheduleIdleLayout();
     void continueIdleLayout();
     void announceSizeChange() const;
@@ -126,6 +131,8 @@ private:
     mutable int m_topsValid = 0;
     mutable int m_firstDirty = 0;      // every block before it is laid out
     mutable QSizeF m_announcedSize;
+    mutable int m_glyphsFirst = 0; // blocks [m_glyphsFirst, m_glyphsLast] keep their glyphs
+    mutable int m_glyphsLast = -1;
     QTimer m_idleTimer;
 };
 
