@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -270,5 +271,65 @@ TEST(RuledDocumentLayoutTest, CharacterRectCoversWholeClusters)
         const QRectF rect = doc.layout->characterRect(testCase.position);
         EXPECT_NEAR(rect.width(), expected, 0.01);
         EXPECT_NEAR(rect.left(), doc.layout->blockBoundingRect(block).left() + line.cursorToX(testCase.position), 0.01);
+    }
+}
+
+// Random edits, merges, undos and redos: after each, the incremental layout answers exactly
+// as a fresh layout of the same text does.
+TEST(RuledDocumentLayoutTest, IncrementalLayoutEqualsAFreshOne)
+{
+    const QString pieces[] = {
+        QStringLiteral("word "), QStringLiteral("\n"), QStringLiteral("a longer stretch of Latin text that wraps "),
+        QString::fromUtf16(u"\u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B\u1000\u103B\u103D\u1014\u103A"),
+        QString::fromUtf16(u"\u1000\u100A\u102E\u1000\u103B\u102D\u102C\u103A\u104A"), QStringLiteral("\u2610 item\n"),
+    };
+    RuledDocument doc(420);
+    QTextCursor cursor(&doc.document);
+    QRandomGenerator random(20261216);
+    for (int i = 0; i < 60; ++i)
+        cursor.insertText(pieces[random.bounded(int(std::size(pieces)))]);
+    doc.layout->finishLayout();
+
+    auto describe = [](QTextDocument &document, RuledDocumentLayout &layout) {
+        QStringList lines;
+        lines.append(QStringLiteral("size %1 x %2").arg(layout.documentSize().width()).arg(layout.documentSize().height()));
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QRectF rect = layout.blockBoundingRect(block);
+            lines.append(QStringLiteral("block %1 at %2 height %3").arg(block.blockNumber()).arg(rect.top()).arg(rect.height()));
+            for (int i = 0; i < block.layout()->lineCount(); ++i) {
+                const QTextLine line = block.layout()->lineAt(i);
+                lines.append(QStringLiteral("  line %1+%2 at %3,%4")
+                                 .arg(line.textStart())
+                                 .arg(line.textLength())
+                                 .arg(line.position().x())
+                                 .arg(line.position().y()));
+            }
+        }
+        return lines;
+    };
+
+    for (int step = 0; step < 300; ++step) {
+        const int length = doc.document.characterCount() - 1;
+        const int operation = int(random.bounded(10));
+        if (operation < 4 || length < 10) {
+            cursor.setPosition(int(random.bounded(length + 1)));
+            cursor.insertText(pieces[random.bounded(int(std::size(pieces)))]);
+        } else if (operation < 7) {
+            // Deleting across paragraphs merges them.
+            const int from = int(random.bounded(length));
+            cursor.setPosition(from);
+            cursor.setPosition(std::min(length, from + 1 + int(random.bounded(40))), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        } else if (operation < 9) {
+            doc.document.undo();
+        } else {
+            doc.document.redo();
+        }
+        doc.layout->finishLayout();
+
+        RuledDocument fresh(420);
+        editor::setDocumentContent(fresh.document, editor::attributedText(doc.document));
+        fresh.layout->finishLayout();
+        ASSERT_EQ(describe(doc.document, *doc.layout), describe(fresh.document, *fresh.layout)) << "step " << step;
     }
 }
