@@ -220,16 +220,15 @@ int main(int argc, char *argv[])
     // One Quillo per data folder. A screenshot that only reads needs no lock; one that
     // makes a note does, and never hands over.
     app::SingleInstance instance(dataFolder);
+    bool listens = false;
     if (!screenshot || newKind) {
         QString lockError;
         switch (instance.claim(&lockError)) {
-        case app::SingleInstance::Claim::claimed: {
-            QString listenError;
-            if (!screenshot && !instance.listen(&listenError))
-                std::fprintf(stderr, "quillo: other starts cannot reach this one: %s\n",
-                             qPrintable(listenError));
+        case app::SingleInstance::Claim::claimed:
+            // Requests are taken once the window can act on them (below); a second start
+            // waits for that.
+            listens = !screenshot;
             break;
-        }
         case app::SingleInstance::Claim::heldElsewhere: {
             if (screenshot) {
                 std::fprintf(stderr, "quillo: another Quillo is using %s\n", qPrintable(dataFolder));
@@ -281,6 +280,11 @@ int main(int argc, char *argv[])
     QObject::connect(
         &instance, &app::SingleInstance::requestReceived, &window,
         [&window, &store](const QStringList &request) { handleRequest(window, *store, request); });
+    if (listens) {
+        QString listenError;
+        if (!instance.listen(&listenError))
+            std::fprintf(stderr, "quillo: other starts cannot reach this one: %s\n", qPrintable(listenError));
+    }
     if (!store->movedAsidePath().isEmpty()) {
         const int copied = store->salvagedNoteCount();
         const QString outcome = copied == 0   ? QStringLiteral("no notes could be copied from it")

@@ -112,7 +112,8 @@ void NoteTextView::setNoteDocument(QTextDocument *document)
 {
     // The layout must be in place before QTextEdit sees the document.
     installLayout(document);
-    if (QTextDocument *old = this->document())
+    QTextDocument *old = this->document();
+    if (old)
         disconnect(old, &QTextDocument::undoCommandAdded, this, nullptr);
     m_undoLevels.clear();
     m_lastUndoCommandCount = document->availableUndoSteps();
