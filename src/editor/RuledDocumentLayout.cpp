@@ -570,6 +570,54 @@ void RuledDocumentLayout::drawBlockText(QPainter *painter, const QTextBlock &blo
         return;
     }
 
+    // Left-to-right text (Latin and the Myanmar script): each line is drawn in vertical bands,
+    // one per stretch of one colour, each band clipped by a plain rectangle and drawing that
+    // line alone. Bidirectional text, whose runs need not be contiguous on the line, takes
+    // the general way below.
+    if (!block.text().isRightToLeft() && block.textDirection() == Qt::LeftToRight) {
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const qreal lineTop = origin.y() + line.y();
+            if (lineTop > clip.bottom() || lineTop + line.height() < clip.top())
+                continue;
+            const QRectF onlyThisLine(clip.left(), lineTop + 0.25, clip.width(), std::max<qreal>(line.height() - 0.5, 0.5));
+            const int lineStart = line.textStart();
+            const int lineEnd = lineStart + line.textLength();
+            int at = lineStart;
+            auto band = [&](int from, int to, const QColor *color, bool last) {
+                const qreal left = from == lineStart ? -kHugeExtent : origin.x() + line.cursorToX(from);
+                const qreal right = last ? kHugeExtent : origin.x() + line.cursorToX(to);
+                if (right <= left)
+                    return;
+                painter->save();
+                painter->setClipRect(QRectF(left, -kHugeExtent, right - left, 2 * kHugeExtent), Qt::IntersectClip);
+                if (color) {
+                    QTextLayout::FormatRange range;
+                    range.start = from;
+                    range.length = to - from;
+                    range.format.setForeground(*color);
+                    layout->draw(painter, origin, {range}, onlyThisLine);
+                } else {
+                    layout->draw(painter, origin, {}, onlyThisLine);
+                }
+                painter->restore();
+            };
+            for (const Run &run : runs) {
+                const int from = std::max(run.start, lineStart);
+                const int to = std::min(run.start + run.length, lineEnd);
+                if (to <= from)
+                    continue;
+                if (from > at)
+                    band(at, from, nullptr, false);
+                band(from, to, &run.color, to >= lineEnd);
+                at = to;
+            }
+            if (at < lineEnd || at == lineStart)
+                band(at, lineEnd, nullptr, true);
+        }
+        return;
+    }
+
     const QTextBlockFormat format = block.blockFormat();
     auto areaOf = [&](const Run &run) {
         QPainterPath area;
