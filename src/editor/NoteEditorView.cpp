@@ -175,6 +175,12 @@ NoteEditorView::~NoteEditorView()
     // An edited title is committed like a loss of focus; then the editor goes first, saving
     // its text while this screen is still whole.
     commitTitle();
+    // Nothing reaches this screen while it is taken apart: the field's loss of focus, when
+    // the window closes, would otherwise call into a half-destroyed screen.
+    disconnect(m_titleField, nullptr, this, nullptr);
+    disconnect(qGuiApp, nullptr, this, nullptr);
+    if (m_preferences)
+        disconnect(m_preferences, nullptr, this, nullptr);
     if (m_note)
         disconnect(m_note, nullptr, this, nullptr);
     delete m_editor;
