@@ -170,15 +170,21 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(newOption) && parser.isSet(openOption))
         return fail(QStringLiteral("--new and --open cannot be used together"));
+    // An empty folder would quietly mean the default one, with the user's real notes.
+    if (parser.isSet(dataDirOption) && parser.value(dataDirOption).isEmpty())
+        return fail(QStringLiteral("--data-dir wants a folder"));
     const bool screenshot = parser.isSet(screenshotOption);
     if (!screenshot && (parser.isSet(sizeOption) || parser.isSet(appearanceOption)))
         return fail(QStringLiteral("--size and --appearance go with --screenshot"));
     std::optional<QSize> screenshotSize; // none: the window's own default size
     if (parser.isSet(sizeOption)) {
-        const auto match =
-            QRegularExpression(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$")).match(parser.value(sizeOption));
-        if (!match.hasMatch())
-            return fail(QStringLiteral("--size wants WxH, such as 1040x760"));
+        // Plain decimal sides of 1 to 16384, without leading zeros: a picture any larger would
+        // take gigabytes, and a size that cannot be drawn would crash.
+        const auto match = QRegularExpression(QStringLiteral("^([1-9]\\d{0,4})x([1-9]\\d{0,4})$"))
+                               .match(parser.value(sizeOption));
+        constexpr int largestSide = 16384;
+        if (!match.hasMatch() || match.captured(1).toInt() > largestSide || match.captured(2).toInt() > largestSide)
+            return fail(QStringLiteral("--size wants WxH with sides of 1 to 16384, such as 1040x760"));
         screenshotSize = QSize(match.captured(1).toInt(), match.captured(2).toInt());
     }
     std::optional<model::AppAppearance> appearance;

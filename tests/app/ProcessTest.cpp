@@ -237,3 +237,33 @@ TEST(ProcessTest, AStoreSetAsideIsReported)
     EXPECT_TRUE(run.errorOutput.contains(dir.filePath(QStringLiteral("notes.sqlite.unreadable-"))))
         << run.errorOutput.toStdString();
 }
+
+// Arguments that would crash, take gigabytes or reach the real notes are refused with status 2.
+TEST(ProcessTest, BadArgumentsAreRefused)
+{
+    QTemporaryDir dir;
+    const QString shot = dir.filePath(QStringLiteral("shot.png"));
+    const QStringList refused[] = {
+        {QStringLiteral("--data-dir"), QString()},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
+         QStringLiteral("99999x99999")},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
+         QStringLiteral("16385x500")},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
+         QStringLiteral("00x500")},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
+         QStringLiteral("0x500")},
+    };
+    for (const QStringList &arguments : refused) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const Finished run = runQuillo(arguments, 20000);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 2) << run.errorOutput.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(shot));
+    const Finished small = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot,
+                                      QStringLiteral("--size"), QStringLiteral("1x1")});
+    ASSERT_TRUE(small.finished);
+    EXPECT_EQ(small.exitCode, 0) << small.errorOutput.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(shot));
+}
