@@ -61,9 +61,11 @@ public:
         clock.start();
         while (window.isEmpty() && clock.elapsed() < 15000) {
             QTest::qWait(100);
-            window =
-                runToText({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Quillo$")})
-                    .section(QLatin1Char('\n'), 0, 0);
+            // This process's own shown window: one of an earlier run may linger for a moment.
+            window = runToText({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                QString::number(m_process.processId()), QStringLiteral("--name"),
+                                QStringLiteral("Quillo$")})
+                         .section(QLatin1Char('\n'), 0, 0);
         }
         if (window.isEmpty())
             return false;
