@@ -89,7 +89,9 @@ std::optional<NoteBackground> NoteBackground::customFromColor(const QColor &colo
     if (!color.isValid())
         return std::nullopt;
     // Extended RGB keeps channels below 0 and above 1 of wide-gamut colours, which are clamped.
-    if (color.spec() == QColor::ExtendedRgb) {
+    // (A colour equals its extended-RGB form only when it is held in extended RGB.)
+    const bool extended = color.toExtendedRgb() == color;
+    if (extended) {
         return custom(quint32(byteFromFraction(color.redF())) << 16 |
                       quint32(byteFromFraction(color.greenF())) << 8 |
                       quint32(byteFromFraction(color.blueF())));
