@@ -1,8 +1,10 @@
 #include "editor/NoteEditorView.h"
 
 #include "editor/EditorController.h"
+#include "editor/MacScriptKeyboard.h"
 #include "editor/NoteTextView.h"
 #include "editor/RichTextEditor.h"
+#include "input/KeyboardLayout.h"
 #include "input/LanguagePreference.h"
 #include "model/Checklist.h"
 #include "model/Note.h"
@@ -36,14 +38,20 @@ public:
     QSize sizeHint() const override { return QSize(220, QLineEdit::sizeHint().height()); }
 };
 
+// Draws the button's symbol (its "symbolName" property) in the toolbar's accent.
+void applySymbol(QToolButton *button)
+{
+    button->setIcon(ui::Icons::icon(button->property("symbolName").toString(),
+                                    model::Palette::accent().resolved(ui::Theme::isDark(button))));
+}
+
 QToolButton *makeButton(const QString &label, const QString &symbol, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setText(label);
+    button->setProperty("symbolName", symbol);
     // The accent of the toolbar's appearance, redrawn whenever it changes.
-    ui::PaletteWatcher::watch(button, [button, symbol] {
-        button->setIcon(ui::Icons::icon(symbol, model::Palette::accent().resolved(ui::Theme::isDark(button))));
-    });
+    ui::PaletteWatcher::watch(button, [button] { applySymbol(button); });
     button->setIconSize(QSize(16, 16));
     button->setAccessibleName(label);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -99,6 +107,9 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     bar->addWidget(m_undoButton);
     bar->addWidget(m_redoButton);
     bar->addWidget(m_todoButton);
+    m_keyboardButton = makeButton(QStringLiteral("Keyboard"), QStringLiteral("keyboard"), m_toolbar);
+    m_keyboardButton->setToolTip(QStringLiteral("Show or hide the on-screen keyboard layout"));
+    bar->addWidget(m_keyboardButton);
     layout->addWidget(m_toolbar);
 
     m_noticeBar = new ui::NoticeBar(this);
@@ -107,6 +118,9 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     m_editor = new RichTextEditor(note, m_controller, this);
     layout->addWidget(m_editor, 1);
     m_editor->setOnLanguageChange([this](input::KeyboardLanguage language) { setLanguage(language); });
+
+    m_scriptKeyboard = new MacScriptKeyboard(this);
+    layout->addWidget(m_scriptKeyboard);
 
     // Title keystrokes are written like the text: together with the modification time, once
     // typing pauses.
@@ -158,7 +172,9 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     if (m_preferences) {
         connect(m_preferences, &model::Preferences::changed, this, [this](const QString &key) {
             if (key == model::Preferences::keyboardLanguageKey)
-                applyConfiguration();
+                languageChanged();
+            else if (key == model::Preferences::showsOnScreenKeyboardKey)
+                updateKeyboard(true);
         });
     }
     // Save whenever the application stops being active, and before it quits.
@@ -167,7 +183,10 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
             save();
     });
     connect(qGuiApp, &QCoreApplication::aboutToQuit, this, &NoteEditorView::save);
+    connect(m_keyboardButton, &QToolButton::clicked, this, &NoteEditorView::toggleKeyboard);
+    m_shownLanguage = language();
     applyConfiguration();
+    updateKeyboard(false);
 }
 
 NoteEditorView::~NoteEditorView()
@@ -196,6 +215,71 @@ void NoteEditorView::setLanguage(input::KeyboardLanguage language)
 {
     if (m_preferences)
         input::setCurrentKeyboardLanguage(*m_preferences, language);
+}
+
+void NoteEditorView::languageChanged()
+{
+    const input::KeyboardLanguage current = language();
+    if (current == m_shownLanguage)
+        return;
+    m_shownLanguage = current;
+    // Leaving English forgets this screen's English keyboard: a later return to English
+    // starts with it hidden.
+    if (current != input::KeyboardLanguage::english)
+        m_showsMacEnglishKeyboard = false;
+    applyConfiguration();
+    updateKeyboard(false);
+}
+
+const input::KeyboardLayout *NoteEditorView::visibleKeyboardLayout() const
+{
+    const input::KeyboardLanguage current = language();
+    if (current == input::KeyboardLanguage::english)
+        return m_showsMacEnglishKeyboard ? &input::englishLayout() : nullptr;
+    const bool showsScript = !m_preferences || m_preferences->showsOnScreenKeyboard();
+    return showsScript ? input::layout(current) : nullptr;
+}
+
+void NoteEditorView::toggleKeyboard()
+{
+    if (language() == input::KeyboardLanguage::english) {
+        m_showsMacEnglishKeyboard = !m_showsMacEnglishKeyboard;
+        updateKeyboard(true);
+    } else if (m_preferences) {
+        m_preferences->setShowsOnScreenKeyboard(!m_preferences->showsOnScreenKeyboard());
+    }
+}
+
+void NoteEditorView::dismissKeyboard()
+{
+    if (language() == input::KeyboardLanguage::english) {
+        m_showsMacEnglishKeyboard = false;
+        updateKeyboard(true);
+    } else if (m_preferences) {
+        m_preferences->setShowsOnScreenKeyboard(false);
+    }
+}
+
+void NoteEditorView::updateKeyboard(bool animated)
+{
+    const input::KeyboardLayout *layout = visibleKeyboardLayout();
+    const QString symbol = layout ? QStringLiteral("keyboard.fill") : QStringLiteral("keyboard");
+    if (m_keyboardButton->property("symbolName").toString() != symbol) {
+        m_keyboardButton->setProperty("symbolName", symbol);
+        applySymbol(m_keyboardButton);
+    }
+    QPointer<NoteEditorView> self(this);
+    m_scriptKeyboard->updateKeyboard(
+        layout, m_controller,
+        [self] {
+            if (self)
+                self->setLanguage(input::next(self->language()));
+        },
+        [self] {
+            if (self)
+                self->dismissKeyboard();
+        },
+        animated);
 }
 
 void NoteEditorView::applyConfiguration()

@@ -23,6 +23,7 @@ class NoticeBar;
 namespace quillo::editor {
 
 class EditorController;
+class MacScriptKeyboard;
 class RichTextEditor;
 
 // The screen on which one note is edited: a toolbar with the note's title, Undo, Redo
@@ -66,6 +67,17 @@ public:
     QToolButton *undoButton() const { return m_undoButton; }
     QToolButton *redoButton() const { return m_redoButton; }
     QToolButton *todoButton() const { return m_todoButton; }
+    QToolButton *keyboardButton() const { return m_keyboardButton; }
+
+    // The layout the on-screen keyboard shows, or none while it is hidden: English only
+    // when shown on this screen, the scripts as the stored choice says.
+    const input::KeyboardLayout *visibleKeyboardLayout() const;
+    bool showsMacEnglishKeyboard() const { return m_showsMacEnglishKeyboard; }
+    // The Keyboard button: shows or hides the keyboard of the current language.
+    void toggleKeyboard();
+    // The keyboard's hide key.
+    void dismissKeyboard();
+    MacScriptKeyboard *scriptKeyboard() const { return m_scriptKeyboard; }
     // The title the screen shows, as it is typed.
     QString shownTitle() const;
 
@@ -79,6 +91,8 @@ private:
     void saveRecovered();
     void titleReturnPressed();
     void applyConfiguration();
+    void languageChanged();
+    void updateKeyboard(bool animated);
     void save();
 
     QPointer<model::Note> m_note;
@@ -92,6 +106,10 @@ private:
     QToolButton *m_undoButton = nullptr;
     QToolButton *m_redoButton = nullptr;
     QToolButton *m_todoButton = nullptr;
+    QToolButton *m_keyboardButton = nullptr;
+    MacScriptKeyboard *m_scriptKeyboard = nullptr;
+    bool m_showsMacEnglishKeyboard = false;
+    input::KeyboardLanguage m_shownLanguage = input::KeyboardLanguage::english;
     ui::NoticeBar *m_noticeBar = nullptr;
     QTimer *m_titleTimer = nullptr;
     bool m_titleEdited = false; // typed by the user and not yet in the store

@@ -560,6 +560,22 @@ void NoteTextView::insertTypedText(const QString &text)
     ensureCursorVisible();
 }
 
+void NoteTextView::deleteBackward()
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    QCoreApplication::sendEvent(this, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    QCoreApplication::sendEvent(this, &release);
+}
+
+void NoteTextView::insertNewline()
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(this, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(this, &release);
+}
+
 bool NoteTextView::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {

@@ -3,6 +3,7 @@
 #include "editor/RuledDocumentLayout.h"
 #include "input/FormatShortcut.h"
 #include "input/KeyboardLanguage.h"
+#include "keyboard/TextInputTarget.h"
 #include "model/AttributedText.h"
 #include "model/NoteBackground.h"
 #include "model/PaperStyle.h"
@@ -20,7 +21,7 @@ namespace quillo::editor {
 // physical keys into the current script language, reports the format and language
 // shortcuts, toggles checklist boxes on a click and offers `replaceText`, the one
 // undoable replacement that restores the selection on undo and redo.
-class NoteTextView : public QTextEdit
+class NoteTextView : public QTextEdit, public keyboard::TextInputTarget
 {
     Q_OBJECT
 
@@ -90,6 +91,13 @@ public:
     QString undoActionName() const;
     QString redoActionName() const;
 
+    // What the on-screen keyboard types through: the same insertion as typed text, and
+    // Backspace and Return as if their keys were pressed, so list handling applies alike.
+    QWidget *inputWidget() override { return this; }
+    void insertTypedText(const QString &text) override;
+    void deleteBackward() override;
+    void insertNewline() override;
+
     // The paragraph start of the checklist box under a point of the viewport, if any.
     std::optional<int> checkboxAt(const QPointF &viewportPoint) const;
     // Switches the box of the checklist line starting at `paragraphStart`.
@@ -117,7 +125,6 @@ private:
     friend class SelectionUndoItem;
     void installLayout(QTextDocument *document);
     void undoLevelAdded();
-    void insertTypedText(const QString &text);
     void applyPendingSelection();
     void keepCaretFragmentVisible();
     QPointF documentPoint(const QPointF &viewportPoint) const;

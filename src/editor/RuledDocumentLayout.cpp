@@ -4,6 +4,7 @@
 #include "editor/RuledLineLayout.h"
 #include "editor/TextFormatProperties.h"
 #include "model/TextAttributes.h"
+#include "ui/ScriptFonts.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -228,6 +229,11 @@ qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top) const
     layout->setTextOption(option);
 
     const QString text = block.text();
+    // Myanmar-script runs are drawn in the Myanmar family whatever font the text has, so
+    // the system's fallback never chooses a font for them.
+    QList<QTextLayout::FormatRange> scriptRuns = ui::ScriptFonts::myanmarRuns(text);
+    if (!scriptRuns.isEmpty() || !layout->formats().isEmpty())
+        layout->setFormats(scriptRuns);
     qreal y = 0;
     layout->beginLayout();
     for (;;) {

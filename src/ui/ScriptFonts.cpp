@@ -1,0 +1,86 @@
+#include "ui/ScriptFonts.h"
+
+#include <QFontDatabase>
+#include <QTextCharFormat>
+
+#include <tuple>
+#include <utility>
+
+namespace quillo::ui::ScriptFonts {
+
+QString myanmarFamily()
+{
+    // Noto Sans Myanmar UI matches the size of Latin body text and keeps its marks
+    // within a ruled line; the others are fallbacks that also draw every Karen and Pwo
+    // letter the layouts type.
+    static const QString family = [] {
+        for (const char *candidate : {"Noto Sans Myanmar UI", "Padauk", "Noto Sans Myanmar", "Pyidaungsu"}) {
+            const QString name = QString::fromLatin1(candidate);
+            if (QFontDatabase::hasFamily(name))
+                return name;
+        }
+        return QStringLiteral("Noto Sans Myanmar UI");
+    }();
+    return family;
+}
+
+bool isMyanmarScript(char32_t c)
+{
+    return (c >= 0x1000 && c <= 0x109F) || (c >= 0xA9E0 && c <= 0xA9FF) || (c >= 0xAA60 && c <= 0xAA7F) ||
+           (c >= 0x116D0 && c <= 0x116FF);
+}
+
+namespace {
+
+// The code point at `i` and its length in UTF-16 units.
+std::pair<char32_t, int> codePointAt(const QString &text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return {QChar::surrogateToUcs4(c, text.at(i + 1)), 2};
+    return {c.unicode(), 1};
+}
+
+// Joiners inside a run stay with it, so a cluster is never split between two fonts.
+bool joinsRun(char32_t c)
+{
+    return c == 0x200C || c == 0x200D;
+}
+
+} // namespace
+
+bool containsMyanmarScript(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const auto [c, length] = codePointAt(text, i);
+        if (isMyanmarScript(c))
+            return true;
+        i += length;
+    }
+    return false;
+}
+
+QList<QTextLayout::FormatRange> myanmarRuns(const QString &text)
+{
+    QList<QTextLayout::FormatRange> runs;
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{myanmarFamily()});
+    qsizetype runStart = -1;
+    for (qsizetype i = 0; i <= text.size();) {
+        char32_t c = 0;
+        int length = 1;
+        if (i < text.size())
+            std::tie(c, length) = codePointAt(text, i);
+        const bool inRun = i < text.size() && (isMyanmarScript(c) || (runStart >= 0 && joinsRun(c)));
+        if (inRun && runStart < 0)
+            runStart = i;
+        if (!inRun && runStart >= 0) {
+            runs.append({int(runStart), int(i - runStart), format});
+            runStart = -1;
+        }
+        i += length;
+    }
+    return runs;
+}
+
+} // namespace quillo::ui::ScriptFonts

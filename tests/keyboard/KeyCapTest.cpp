@@ -1,0 +1,211 @@
+#include "keyboard/KeyCapColors.h"
+#include "keyboard/MacKeyCapControl.h"
+#include "keyboard/MacKeyCapGlyphView.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QTest>
+
+using namespace quillo::keyboard;
+
+namespace {
+
+QColor grey(qreal level)
+{
+    return QColor::fromRgbF(float(level), float(level), float(level));
+}
+
+TEST(KeyCapColorsTest, FillsFollowKindPressAndProminence)
+{
+    struct Case
+    {
+        bool special, pressed, prominent, dark;
+        QColor background, title;
+    };
+    const QColor white(Qt::white), black(Qt::black);
+    const Case cases[] = {
+        {false, false, false, false, white, black},    // a character key at rest
+        {false, true, false, false, grey(0.8), black}, // pressing darkens it
+        {true, false, false, false, grey(0.8), black}, // shift at rest
+        {true, true, false, false, white, black},      // pressing a special key lightens it
+        {true, false, true, false, white, black},      // an active shift
+        {true, true, true, false, grey(0.8), black},   // an active shift pressed
+        {false, false, false, true, grey(0.3), white},
+        {false, true, false, true, grey(0.19), white},
+        {true, false, false, true, grey(0.19), white},
+        {true, false, true, true, white, black}, // prominent is white in the dark too
+        {true, true, true, true, grey(0.19), black},
+    };
+    for (const Case &c : cases) {
+        const KeyCapColors colors = keyCapColors(c.special, c.pressed, c.prominent, c.dark);
+        SCOPED_TRACE(testing::Message() << "special " << c.special << " pressed " << c.pressed
+                                        << " prominent " << c.prominent << " dark " << c.dark);
+        EXPECT_EQ(colors.background.rgba(), c.background.rgba());
+        EXPECT_EQ(colors.title.rgba(), c.title.rgba());
+    }
+    EXPECT_EQ(keyCapColors(false, false, false, false).border, QColor::fromRgbF(0, 0, 0, 0.10f));
+    EXPECT_EQ(keyCapColors(false, false, false, true).border, QColor::fromRgbF(1, 1, 1, 0.08f));
+}
+
+struct Events
+{
+    int down = 0, upInside = 0, cancel = 0;
+};
+
+void track(MacKeyCapControl &cap, Events &events)
+{
+    cap.onPressDown = [&] { ++events.down; };
+    cap.onPressUpInside = [&] { ++events.upInside; };
+    cap.onPressCancel = [&] { ++events.cancel; };
+}
+
+TEST(MacKeyCapControlTest, DragOutAndBackInThenReleaseInsideIsAClick)
+{
+    MacKeyCapControl cap(KeyKind::characterKey(QStringLiteral("q")));
+    cap.setForcedAppearance(false);
+    cap.resize(40, 40);
+    cap.show();
+    Events events;
+    track(cap, events);
+
+    QTest::mousePress(&cap, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(events.down, 1);
+    EXPECT_TRUE(cap.isPressed());
+    EXPECT_EQ(cap.colors().background, grey(0.8));
+
+    QTest::mouseMove(&cap, QPoint(60, 20));
+    EXPECT_FALSE(cap.isPressed());
+    EXPECT_EQ(events.cancel, 1);
+    EXPECT_EQ(cap.colors().background, QColor(Qt::white));
+    QTest::mouseMove(&cap, QPoint(70, 20)); // still outside: no second cancel
+    EXPECT_EQ(events.cancel, 1);
+
+    QTest::mouseMove(&cap, QPoint(10, 10));
+    EXPECT_TRUE(cap.isPressed());
+    EXPECT_EQ(events.down, 1); // coming back does not press again
+
+    QTest::mouseRelease(&cap, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(cap.isPressed());
+    EXPECT_EQ(events.upInside, 1);
+    EXPECT_EQ(events.cancel, 1);
+}
+
+TEST(MacKeyCapControlTest, ReleaseOutsideCancelsAndTheCapNeverTakesFocus)
+{
+    MacKeyCapControl cap(KeyKind::of(KeyKind::Type::shift));
+    cap.setForcedAppearance(false);
+    cap.resize(40, 40);
+    cap.show();
+    Events events;
+    track(cap, events);
+    EXPECT_EQ(cap.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(cap.colors().background, grey(0.8));
+
+    QTest::mousePress(&cap, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(cap.colors().background, QColor(Qt::white)); // a special key lightens
+    QTest::mouseRelease(&cap, Qt::LeftButton, {}, QPoint(-10, 5));
+    EXPECT_EQ(events.upInside, 0);
+    EXPECT_EQ(events.cancel, 1);
+
+    cap.setProminent(true);
+    EXPECT_EQ(cap.colors().background, QColor(Qt::white));
+    EXPECT_EQ(cap.colors().title, QColor(Qt::black));
+}
+
+TEST(MacKeyCapGlyphViewTest, SizesAndRegionsFollowTheCapHeight)
+{
+    MacKeyCapGlyphView view;
+    view.setTitle(QStringLiteral("q"));
+    view.setHint(QStringLiteral("Q"));
+    view.resize(40, 40);
+    const auto hint = view.hintPlacement();
+    const auto title = view.titlePlacement();
+    ASSERT_TRUE(hint && title);
+    EXPECT_EQ(hint->pixelSize, 9);   // 0.23 x 40
+    EXPECT_EQ(title->pixelSize, 17); // 0.43 x 40, the cap being under 50
+    // The title stays inside its region, y 15.6 to 37.
+    EXPECT_GE(title->glyphBounds.top(), 15.6 - 1e-9);
+    EXPECT_LE(title->glyphBounds.bottom(), 37 + 1e-9);
+    EXPECT_LE(hint->glyphBounds.bottom(), 0.36 * 40 + 1e-9);
+
+    // Without a hint a 60-high cap has a 29-point title, centred, on its preferred baseline.
+    view.setHint(std::nullopt);
+    view.resize(60, 60);
+    const auto alone = view.titlePlacement();
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->pixelSize, 29);
+    EXPECT_NEAR(alone->glyphBounds.center().x(), 30, 1e-6);
+    EXPECT_NEAR(alone->origin.y(), 33.6, 1e-6);
+    EXPECT_FALSE(view.hintPlacement());
+
+    view.resize(4, 4);
+    EXPECT_FALSE(view.titlePlacement()); // too small to draw anything
+}
+
+TEST(MacKeyCapGlyphViewTest, LongTitlesShrinkToFitButNotBelowTheirSmallestSize)
+{
+    MacKeyCapGlyphView view;
+    view.setCharacterKey(false);
+    view.setRequestedFontSize(14);
+    view.setTitle(QStringLiteral("English (Option)"));
+    view.resize(400, 40);
+    const auto wide = view.titlePlacement();
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->pixelSize, 14); // min(0.5 x 40, 14), fits unshrunk
+
+    view.resize(70, 40);
+    const auto narrow = view.titlePlacement();
+    ASSERT_TRUE(narrow);
+    EXPECT_LT(narrow->pixelSize, 14);
+    EXPECT_LE(narrow->glyphBounds.width(), 70 - 6 + 1e-6);
+
+    view.resize(12, 40);
+    const auto tiny = view.titlePlacement();
+    ASSERT_TRUE(tiny);
+    EXPECT_GE(tiny->pixelSize, int(14 * 0.35)); // never below 35 %
+}
+
+TEST(MacKeyCapGlyphViewTest, AsciiTitlesSitOnTheirCapitalsScriptTitlesOnTheirGlyphs)
+{
+    MacKeyCapGlyphView view;
+    view.setCharacterKey(false);
+    view.setRequestedFontSize(14);
+    view.resize(120, 40);
+    view.setTitle(QStringLiteral("return"));
+    const auto ascii = view.titlePlacement();
+    ASSERT_TRUE(ascii);
+    const qreal capHeight = QFontMetricsF(MacKeyCapGlyphView::capFont(14)).capHeight();
+    EXPECT_NEAR(ascii->origin.y(), 20 + capHeight / 2, 1e-6);
+
+    view.setTitle(QStringLiteral("\u1000\u100A\u102E"));
+    const auto script = view.titlePlacement();
+    ASSERT_TRUE(script);
+    const qreal top = std::max(0.055 * 40, 2.0);
+    const qreal regionCentre = (top + (40 - std::max(0.075 * 40, 2.5))) / 2;
+    EXPECT_NEAR(script->glyphBounds.center().y(), regionCentre, 0.5);
+}
+
+TEST(MacKeyCapControlTest, DrawsSharpAtDoubleScale)
+{
+    MacKeyCapControl cap(KeyKind::characterKey(QStringLiteral("q")));
+    cap.setForcedAppearance(false);
+    cap.glyphView()->setTitle(QStringLiteral("\u1006"));
+    cap.resize(40, 40);
+    QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    cap.render(&image);
+    // The cap is white with a dark glyph in its middle, on a transparent surround.
+    EXPECT_EQ(image.pixelColor(8, 70).rgb(), QColor(Qt::white).rgb());
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+    int dark = 0;
+    for (int y = 20; y < 70; ++y) {
+        for (int x = 20; x < 60; ++x)
+            dark += image.pixelColor(x, y).lightness() < 80;
+    }
+    EXPECT_GT(dark, 20);
+}
+
+} // namespace
