@@ -6,6 +6,7 @@
 #include "editor/RichTextEditor.h"
 #include "input/KeyboardLayout.h"
 #include "input/LanguagePreference.h"
+#include "keyboard/FloatingLanguageButton.h"
 #include "model/Checklist.h"
 #include "model/Note.h"
 #include "model/NoteRecovery.h"
@@ -119,6 +120,13 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     layout->addWidget(m_editor, 1);
     m_editor->setOnLanguageChange([this](input::KeyboardLanguage language) { setLanguage(language); });
 
+    // The language button floats over the text area, in a bottom corner of its own choice.
+    m_languageButton = new keyboard::FloatingLanguageButton(m_preferences, m_editor);
+    m_languageButton->setButtonSize(58);
+    m_languageButton->setEdgePadding(16);
+    m_languageButton->setLanguage(language());
+    m_languageButton->onLanguageChange = [this](input::KeyboardLanguage chosen) { setLanguage(chosen); };
+
     m_scriptKeyboard = new MacScriptKeyboard(this);
     layout->addWidget(m_scriptKeyboard);
 
@@ -223,6 +231,7 @@ void NoteEditorView::languageChanged()
     if (current == m_shownLanguage)
         return;
     m_shownLanguage = current;
+    m_languageButton->setLanguage(current);
     // Leaving English forgets this screen's English keyboard: a later return to English
     // starts with it hidden.
     if (current != input::KeyboardLanguage::english)

@@ -20,6 +20,10 @@ namespace quillo::ui {
 class NoticeBar;
 }
 
+namespace quillo::keyboard {
+class FloatingLanguageButton;
+}
+
 namespace quillo::editor {
 
 class EditorController;
@@ -78,6 +82,8 @@ public:
     // The keyboard's hide key.
     void dismissKeyboard();
     MacScriptKeyboard *scriptKeyboard() const { return m_scriptKeyboard; }
+    // The round language button floating over the text.
+    keyboard::FloatingLanguageButton *languageButton() const { return m_languageButton; }
     // The title the screen shows, as it is typed.
     QString shownTitle() const;
 
@@ -108,6 +114,7 @@ private:
     QToolButton *m_todoButton = nullptr;
     QToolButton *m_keyboardButton = nullptr;
     MacScriptKeyboard *m_scriptKeyboard = nullptr;
+    keyboard::FloatingLanguageButton *m_languageButton = nullptr;
     bool m_showsMacEnglishKeyboard = false;
     input::KeyboardLanguage m_shownLanguage = input::KeyboardLanguage::english;
     ui::NoticeBar *m_noticeBar = nullptr;

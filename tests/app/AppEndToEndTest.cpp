@@ -1,5 +1,6 @@
 // The application as a user starts it: a new Sgaw note, physical keys typed into the
 // real X server, then the process is stopped. What was typed must be in the store.
+#include "keyboard/ScriptKeyboardView.h"
 #include "model/Note.h"
 #include "model/NoteRecovery.h"
 #include "model/NoteStore.h"
@@ -62,9 +63,9 @@ public:
         while (window.isEmpty() && clock.elapsed() < 15000) {
             QTest::qWait(100);
             // This process's own shown window: one of an earlier run may linger for a moment.
-            window = runToText({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                QString::number(m_process.processId()), QStringLiteral("--name"),
-                                QStringLiteral("Quillo$")})
+            window = runToText({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--pid"), QString::number(m_process.processId()),
+                                QStringLiteral("--name"), QStringLiteral("Quillo$")})
                          .section(QLatin1Char('\n'), 0, 0);
         }
         if (window.isEmpty())
@@ -87,6 +88,29 @@ public:
         return true;
     }
 
+    // Clicks at a point of the window, in its own coordinates.
+    void click(QPointF at)
+    {
+        runToText({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
+                   QString::number(qRound(at.x())), QString::number(qRound(at.y())), QStringLiteral("click"),
+                   QStringLiteral("1")});
+        QTest::qWait(60);
+    }
+
+    QSize windowSize()
+    {
+        const QString shape =
+            runToText({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_window});
+        QSize size;
+        for (const QString &line : shape.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("WIDTH=")))
+                size.setWidth(line.mid(6).toInt());
+            if (line.startsWith(QStringLiteral("HEIGHT=")))
+                size.setHeight(line.mid(7).toInt());
+        }
+        return size;
+    }
+
     QProcess &process() { return m_process; }
 
 private:
@@ -103,6 +127,18 @@ QString newestPlainText(const QString &dataDirectory)
 }
 
 const QString kTyped = QStringLiteral("\u1006\u1010\u1014\u1061");
+
+// The centre of a key on the on-screen keyboard, which fills the bottom 248 points of the
+// window: `row` from the top, `units` from the row's left end to the key's centre, for a
+// row of `rowUnits` units.
+QPointF keyCentre(QSize window, int row, qreal units, qreal rowUnits)
+{
+    constexpr qreal keyboardHeight = 248;
+    const auto area = keyboard::ScriptKeyboardView::keyArea(window.width(), keyboardHeight);
+    const qreal top = window.height() - keyboardHeight;
+    return {area.area.left() + (14 - rowUnits) * area.unit / 2 + units * area.unit,
+            top + 8 + (row + 0.5) * area.rowHeight};
+}
 
 } // namespace
 
@@ -167,4 +203,30 @@ TEST(AppEndToEndTest, SigkillAfterThePauseLosesNothing)
     ASSERT_TRUE(session.process().waitForFinished(10000));
     EXPECT_EQ(session.process().exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(newestPlainText(dir.path()), kTyped);
+}
+
+// Clicks on the on-screen keyboard type like keys: q, a shift click and q, w, then
+// backspace, and the process is stopped before the autosave.
+TEST(AppEndToEndTest, OnScreenKeyClicksAreTypedAndSaved)
+{
+    QTemporaryDir dir;
+    TypingSession session(dir.path());
+    ASSERT_TRUE(session.waitForWindow());
+    QTest::qWait(500);
+    const QSize window = session.windowSize();
+    ASSERT_GT(window.height(), 300);
+    const QPointF q = keyCentre(window, 1, 0.5, 13);
+    const QPointF w = keyCentre(window, 1, 1.5, 13);
+    const QPointF shift = keyCentre(window, 3, 1, 14);
+    const QPointF backspace = keyCentre(window, 0, 13.5, 14);
+    session.click(q);
+    session.click(shift);
+    session.click(q);
+    session.click(w);
+    session.click(backspace);
+    QTest::qWait(150);
+    ::kill(pid_t(session.process().processId()), SIGTERM);
+    ASSERT_TRUE(session.process().waitForFinished(10000));
+    EXPECT_EQ(session.process().exitCode(), 0);
+    EXPECT_EQ(newestPlainText(dir.path()), QStringLiteral("\u1006\u1061"));
 }

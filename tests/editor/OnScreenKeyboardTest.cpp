@@ -4,12 +4,14 @@
 #include "editor/NoteTextView.h"
 #include "editor/RichTextEditor.h"
 #include "input/KeyboardLayout.h"
+#include "keyboard/FloatingLanguageButton.h"
 #include "keyboard/MacKeyCapControl.h"
 #include "keyboard/ScriptKeyboardView.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
 
+#include <QAbstractButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -146,6 +148,7 @@ TEST_F(OnScreenKeyboardTest, KeysTypeIntoTheNoteAsTypedTextAndSwitchLanguages)
     // The language key goes to the next language; from West Pwo it comes back to English.
     click(view, KeyKind::of(KeyKind::Type::nextLanguage));
     EXPECT_EQ(preferences->keyboardLanguageRawValue(), QStringLiteral("myanmar"));
+    EXPECT_EQ(screen.languageButton()->mainButton()->accessibleName(), QStringLiteral("Keyboard language, Myanmar"));
     EXPECT_EQ(view->keyboardLayout().name(), QStringLiteral("Myanmar"));
     setLanguage("westPwo");
     click(view, KeyKind::of(KeyKind::Type::nextLanguage));
