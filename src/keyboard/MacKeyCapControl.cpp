@@ -5,6 +5,7 @@
 #include "ui/Shapes.h"
 #include "ui/Theme.h"
 
+#include <QCache>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -23,6 +24,8 @@ MacKeyCapControl::MacKeyCapControl(const KeyKind &kind, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     m_glyphView->setCharacterKey(kind.type == KeyKind::Type::character);
+    // The cap draws the glyph view's text into its own picture.
+    m_glyphView->hide();
     // Assistive technology presses the key as one whole click.
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_tracking)
@@ -42,7 +45,6 @@ void MacKeyCapControl::setSymbol(const QString &symbolName)
     if (symbolName == m_symbolName)
         return;
     m_symbolName = symbolName;
-    m_glyphView->setVisible(m_symbolName.isEmpty());
     update();
 }
 
@@ -151,29 +153,93 @@ void MacKeyCapControl::resizeEvent(QResizeEvent *event)
     QAbstractButton::resizeEvent(event);
 }
 
+namespace {
+
+// The cap's shape with its shadow, fill and border, shared by every cap of the same size,
+// colours and scale.
+QPixmap capBackground(QSize size, qreal ratio, const KeyCapColors &colors)
+{
+    static QCache<QString, QPixmap> cache(64);
+    const QString key = QStringLiteral("%1x%2@%3 %4 %5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio)
+                            .arg(colors.background.rgba())
+                            .arg(colors.border.rgba());
+    if (const QPixmap *known = cache.object(key))
+        return *known;
+    QPixmap picture(size * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The cap sits one point above its bottom edge, where its shadow shows.
+    const QRectF cap = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0, 0, 0, -1);
+    const QPainterPath shape = ui::continuousRoundedRect(cap, MacKeyCapControl::cornerRadius);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, int(0.22 * 255 + 0.5)));
+    painter.drawPath(shape.translated(0, 1));
+    painter.setBrush(colors.background);
+    painter.drawPath(shape);
+    // A hairline border inside the cap's edge.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colors.border, 0.5));
+    painter.drawPath(ui::continuousRoundedRect(cap.adjusted(0.25, 0.25, -0.25, -0.25),
+                                               MacKeyCapControl::cornerRadius - 0.25));
+    painter.end();
+    cache.insert(key, new QPixmap(picture));
+    return picture;
+}
+
+} // namespace
+
+MacKeyCapControl::PictureKey MacKeyCapControl::pictureKey() const
+{
+    PictureKey key{size(),
+                   devicePixelRatioF(),
+                   m_colors.background.rgba(),
+                   m_colors.title.rgba(),
+                   m_colors.hint.rgba(),
+                   m_symbolName,
+                   {},
+                   {},
+                   0};
+    if (m_symbolName.isEmpty()) {
+        key.titleText = m_glyphView->title();
+        key.hintText = m_glyphView->hint();
+        key.requestedFontSize = m_glyphView->requestedFontSize();
+    }
+    return key;
+}
+
+QPixmap MacKeyCapControl::drawPicture(const PictureKey &key) const
+{
+    QPixmap picture = capBackground(key.size, key.devicePixelRatio, m_colors);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!m_symbolName.isEmpty()) {
+        QRectF symbol(0, 0, kSymbolSize, kSymbolSize);
+        symbol.moveCenter(QRectF(rect()).adjusted(0, 0, 0, -1).center());
+        ui::Icons::paint(painter, m_symbolName, symbol, m_colors.title);
+    } else {
+        m_glyphView->drawGlyphs(painter);
+    }
+    return picture;
+}
+
 void MacKeyCapControl::paintEvent(QPaintEvent *)
 {
     if (width() <= 1 || height() <= 2)
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The cap sits one point above its bottom edge, where its shadow shows.
-    const QRectF cap = QRectF(rect()).adjusted(0, 0, 0, -1);
-    const QPainterPath shape = ui::continuousRoundedRect(cap, cornerRadius);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, int(0.22 * 255 + 0.5)));
-    painter.drawPath(shape.translated(0, 1));
-    painter.setBrush(m_colors.background);
-    painter.drawPath(shape);
-    // A hairline border inside the cap's edge.
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(m_colors.border, 0.5));
-    painter.drawPath(ui::continuousRoundedRect(cap.adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius - 0.25));
-    if (!m_symbolName.isEmpty()) {
-        QRectF symbol(0, 0, kSymbolSize, kSymbolSize);
-        symbol.moveCenter(cap.center());
-        ui::Icons::paint(painter, m_symbolName, symbol, m_colors.title);
+    const PictureKey key = pictureKey();
+    if (m_pictures[0].second.isNull() || !(m_pictures[0].first == key)) {
+        if (!m_pictures[1].second.isNull() && m_pictures[1].first == key)
+            std::swap(m_pictures[0], m_pictures[1]);
+        else
+            m_pictures[1] = std::exchange(m_pictures[0], {key, drawPicture(key)});
     }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_pictures[0].second);
 }
 
 } // namespace quillo::keyboard

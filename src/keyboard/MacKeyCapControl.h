@@ -4,9 +4,11 @@
 #include "keyboard/KeyKind.h"
 
 #include <QAbstractButton>
+#include <QPixmap>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace quillo::keyboard {
 
@@ -74,6 +76,25 @@ private:
     bool m_tracking = false;
     std::optional<bool> m_forcedDark;
     KeyCapColors m_colors;
+    // The whole cap (shadow, fill, border, symbol or text) drawn once for its size, scale
+    // and content. The last two pictures are kept, so shift going on and off again only
+    // copies pictures.
+    struct PictureKey
+    {
+        QSize size;
+        qreal devicePixelRatio;
+        QRgb background;
+        QRgb title;
+        QRgb hint;
+        QString symbolName;
+        std::optional<QString> titleText;
+        std::optional<QString> hintText;
+        qreal requestedFontSize;
+        bool operator==(const PictureKey &) const = default;
+    };
+    PictureKey pictureKey() const;
+    QPixmap drawPicture(const PictureKey &key) const;
+    std::pair<PictureKey, QPixmap> m_pictures[2] = {};
 };
 
 } // namespace quillo::keyboard

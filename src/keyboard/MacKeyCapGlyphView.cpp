@@ -158,15 +158,23 @@ void MacKeyCapGlyphView::setRequestedFontSize(qreal size)
 
 void MacKeyCapGlyphView::setColors(const QColor &title, const QColor &hint)
 {
+    if (title == m_titleColor && hint == m_hintColor)
+        return;
     m_titleColor = title;
     m_hintColor = hint;
+    ++m_contentVersion;
     update();
+    if (parentWidget())
+        parentWidget()->update();
 }
 
 void MacKeyCapGlyphView::invalidate()
 {
     m_placed = false;
+    ++m_contentVersion;
     update();
+    if (parentWidget())
+        parentWidget()->update();
 }
 
 void MacKeyCapGlyphView::resizeEvent(QResizeEvent *event)
@@ -242,6 +250,15 @@ std::optional<MacKeyCapGlyphView::Placement> MacKeyCapGlyphView::titlePlacement(
     return m_titleLine ? std::optional(m_titleLine->placement()) : std::nullopt;
 }
 
+void MacKeyCapGlyphView::drawGlyphs(QPainter &painter) const
+{
+    ensurePlaced();
+    if (m_hintLine)
+        m_hintLine->draw(painter, m_hintColor);
+    if (m_titleLine)
+        m_titleLine->draw(painter, m_titleColor);
+}
+
 void MacKeyCapGlyphView::paintEvent(QPaintEvent *)
 {
     ensurePlaced();
@@ -249,10 +266,7 @@ void MacKeyCapGlyphView::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (m_hintLine)
-        m_hintLine->draw(painter, m_hintColor);
-    if (m_titleLine)
-        m_titleLine->draw(painter, m_titleColor);
+    drawGlyphs(painter);
 }
 
 } // namespace quillo::keyboard

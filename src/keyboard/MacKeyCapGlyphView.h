@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QPainter;
 class QTextLayout;
 
 namespace quillo::keyboard {
@@ -48,6 +49,11 @@ public:
     std::optional<Placement> hintPlacement() const;
     std::optional<Placement> titlePlacement() const;
 
+    // Draws the title and the hint with the view's top-left at the painter's origin.
+    void drawGlyphs(QPainter &painter) const;
+    // Goes up whenever what the view draws changes, so a cap can keep a cached picture.
+    quint64 contentVersion() const { return m_contentVersion; }
+
     // The font of cap text at a pixel size: the interface font. Myanmar-script characters
     // are drawn in the Myanmar family over it.
     static QFont capFont(int pixelSize);
@@ -70,6 +76,7 @@ private:
     // The shaped lines, made again only when the text, the kind or the size changes.
     mutable std::unique_ptr<Line> m_titleLine;
     mutable std::unique_ptr<Line> m_hintLine;
+    quint64 m_contentVersion = 0;
     mutable bool m_placed = false;
     mutable QSize m_placedSize;
 };
