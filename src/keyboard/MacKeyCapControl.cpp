@@ -212,7 +212,7 @@ MacKeyCapControl::PictureKey MacKeyCapControl::pictureKey() const
     return key;
 }
 
-QPixmap MacKeyCapControl::drawPicture(const PictureKey &key) const
+QPixmap MacKeyCapControl::drawPicture(const PictureKey &key, const MacKeyCapGlyphView &glyphs) const
 {
     QPixmap picture = capBackground(key.size, key.devicePixelRatio, m_colors);
     QPainter painter(&picture);
@@ -222,9 +222,31 @@ QPixmap MacKeyCapControl::drawPicture(const PictureKey &key) const
         symbol.moveCenter(QRectF(rect()).adjusted(0, 0, 0, -1).center());
         ui::Icons::paint(painter, m_symbolName, symbol, m_colors.title);
     } else {
-        m_glyphView->drawGlyphs(painter);
+        glyphs.drawGlyphs(painter);
     }
     return picture;
+}
+
+void MacKeyCapControl::preparePicture(const std::optional<QString> &title, const std::optional<QString> &hint)
+{
+    if (!m_symbolName.isEmpty() || width() <= 1 || height() <= 2)
+        return;
+    PictureKey key = pictureKey();
+    key.titleText = title;
+    key.hintText = hint;
+    for (const auto &[known, picture] : m_pictures) {
+        if (!picture.isNull() && known == key)
+            return;
+    }
+    MacKeyCapGlyphView glyphs;
+    glyphs.resize(size());
+    glyphs.setCharacterKey(m_glyphView->isCharacterKey());
+    glyphs.setRequestedFontSize(m_glyphView->requestedFontSize());
+    glyphs.setColors(m_colors.title, m_colors.hint);
+    glyphs.setTitle(title);
+    glyphs.setHint(hint);
+    // The shown picture stays first; the prepared one takes the place of the older.
+    m_pictures[1] = {key, drawPicture(key, glyphs)};
 }
 
 void MacKeyCapControl::paintEvent(QPaintEvent *)
@@ -235,8 +257,10 @@ void MacKeyCapControl::paintEvent(QPaintEvent *)
     if (m_pictures[0].second.isNull() || !(m_pictures[0].first == key)) {
         if (!m_pictures[1].second.isNull() && m_pictures[1].first == key)
             std::swap(m_pictures[0], m_pictures[1]);
+        else if (m_pictures[0].second.isNull())
+            m_pictures[0] = {key, drawPicture(key, *m_glyphView)}; // a prepared picture stays
         else
-            m_pictures[1] = std::exchange(m_pictures[0], {key, drawPicture(key)});
+            m_pictures[1] = std::exchange(m_pictures[0], {key, drawPicture(key, *m_glyphView)});
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_pictures[0].second);

@@ -52,6 +52,10 @@ public:
     KeyCapColors colors() const { return m_colors; }
     void recolor();
 
+    // Draws, ahead of need, the picture of this cap with another title and hint (the other
+    // shift state), so switching to it later only copies the picture.
+    void preparePicture(const std::optional<QString> &title, const std::optional<QString> &hint);
+
     static constexpr qreal cornerRadius = 7;
 
     QSize sizeHint() const override { return QSize(40, 40); }
@@ -93,7 +97,7 @@ private:
         bool operator==(const PictureKey &) const = default;
     };
     PictureKey pictureKey() const;
-    QPixmap drawPicture(const PictureKey &key) const;
+    QPixmap drawPicture(const PictureKey &key, const MacKeyCapGlyphView &glyphs) const;
     std::pair<PictureKey, QPixmap> m_pictures[2] = {};
 };
 

@@ -72,6 +72,10 @@ ScriptKeyboardView::ScriptKeyboardView(const input::KeyboardLayout &layout, QWid
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     resize(820, 240);
+    m_prepareTimer = new QTimer(this);
+    m_prepareTimer->setSingleShot(true);
+    m_prepareTimer->setInterval(0);
+    connect(m_prepareTimer, &QTimer::timeout, this, &ScriptKeyboardView::prepareOtherShiftState);
     buildRows();
     refreshKeyCaps();
 }
@@ -154,8 +158,29 @@ const input::KeyboardLayout &ScriptKeyboardView::effectiveLayout() const
     return m_physicalOptionDown ? input::englishLayout() : *m_keyboardLayout;
 }
 
+void ScriptKeyboardView::prepareOtherShiftState()
+{
+    if (!isVisible())
+        return;
+    const input::KeyboardLayout &layout = effectiveLayout();
+    const bool shifted = !effectiveShift();
+    for (const auto &row : m_rows) {
+        for (const Key &key : row) {
+            if (key.kind.type != Type::character)
+                continue;
+            const QString out = layout.text(key.kind.character, shifted).value_or(QString());
+            const QString alt = layout.text(key.kind.character, !shifted).value_or(QString());
+            key.control->preparePicture(
+                m_capText.displayText(out),
+                !alt.isEmpty() && alt != out ? std::optional(m_capText.displayText(alt)) : std::nullopt);
+        }
+    }
+}
+
 void ScriptKeyboardView::refreshKeyCaps()
 {
+    // Once the caps are drawn, the other shift state is drawn ahead while nothing happens.
+    m_prepareTimer->start();
     const input::KeyboardLayout &layout = effectiveLayout();
     const bool shifted = effectiveShift();
     for (const auto &row : m_rows) {
@@ -423,6 +448,7 @@ void ScriptKeyboardView::resizeEvent(QResizeEvent *event)
 void ScriptKeyboardView::showEvent(QShowEvent *event)
 {
     installModifierMonitor();
+    m_prepareTimer->start();
     QWidget::showEvent(event);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QRectF>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -114,6 +115,7 @@ protected:
 
 private:
     void buildRows();
+    void prepareOtherShiftState();
     void layoutKeys();
     void startDeleteRepeat();
     void installModifierMonitor();
@@ -138,6 +140,8 @@ private:
     std::function<qint64()> m_clock;
     std::optional<bool> m_forcedDark;
     KeyCapText m_capText;
+    // Draws the caps of the other shift state once the keyboard is idle.
+    QTimer *m_prepareTimer = nullptr;
 };
 
 } // namespace quillo::keyboard

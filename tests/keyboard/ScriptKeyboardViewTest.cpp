@@ -145,6 +145,26 @@ TEST_F(ScriptKeyboardViewTest, OneShotShiftShowsAndTypesTheShiftedLayerOnce)
     EXPECT_EQ(title(q), QStringLiteral("\u1006"));
 }
 
+// Caps of the other shift state are drawn ahead while the keyboard is idle; what shows
+// after a shift click must be what a cap drawn afresh shows.
+TEST_F(ScriptKeyboardViewTest, CapsDrawnAheadMatchCapsDrawnAfresh)
+{
+    MacKeyCapControl *q = key(QStringLiteral("q"));
+    q->grab();
+    QApplication::processEvents();
+    for (int click = 0; click < 3; ++click) {
+        now += 1000;
+        view->keyPressUpInside(KeyKind::of(Type::shift));
+        const QImage shown = q->grab().toImage();
+        MacKeyCapControl fresh(KeyKind::characterKey(QStringLiteral("q")));
+        fresh.resize(q->size());
+        fresh.glyphView()->setTitle(q->glyphView()->title());
+        fresh.glyphView()->setHint(q->glyphView()->hint());
+        EXPECT_EQ(shown, fresh.grab().toImage()) << click;
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(ScriptKeyboardViewTest, DoubleTapLocksCapsAndAThirdTapTurnsEverythingOff)
 {
     MacKeyCapControl *shift = special(Type::shift);
