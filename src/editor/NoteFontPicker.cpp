@@ -1,0 +1,2 @@
+// placeholder until written
+namespace quillo::editor {}
