@@ -7,6 +7,7 @@
 
 #include <QCache>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 namespace quillo::keyboard {
@@ -193,10 +194,10 @@ QPixmap capBackground(QSize size, qreal ratio, const KeyCapColors &colors)
 
 } // namespace
 
-MacKeyCapControl::PictureKey MacKeyCapControl::pictureKey() const
+MacKeyCapControl::PictureKey MacKeyCapControl::pictureKey(qreal devicePixelRatio) const
 {
     PictureKey key{size(),
-                   devicePixelRatioF(),
+                   devicePixelRatio,
                    m_colors.background.rgba(),
                    m_colors.title.rgba(),
                    m_colors.hint.rgba(),
@@ -231,7 +232,7 @@ void MacKeyCapControl::preparePicture(const std::optional<QString> &title, const
 {
     if (!m_symbolName.isEmpty() || width() <= 1 || height() <= 2)
         return;
-    PictureKey key = pictureKey();
+    PictureKey key = pictureKey(devicePixelRatioF());
     key.titleText = title;
     key.hintText = hint;
     for (const auto &[known, picture] : m_pictures) {
@@ -253,7 +254,11 @@ void MacKeyCapControl::paintEvent(QPaintEvent *)
 {
     if (width() <= 1 || height() <= 2)
         return;
-    const PictureKey key = pictureKey();
+    QPainter painter(this);
+    // The picture is drawn for the device really painted on (a window, or an image of
+    // another scale when the keyboard is rendered), so it is always sharp.
+    const QPaintDevice *target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const PictureKey key = pictureKey(target ? target->devicePixelRatioF() : devicePixelRatioF());
     if (m_pictures[0].second.isNull() || !(m_pictures[0].first == key)) {
         if (!m_pictures[1].second.isNull() && m_pictures[1].first == key)
             std::swap(m_pictures[0], m_pictures[1]);
@@ -262,7 +267,6 @@ void MacKeyCapControl::paintEvent(QPaintEvent *)
         else
             m_pictures[1] = std::exchange(m_pictures[0], {key, drawPicture(key, *m_glyphView)});
     }
-    QPainter painter(this);
     painter.drawPixmap(0, 0, m_pictures[0].second);
 }
 

@@ -96,7 +96,7 @@ private:
         qreal requestedFontSize;
         bool operator==(const PictureKey &) const = default;
     };
-    PictureKey pictureKey() const;
+    PictureKey pictureKey(qreal devicePixelRatio) const;
     QPixmap drawPicture(const PictureKey &key, const MacKeyCapGlyphView &glyphs) const;
     std::pair<PictureKey, QPixmap> m_pictures[2] = {};
 };

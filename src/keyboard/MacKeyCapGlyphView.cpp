@@ -81,7 +81,7 @@ struct MacKeyCapGlyphView::Line
         if (bounds.width() > region.width() || bounds.height() > region.height()) {
             const qreal scale = std::min(region.width() / bounds.width(), region.height() / bounds.height());
             if (scale < 0.999) {
-                const int smaller = std::max(1, int(std::floor(pixelSize * std::max(scale, smallest))));
+                const int smaller = std::max(1, roundedSize(pixelSize * std::max(scale, smallest)));
                 shape(text, smaller);
                 if (bounds.isEmpty())
                     return false;

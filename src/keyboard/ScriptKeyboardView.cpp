@@ -319,12 +319,13 @@ void ScriptKeyboardView::keyPressUpInside(const KeyKind &kind)
             input->insertNewline();
         return;
     case Type::nextLanguage:
-        if (m_onNextLanguage)
-            m_onNextLanguage();
+        // A copy: switching the language applies a new layout, which replaces the callbacks.
+        if (const auto onNextLanguage = m_onNextLanguage)
+            onNextLanguage();
         return;
     case Type::dismiss:
-        if (m_onDismiss)
-            m_onDismiss();
+        if (const auto onDismiss = m_onDismiss)
+            onDismiss();
         return;
     case Type::character: {
         TextInputTarget *input = focusedTarget();
@@ -483,6 +484,10 @@ bool ScriptKeyboardView::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
+        // Only keys from the keyboard itself tell what is held; the Backspace and Return
+        // that keys on screen send carry no modifiers.
+        if (!event->spontaneous())
+            break;
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool pressed = event->type() == QEvent::KeyPress;
         bool shift = key->modifiers().testFlag(Qt::ShiftModifier);

@@ -126,8 +126,9 @@ TEST_F(OnScreenKeyboardTest, KeysTypeIntoTheNoteAsTypedTextAndSwitchLanguages)
     caret.movePosition(QTextCursor::End);
     text->setTextCursor(caret);
 
+    screen.setFocus(); // elsewhere on the screen; a key moves the focus to the note, never to itself
     click(view, KeyKind::characterKey(QStringLiteral("q")));
-    EXPECT_TRUE(text->hasFocus() || !text->isActiveWindow()); // focus goes to the note, never a key
+    EXPECT_EQ(screen.focusWidget(), text);
     click(view, KeyKind::of(KeyKind::Type::space));
     click(view, KeyKind::characterKey(QStringLiteral("w")));
     EXPECT_EQ(text->toPlainText(), QStringLiteral("\u2610 tea\u1006 \u1010"));
@@ -148,7 +149,8 @@ TEST_F(OnScreenKeyboardTest, KeysTypeIntoTheNoteAsTypedTextAndSwitchLanguages)
     // The language key goes to the next language; from West Pwo it comes back to English.
     click(view, KeyKind::of(KeyKind::Type::nextLanguage));
     EXPECT_EQ(preferences->keyboardLanguageRawValue(), QStringLiteral("myanmar"));
-    EXPECT_EQ(screen.languageButton()->mainButton()->accessibleName(), QStringLiteral("Keyboard language, Myanmar"));
+    EXPECT_EQ(screen.languageButton()->mainButton()->accessibleName(),
+              QStringLiteral("Keyboard language, Myanmar"));
     EXPECT_EQ(view->keyboardLayout().name(), QStringLiteral("Myanmar"));
     setLanguage("westPwo");
     click(view, KeyKind::of(KeyKind::Type::nextLanguage));

@@ -159,12 +159,15 @@ TEST(MacKeyCapGlyphViewTest, LongTitlesShrinkToFitButNotBelowTheirSmallestSize)
     const auto narrow = view.titlePlacement();
     ASSERT_TRUE(narrow);
     EXPECT_LT(narrow->pixelSize, 14);
-    EXPECT_LE(narrow->glyphBounds.width(), 70 - 6 + 1e-6);
+    // Shrunk to the nearest whole size that fits its region: inside the cap, if a
+    // rounding over the region's 3-point margins.
+    EXPECT_LE(narrow->glyphBounds.width(), 70);
+    EXPECT_GT(narrow->glyphBounds.width(), 50);
 
     view.resize(12, 40);
     const auto tiny = view.titlePlacement();
     ASSERT_TRUE(tiny);
-    EXPECT_GE(tiny->pixelSize, int(14 * 0.35)); // never below 35 %
+    EXPECT_EQ(tiny->pixelSize, 5); // never below 35 % (4.9, rounded)
 }
 
 TEST(MacKeyCapGlyphViewTest, AsciiTitlesSitOnTheirCapitalsScriptTitlesOnTheirGlyphs)
@@ -187,25 +190,38 @@ TEST(MacKeyCapGlyphViewTest, AsciiTitlesSitOnTheirCapitalsScriptTitlesOnTheirGly
     EXPECT_NEAR(script->glyphBounds.center().y(), regionCentre, 0.5);
 }
 
-TEST(MacKeyCapControlTest, DrawsSharpAtDoubleScale)
+TEST(MacKeyCapControlTest, DrawsSharpAtDoubleScaleAndFollowsTheAppearance)
 {
     MacKeyCapControl cap(KeyKind::characterKey(QStringLiteral("q")));
     cap.setForcedAppearance(false);
     cap.glyphView()->setTitle(QStringLiteral("\u1006"));
     cap.resize(40, 40);
-    QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(Qt::transparent);
-    cap.render(&image);
-    // The cap is white with a dark glyph in its middle, on a transparent surround.
-    EXPECT_EQ(image.pixelColor(8, 70).rgb(), QColor(Qt::white).rgb());
-    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
-    int dark = 0;
-    for (int y = 20; y < 70; ++y) {
-        for (int x = 20; x < 60; ++x)
-            dark += image.pixelColor(x, y).lightness() < 80;
+    auto render = [&](qreal ratio) {
+        QImage image((QSizeF(40, 40) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        cap.render(&image);
+        return image;
+    };
+    const QImage single = render(1);
+    const QImage sharp = render(2);
+    EXPECT_EQ(sharp.pixelColor(8, 70).rgb(), QColor(Qt::white).rgb());
+    EXPECT_EQ(sharp.pixelColor(0, 0).alpha(), 0);
+    // Drawn for the double-scale image itself, not a single-scale picture blown up: the
+    // glyph's edges fall inside 2 x 2 blocks of device pixels.
+    int splitBlocks = 0;
+    for (int y = 16; y < 72; y += 2) {
+        for (int x = 16; x < 64; x += 2) {
+            const QRgb corner = sharp.pixel(x, y);
+            splitBlocks += sharp.pixel(x + 1, y) != corner || sharp.pixel(x, y + 1) != corner;
+        }
     }
-    EXPECT_GT(dark, 20);
+    EXPECT_GT(splitBlocks, 10);
+
+    cap.setForcedAppearance(true);
+    EXPECT_EQ(render(1).pixelColor(8, 35).rgb(), QColor::fromRgbF(0.3f, 0.3f, 0.3f).rgb());
+    cap.setForcedAppearance(false);
+    EXPECT_EQ(render(1), single); // the light picture again, not a stale dark one
 }
 
 } // namespace

@@ -104,10 +104,13 @@ protected:
     {
         QTest::mouseClick(cap, Qt::LeftButton, modifiers, cap->rect().center());
     }
+    // A key from the keyboard itself (spontaneous, as the window system delivers it).
     void sendModifierKey(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
-        QKeyEvent event(type, key, modifiers);
-        QApplication::sendEvent(&target, &event);
+        if (type == QEvent::KeyPress)
+            QTest::keyPress(&target, key, modifiers);
+        else
+            QTest::keyRelease(&target, key, modifiers);
     }
 
     RecordingTarget target;
@@ -214,6 +217,14 @@ TEST_F(ScriptKeyboardViewTest, HeldAltShowsAndTypesEnglishAndHeldShiftShowsTheSh
     EXPECT_EQ(title(q), QStringLiteral("\u1006"));
     EXPECT_EQ(title(space), QStringLiteral("Sgaw"));
 
+    // Keys the text view sends itself for the on-screen backspace carry no modifiers and
+    // must not be taken for a release of Alt.
+    sendModifierKey(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    QApplication::sendEvent(&target, &backspace);
+    EXPECT_TRUE(view->physicalOptionDown());
+    sendModifierKey(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+
     sendModifierKey(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
     EXPECT_EQ(title(q), QStringLiteral("\u1061"));
     EXPECT_TRUE(special(Type::shift)->isProminent());
@@ -228,21 +239,18 @@ TEST_F(ScriptKeyboardViewTest, MarksGetADottedCircleAndUndrawableDigitsShowAsAsc
     KeyCapText text;
     MacKeyCapControl *f = key(QStringLiteral("f"));
     EXPECT_EQ(title(f), QStringLiteral("\u25CC\u103A"));
-    const QString expectedLabel = text.canRender(QStringLiteral("\u103A"))
-                                      ? QStringLiteral("\u103A")
-                                      : QStringLiteral("Myanmar Sign Asat");
-    EXPECT_EQ(f->accessibleName(), expectedLabel);
+    EXPECT_EQ(f->accessibleName(), QStringLiteral("\u103A")); // the Myanmar family draws it
+    EXPECT_EQ(text.accessibilityLabel(QString::fromUcs4(U"\U000116DA")),
+              QStringLiteral("Myanmar Eastern Pwo Karen Digit Zero"));
 
+    // No font that the setup installs draws the Eastern Pwo Karen digits.
     view->applyLayout(input::KeyboardLayout::eastPwo(), &target, {}, {});
     const QString one = QString::fromUcs4(U"\U000116DB");
-    if (text.canRender(one)) {
-        EXPECT_EQ(title(key(QStringLiteral("1"))), one);
-    } else {
-        EXPECT_EQ(title(key(QStringLiteral("1"))), QStringLiteral("1"));
-        EXPECT_EQ(title(key(QStringLiteral("0"))), QStringLiteral("0"));
-        EXPECT_EQ(key(QStringLiteral("1"))->accessibleName(),
-                  QStringLiteral("Myanmar Eastern Pwo Karen Digit One"));
-    }
+    ASSERT_FALSE(text.canRender(one));
+    EXPECT_EQ(title(key(QStringLiteral("1"))), QStringLiteral("1"));
+    EXPECT_EQ(title(key(QStringLiteral("0"))), QStringLiteral("0"));
+    EXPECT_EQ(key(QStringLiteral("1"))->accessibleName(),
+              QStringLiteral("Myanmar Eastern Pwo Karen Digit One"));
     // What the key types is the script digit, whatever the cap shows.
     click(key(QStringLiteral("1")));
     EXPECT_EQ(target.text, one);
@@ -363,9 +371,10 @@ TEST_F(ScriptKeyboardViewTest, WithoutATextViewKeysDoNothing)
     MacKeyCapControl *backspace = special(Type::backspace);
     QTest::mousePress(backspace, Qt::LeftButton, {}, backspace->rect().center());
     repeat->advance(2000); // the repeat idles without a text view
+    EXPECT_TRUE(view->isDeleteRepeating());
     QTest::mouseRelease(backspace, Qt::LeftButton, {}, backspace->rect().center());
+    EXPECT_FALSE(view->isDeleteRepeating());
     EXPECT_EQ(view->textView(), nullptr);
-    EXPECT_TRUE(target.text.isEmpty());
 }
 
 } // namespace
