@@ -75,6 +75,13 @@ TEST_F(OnScreenKeyboardTest, EnglishKeyboardIsPerScreenScriptKeyboardIsRemembere
     EXPECT_EQ(layoutName(screen), QStringLiteral("English"));
     EXPECT_EQ(screen.keyboardButton()->property("symbolName").toString(), QStringLiteral("keyboard.fill"));
     EXPECT_TRUE(screen.scriptKeyboard()->isShowing());
+    // It slides in under the text and ends fully shown, the divider above the keyboard.
+    MacScriptKeyboard *strip = screen.scriptKeyboard();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->progress() == 1; }, 3000));
+    EXPECT_EQ(strip->height(), MacScriptKeyboard::keyboardHeight + 1);
+    EXPECT_EQ(strip->keyboardView()->geometry(),
+              QRect(0, 1, strip->width(), MacScriptKeyboard::keyboardHeight));
+    EXPECT_EQ(screen.editor()->geometry().bottom() + 1, strip->geometry().top());
     {
         NoteEditorView other(note, preferences.get());
         EXPECT_EQ(layoutName(other), QStringLiteral("none"));
@@ -96,6 +103,7 @@ TEST_F(OnScreenKeyboardTest, EnglishKeyboardIsPerScreenScriptKeyboardIsRemembere
     EXPECT_EQ(layoutName(screen), QStringLiteral("none"));
     EXPECT_EQ(layoutName(second), QStringLiteral("none"));
     EXPECT_FALSE(screen.scriptKeyboard()->isShowing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->isHidden() && strip->height() == 0; }, 3000));
     screen.toggleKeyboard();
     EXPECT_TRUE(preferences->showsOnScreenKeyboard());
     EXPECT_EQ(layoutName(second), QStringLiteral("Myanmar"));

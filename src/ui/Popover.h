@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace quillo::ui {
+
+// A panel that floats next to the control that opened it: a popup window placed under
+// its anchor (above it when there is no room below), kept on the anchor's screen, with a
+// hairline frame. A click outside it or Escape closes it, and it is deleted when closed.
+class Popover : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Takes `content` as its own; `anchor` is the control it points at.
+    Popover(QWidget *content, QWidget *anchor);
+    ~Popover() override;
+
+    QWidget *content() const { return m_content; }
+    // Shows the popover at its anchor and gives the content the focus.
+    void showAtAnchor();
+
+    // Called once when the popover closes, however it was closed.
+    std::function<void()> onClosed;
+
+    // Where a popover of `size` goes for an anchor at `anchor` (global coordinates) on a
+    // screen whose free area is `screen`: under the anchor, its left edge at the anchor's,
+    // moved left to fit, or above the anchor when it does not fit below.
+    static QPoint placement(const QRect &anchor, const QSize &size, const QRect &screen);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QWidget *m_content = nullptr;
+    QPointer<QWidget> m_anchor;
+    bool m_closedAnnounced = false;
+};
+
+} // namespace quillo::ui
