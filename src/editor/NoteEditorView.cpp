@@ -1,7 +1,9 @@
 #include "editor/NoteEditorView.h"
 
 #include "editor/EditorController.h"
+#include "editor/FormatPanel.h"
 #include "editor/MacScriptKeyboard.h"
+#include "editor/NoteFontPicker.h"
 #include "editor/NoteTextView.h"
 #include "editor/RichTextEditor.h"
 #include "input/KeyboardLayout.h"
@@ -16,12 +18,14 @@
 #include "ui/Icons.h"
 #include "ui/NoticeBar.h"
 #include "ui/PaletteWatcher.h"
+#include "ui/Popover.h"
 #include "ui/Theme.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -111,6 +115,11 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     m_keyboardButton = makeButton(QStringLiteral("Keyboard"), QStringLiteral("keyboard"), m_toolbar);
     m_keyboardButton->setToolTip(QStringLiteral("Show or hide the on-screen keyboard layout"));
     bar->addWidget(m_keyboardButton);
+    m_formatButton = makeButton(QStringLiteral("Format"), QStringLiteral("paintbrush"), m_toolbar);
+    m_formatButton->setToolTip(QStringLiteral("Format text and page (Ctrl+Shift+T)"));
+    // The click that closes the open panel only closes it, and does not open it again.
+    m_formatButton->setAttribute(Qt::WA_NoMouseReplay);
+    bar->addWidget(m_formatButton);
     layout->addWidget(m_toolbar);
 
     m_noticeBar = new ui::NoticeBar(this);
@@ -192,6 +201,10 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     });
     connect(qGuiApp, &QCoreApplication::aboutToQuit, this, &NoteEditorView::save);
     connect(m_keyboardButton, &QToolButton::clicked, this, &NoteEditorView::toggleKeyboard);
+    connect(m_formatButton, &QToolButton::clicked, this, &NoteEditorView::toggleFormatPanel);
+    auto *formatShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), this);
+    formatShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(formatShortcut, &QShortcut::activated, this, &NoteEditorView::toggleFormatPanel);
     m_shownLanguage = language();
     applyConfiguration();
     updateKeyboard(false);
@@ -289,6 +302,38 @@ void NoteEditorView::updateKeyboard(bool animated)
                 self->dismissKeyboard();
         },
         animated);
+}
+
+FormatPanel *NoteEditorView::formatPanel() const
+{
+    return m_formatPopover ? qobject_cast<FormatPanel *>(m_formatPopover->content()) : nullptr;
+}
+
+void NoteEditorView::toggleFormatPanel()
+{
+    if (m_formatPopover) {
+        m_formatPopover->close();
+        return;
+    }
+    auto *panel = new FormatPanel(m_controller);
+    QPointer<model::Note> note = m_note;
+    panel->paperStyle = [note] { return note ? note->paperStyle() : model::PaperStyle::plain; };
+    panel->setPaperStyle = [note](model::PaperStyle style) {
+        if (note)
+            note->setPaperStyle(style);
+    };
+    panel->background = [note] { return note ? note->background() : model::NoteBackground(); };
+    panel->setBackground = [note](const model::NoteBackground &background) {
+        if (note)
+            note->setBackground(background);
+    };
+    panel->refresh();
+    if (m_note)
+        connect(m_note, &model::Note::changed, panel, &FormatPanel::refresh);
+    m_controller->refresh();
+    m_formatPopover = new ui::Popover(panel, m_formatButton);
+    m_formatPopover->setAccessibleName(QStringLiteral("Format"));
+    m_formatPopover->showAtAnchor();
 }
 
 void NoteEditorView::applyConfiguration()

@@ -2,6 +2,7 @@
 
 #include "input/KeyboardLanguage.h"
 #include "model/Note.h"
+#include "ui/Popover.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -27,6 +28,7 @@ class FloatingLanguageButton;
 namespace quillo::editor {
 
 class EditorController;
+class FormatPanel;
 class MacScriptKeyboard;
 class RichTextEditor;
 
@@ -72,6 +74,14 @@ public:
     QToolButton *redoButton() const { return m_redoButton; }
     QToolButton *todoButton() const { return m_todoButton; }
     QToolButton *keyboardButton() const { return m_keyboardButton; }
+    QToolButton *formatButton() const { return m_formatButton; }
+
+    // The Format button (and Ctrl+Shift+T): opens the format panel under the button, or
+    // closes it when it is open.
+    void toggleFormatPanel();
+    bool isShowingFormatPanel() const { return m_formatPopover != nullptr; }
+    // The open panel, if any.
+    FormatPanel *formatPanel() const;
 
     // The layout the on-screen keyboard shows, or none while it is hidden: English only
     // when shown on this screen, the scripts as the stored choice says.
@@ -113,6 +123,8 @@ private:
     QToolButton *m_redoButton = nullptr;
     QToolButton *m_todoButton = nullptr;
     QToolButton *m_keyboardButton = nullptr;
+    QToolButton *m_formatButton = nullptr;
+    QPointer<ui::Popover> m_formatPopover;
     MacScriptKeyboard *m_scriptKeyboard = nullptr;
     keyboard::FloatingLanguageButton *m_languageButton = nullptr;
     bool m_showsMacEnglishKeyboard = false;
