@@ -2,9 +2,9 @@
 
 #include "editor/MyanmarLineBreaks.h"
 #include "editor/RuledLineLayout.h"
+#include "editor/TextDocumentConversion.h"
 #include "editor/TextFormatProperties.h"
 #include "model/TextAttributes.h"
-#include "ui/ScriptFonts.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -65,8 +65,7 @@ QImage makeLayoutDevice()
 } // namespace
 
 RuledDocumentLayout::RuledDocumentLayout(QTextDocument *document)
-    : QAbstractTextDocumentLayout(document)
-    , m_device(makeLayoutDevice())
+    : QAbstractTextDocumentLayout(document), m_device(makeLayoutDevice())
 {
     setPaintDevice(&m_device);
     m_idleTimer.setSingleShot(true);
@@ -231,9 +230,7 @@ qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top) const
     const QString text = block.text();
     // Myanmar-script runs are drawn in the Myanmar family whatever font the text has, so
     // the system's fallback never chooses a font for them.
-    QList<QTextLayout::FormatRange> scriptRuns = ui::ScriptFonts::myanmarRuns(text);
-    if (!scriptRuns.isEmpty() || !layout->formats().isEmpty())
-        layout->setFormats(scriptRuns);
+    applyScriptFormats(block);
     qreal y = 0;
     layout->beginLayout();
     for (;;) {
@@ -494,7 +491,8 @@ QRectF RuledDocumentLayout::characterRect(int position) const
     // cluster is measured whole.
     const int next = block.layout()->nextCursorPosition(offset);
     const qreal x1 = line.cursorToX(offset);
-    const qreal x2 = next > offset && next <= line.textStart() + line.textLength() ? line.cursorToX(next) : x1;
+    const qreal x2 =
+        next > offset && next <= line.textStart() + line.textLength() ? line.cursorToX(next) : x1;
     return QRectF(std::min(x1, x2), fragment.top(), std::abs(x2 - x1), fragment.height())
         .translated(blockRect.topLeft());
 }
@@ -529,7 +527,8 @@ int RuledDocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accur
     const qreal x = point.x() - m_columnLeft;
     if (accuracy == Qt::ExactHit) {
         const QRectF text = hit.naturalTextRect();
-        if (localY < hitFragment.top() || localY > hitFragment.bottom() || x < text.left() || x > text.right())
+        if (localY < hitFragment.top() || localY > hitFragment.bottom() || x < text.left() ||
+            x > text.right())
             return -1;
     }
     return block.position() + hit.xToCursor(x, QTextLine::CursorBetweenCharacters);
@@ -586,7 +585,8 @@ void RuledDocumentLayout::drawBlockText(QPainter *painter, const QTextBlock &blo
             const qreal lineTop = origin.y() + line.y();
             if (lineTop > clip.bottom() || lineTop + line.height() < clip.top())
                 continue;
-            const QRectF onlyThisLine(clip.left(), lineTop + 0.25, clip.width(), std::max<qreal>(line.height() - 0.5, 0.5));
+            const QRectF onlyThisLine(clip.left(), lineTop + 0.25, clip.width(),
+                                      std::max<qreal>(line.height() - 0.5, 0.5));
             const int lineStart = line.textStart();
             const int lineEnd = lineStart + line.textLength();
             int at = lineStart;
@@ -596,7 +596,8 @@ void RuledDocumentLayout::drawBlockText(QPainter *painter, const QTextBlock &blo
                 if (right <= left)
                     return;
                 painter->save();
-                painter->setClipRect(QRectF(left, -kHugeExtent, right - left, 2 * kHugeExtent), Qt::IntersectClip);
+                painter->setClipRect(QRectF(left, -kHugeExtent, right - left, 2 * kHugeExtent),
+                                     Qt::IntersectClip);
                 if (color) {
                     QTextLayout::FormatRange range;
                     range.start = from;
@@ -745,8 +746,8 @@ void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
                 if (end > lineEnd)
                     x2 = m_columnWidth;
                 const QRectF fragment = lineFragment(format, line);
-                const QRectF band(origin.x() + std::min(x1, x2), origin.y() + fragment.top(), std::abs(x2 - x1),
-                                  fragment.height());
+                const QRectF band(origin.x() + std::min(x1, x2), origin.y() + fragment.top(),
+                                  std::abs(x2 - x1), fragment.height());
                 if (band.width() > 0)
                     painter->fillRect(band, selection.format.background());
             }

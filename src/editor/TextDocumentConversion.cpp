@@ -1,12 +1,14 @@
 #include "editor/TextDocumentConversion.h"
 
 #include "editor/TextFormatProperties.h"
+#include "ui/ScriptFonts.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <initializer_list>
@@ -427,6 +429,18 @@ std::pair<int, int> paragraphRange(const QTextDocument &document, int start, int
     return {rangeStart, rangeEnd - rangeStart};
 }
 
+void applyScriptFormats(const QTextBlock &block)
+{
+    QTextLayout *layout = block.layout();
+    if (!layout)
+        return;
+    // Qt counts a change of a paragraph's layout formats as a change of the paragraph, so
+    // they are only set when they differ.
+    const QList<QTextLayout::FormatRange> runs = ui::ScriptFonts::myanmarRuns(block.text());
+    if (runs != layout->formats())
+        layout->setFormats(runs);
+}
+
 void setDocumentContent(QTextDocument &document, const model::AttributedText &text)
 {
     // Without undo the load records nothing, which also makes it faster.
@@ -440,6 +454,10 @@ void setDocumentContent(QTextDocument &document, const model::AttributedText &te
     cursor.setBlockFormat(QTextBlockFormat());
     cursor.setBlockCharFormat(QTextCharFormat());
     insertAttributedText(cursor, text);
+    // The script fonts go onto the new paragraphs inside the load itself: set later, each
+    // would count as a change of its paragraph and be laid out again.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        applyScriptFormats(block);
     cursor.endEditBlock();
     document.setUndoRedoEnabled(undoEnabled);
     document.clearUndoRedoStacks();

@@ -2,13 +2,16 @@
 #include "editor/RuledDocumentLayout.h"
 #include "editor/RuledLineLayout.h"
 #include "editor/TextDocumentConversion.h"
+#include "ui/ScriptFonts.h"
 
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QRawFont>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -79,10 +82,11 @@ TEST(RuledDocumentLayoutTest, BodyAndTitleLinesRestOnTheRules)
 TEST(RuledDocumentLayoutTest, LongWordsAndUnspacedMyanmarWrapInsideTheColumn)
 {
     RuledDocument doc(300); // a 260-point column
-    const QString myanmar = QString(QStringLiteral("\u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A")).repeated(20);
+    const QString myanmar =
+        QString(QStringLiteral("\u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A")).repeated(20);
     const QString latin = QString(80, QLatin1Char('x'));
-    setDocumentContent(doc.document,
-                       model::AttributedText(myanmar + QStringLiteral("\n") + latin, model::defaultAttributes()));
+    setDocumentContent(doc.document, model::AttributedText(myanmar + QStringLiteral("\n") + latin,
+                                                           model::defaultAttributes()));
     for (QTextBlock block = doc.document.firstBlock(); block.isValid(); block = block.next()) {
         doc.layout->blockBoundingRect(block);
         ASSERT_GT(block.layout()->lineCount(), 1) << block.blockNumber();
@@ -120,7 +124,8 @@ TEST(RuledDocumentLayoutTest, EditsRelayoutTheTouchedBlockAndShiftTheRest)
     // Hit testing finds the text under a point.
     const QTextBlock target = doc.document.findBlockByNumber(150);
     const QRectF rect = doc.layout->blockBoundingRect(target);
-    EXPECT_EQ(doc.layout->hitTest(QPointF(rect.left() + 0.1, rect.center().y()), Qt::FuzzyHit), target.position());
+    EXPECT_EQ(doc.layout->hitTest(QPointF(rect.left() + 0.1, rect.center().y()), Qt::FuzzyHit),
+              target.position());
     EXPECT_EQ(doc.layout->hitTest(QPointF(rect.left() - 50, rect.center().y()), Qt::ExactHit), -1);
 }
 
@@ -187,8 +192,8 @@ TEST(RuledDocumentLayoutTest, DarkAppearanceDrawsEveryRoleRunWithItsDarkValue)
                     best = image.pixelColor(x, y);
         return best;
     };
-    EXPECT_GT(brightest(0, 1).lightness(), 200);  // the box: label, white in the dark
-    EXPECT_GT(brightest(2, 6).lightness(), 120);  // secondary label: light grey in the dark
+    EXPECT_GT(brightest(0, 1).lightness(), 200); // the box: label, white in the dark
+    EXPECT_GT(brightest(2, 6).lightness(), 120); // secondary label: light grey in the dark
     const QColor redPixel = brightest(6, 10);
     EXPECT_GT(redPixel.red(), 200);
     EXPECT_LT(redPixel.blue(), 120);
@@ -200,15 +205,18 @@ TEST(RuledDocumentLayoutTest, MyanmarScriptLinesBreakBetweenSyllables)
 {
     const QString samples[] = {
         // Myanmar: "mingalaba", "kyun-taw", "naing-ngan", with kinzi and stacked consonants.
-        QString::fromUtf16(u"\u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B\u1000\u103B\u103D\u1014\u103A"
-                           u"\u1010\u1031\u102C\u103A\u1014\u102D\u102F\u1004\u103A\u1004\u1036\u1000\u1039\u1000"
-                           u"\u1005\u1039\u1005\u1015\u1039\u1015\u1004\u1037\u103A\u104B"),
+        QString::fromUtf16(
+            u"\u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B\u1000\u103B\u103D\u1014\u103A"
+            u"\u1010\u1031\u102C\u103A\u1014\u102D\u102F\u1004\u103A\u1004\u1036\u1000\u1039\u1000"
+            u"\u1005\u1039\u1005\u1015\u1039\u1015\u1004\u1037\u103A\u104B"),
         // Sgaw Karen.
-        QString::fromUtf16(u"\u1000\u100A\u102E\u1000\u103B\u102D\u102C\u103A\u1010\u1062\u103A\u1021\u1031\u1063"
-                           u"\u1015\u1062\u1010\u1062\u103A\u101C\u102D\u1062\u103A\u1016\u1064\u104A"),
+        QString::fromUtf16(
+            u"\u1000\u100A\u102E\u1000\u103B\u102D\u102C\u103A\u1010\u1062\u103A\u1021\u1031\u1063"
+            u"\u1015\u1062\u1010\u1062\u103A\u101C\u102D\u1062\u103A\u1016\u1064\u104A"),
         // Pwo Karen, West and East.
-        QString::fromUtf16(u"\u1015\u1065\u1067\u1000\u1068\u1010\u1069\u1019\u106A\u101C\u106B\u1014\u106C\u1066"
-                           u"\u1067\u106D\u1000\u103A\u1015\u1039\u101C\u1040\u1041\u1042\u1043"),
+        QString::fromUtf16(
+            u"\u1015\u1065\u1067\u1000\u1068\u1010\u1069\u1019\u106A\u101C\u106B\u1014\u106C\u1066"
+            u"\u1067\u106D\u1000\u103A\u1015\u1039\u101C\u1040\u1041\u1042\u1043"),
     };
     for (const QString &sample : samples) {
         QString text;
@@ -270,7 +278,8 @@ TEST(RuledDocumentLayoutTest, CharacterRectCoversWholeClusters)
         ASSERT_GT(expected, 1);
         const QRectF rect = doc.layout->characterRect(testCase.position);
         EXPECT_NEAR(rect.width(), expected, 0.01);
-        EXPECT_NEAR(rect.left(), doc.layout->blockBoundingRect(block).left() + line.cursorToX(testCase.position), 0.01);
+        EXPECT_NEAR(rect.left(),
+                    doc.layout->blockBoundingRect(block).left() + line.cursorToX(testCase.position), 0.01);
     }
 }
 
@@ -279,9 +288,13 @@ TEST(RuledDocumentLayoutTest, CharacterRectCoversWholeClusters)
 TEST(RuledDocumentLayoutTest, IncrementalLayoutEqualsAFreshOne)
 {
     const QString pieces[] = {
-        QStringLiteral("word "), QStringLiteral("\n"), QStringLiteral("a longer stretch of Latin text that wraps "),
-        QString::fromUtf16(u"\u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B\u1000\u103B\u103D\u1014\u103A"),
-        QString::fromUtf16(u"\u1000\u100A\u102E\u1000\u103B\u102D\u102C\u103A\u104A"), QStringLiteral("\u2610 item\n"),
+        QStringLiteral("word "),
+        QStringLiteral("\n"),
+        QStringLiteral("a longer stretch of Latin text that wraps "),
+        QString::fromUtf16(
+            u"\u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B\u1000\u103B\u103D\u1014\u103A"),
+        QString::fromUtf16(u"\u1000\u100A\u102E\u1000\u103B\u102D\u102C\u103A\u104A"),
+        QStringLiteral("\u2610 item\n"),
     };
     RuledDocument doc(420);
     QTextCursor cursor(&doc.document);
@@ -292,10 +305,15 @@ TEST(RuledDocumentLayoutTest, IncrementalLayoutEqualsAFreshOne)
 
     auto describe = [](QTextDocument &document, RuledDocumentLayout &layout) {
         QStringList lines;
-        lines.append(QStringLiteral("size %1 x %2").arg(layout.documentSize().width()).arg(layout.documentSize().height()));
+        lines.append(QStringLiteral("size %1 x %2")
+                         .arg(layout.documentSize().width())
+                         .arg(layout.documentSize().height()));
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             const QRectF rect = layout.blockBoundingRect(block);
-            lines.append(QStringLiteral("block %1 at %2 height %3").arg(block.blockNumber()).arg(rect.top()).arg(rect.height()));
+            lines.append(QStringLiteral("block %1 at %2 height %3")
+                             .arg(block.blockNumber())
+                             .arg(rect.top())
+                             .arg(rect.height()));
             for (int i = 0; i < block.layout()->lineCount(); ++i) {
                 const QTextLine line = block.layout()->lineAt(i);
                 lines.append(QStringLiteral("  line %1+%2 at %3,%4")
@@ -330,6 +348,49 @@ TEST(RuledDocumentLayoutTest, IncrementalLayoutEqualsAFreshOne)
         RuledDocument fresh(420);
         editor::setDocumentContent(fresh.document, editor::attributedText(doc.document));
         fresh.layout->finishLayout();
-        ASSERT_EQ(describe(doc.document, *doc.layout), describe(fresh.document, *fresh.layout)) << "step " << step;
+        ASSERT_EQ(describe(doc.document, *doc.layout), describe(fresh.document, *fresh.layout))
+            << "step " << step;
     }
+}
+
+// Myanmar-script runs are drawn in the chosen Myanmar family, and setting that family on
+// the paragraphs never makes Qt report every paragraph as changed on the next keystroke.
+TEST(RuledDocumentLayoutTest, MyanmarRunsGetTheMyanmarFamilyWithoutRelayingOutEverything)
+{
+    RuledDocument doc(600);
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("Paragraph \u1000\u103B\u1014\u103A\u1010\u1031\u102C\u103A words\n");
+    setDocumentContent(doc.document, model::AttributedText(text, model::defaultAttributes()));
+    doc.layout->finishLayout();
+
+    // The run "\u1000…\u103A" after "Paragraph " carries the Myanmar family.
+    const QList<QTextLayout::FormatRange> runs = doc.document.firstBlock().layout()->formats();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs.front().start, 10);
+    EXPECT_EQ(runs.front().length, 8);
+    EXPECT_EQ(runs.front().format.fontFamilies().toStringList(),
+              QStringList{ui::ScriptFonts::myanmarFamily()});
+    // And Qt draws the run in it.
+    QTextLayout sample(doc.document.firstBlock().text(), doc.document.defaultFont());
+    sample.setFormats(runs);
+    sample.beginLayout();
+    sample.createLine();
+    sample.endLayout();
+    QStringList families;
+    for (const QGlyphRun &run : sample.glyphRuns())
+        families.append(run.rawFont().familyName());
+    EXPECT_TRUE(families.contains(ui::ScriptFonts::myanmarFamily())) << families.join(u',').toStdString();
+
+    int widest = 0;
+    QObject::connect(&doc.document, &QTextDocument::contentsChange,
+                     [&](int, int, int added) { widest = std::max(widest, added); });
+    QTextCursor cursor(&doc.document);
+    const QTextBlock second = doc.document.firstBlock().next();
+    for (const QString &typed : {QStringLiteral("x"), QStringLiteral("\u1001"), QStringLiteral("y")}) {
+        cursor.setPosition(second.position() + 3);
+        cursor.insertText(typed);
+        doc.layout->finishLayout();
+    }
+    EXPECT_LE(widest, second.length());
 }
