@@ -6,6 +6,7 @@
 #include "model/Checklist.h"
 #include "model/ContentArchive.h"
 #include "model/Palette.h"
+#include "ui/ScriptFonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -101,6 +102,7 @@ void NoteTextView::installLayout(QTextDocument *document)
     // Text without a font of its own is in the 17-point system font.
     const model::TextFont system = model::TextFont::system(17);
     QFont font(resolvedFontFamily(system));
+    font = ui::ScriptFonts::withScriptFallback(font);
     font.setPointSizeF(system.pointSize);
     document->setDefaultFont(font);
     if (!qobject_cast<RuledDocumentLayout *>(document->documentLayout()))

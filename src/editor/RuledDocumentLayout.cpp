@@ -2,7 +2,6 @@
 
 #include "editor/MyanmarLineBreaks.h"
 #include "editor/RuledLineLayout.h"
-#include "editor/TextDocumentConversion.h"
 #include "editor/TextFormatProperties.h"
 #include "model/TextAttributes.h"
 
@@ -228,9 +227,6 @@ qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top) const
     layout->setTextOption(option);
 
     const QString text = block.text();
-    // Myanmar-script runs are drawn in the Myanmar family whatever font the text has, so
-    // the system's fallback never chooses a font for them.
-    applyScriptFormats(block);
     qreal y = 0;
     layout->beginLayout();
     for (;;) {

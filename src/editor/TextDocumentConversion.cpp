@@ -195,7 +195,10 @@ QTextCharFormat charFormat(const TextAttributes &attributes)
         const model::TextFont &font = *attributes.font;
         if (font.isSystemFont())
             format.setProperty(TextProperty::SystemFont, true);
-        format.setFontFamilies({resolvedFontFamily(font)});
+        // Myanmar-script characters are drawn in our Myanmar family, never in whatever the
+        // system would substitute.
+        format.setFontFamilies(ui::ScriptFonts::familiesWithScriptFallback(resolvedFontFamily(font)));
+        format.setFontStyleStrategy(ui::ScriptFonts::scriptFallbackStrategy);
         format.setProperty(TextProperty::FontDesign, int(font.design));
         format.setFontPointSize(font.pointSize);
         format.setFontWeight(font.weight);
@@ -429,18 +432,6 @@ std::pair<int, int> paragraphRange(const QTextDocument &document, int start, int
     return {rangeStart, rangeEnd - rangeStart};
 }
 
-void applyScriptFormats(const QTextBlock &block)
-{
-    QTextLayout *layout = block.layout();
-    if (!layout)
-        return;
-    // Qt counts a change of a paragraph's layout formats as a change of the paragraph, so
-    // they are only set when they differ.
-    const QList<QTextLayout::FormatRange> runs = ui::ScriptFonts::myanmarRuns(block.text());
-    if (runs != layout->formats())
-        layout->setFormats(runs);
-}
-
 void setDocumentContent(QTextDocument &document, const model::AttributedText &text)
 {
     // Without undo the load records nothing, which also makes it faster.
@@ -454,10 +445,6 @@ void setDocumentContent(QTextDocument &document, const model::AttributedText &te
     cursor.setBlockFormat(QTextBlockFormat());
     cursor.setBlockCharFormat(QTextCharFormat());
     insertAttributedText(cursor, text);
-    // The script fonts go onto the new paragraphs inside the load itself: set later, each
-    // would count as a change of its paragraph and be laid out again.
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        applyScriptFormats(block);
     cursor.endEditBlock();
     document.setUndoRedoEnabled(undoEnabled);
     document.clearUndoRedoStacks();

@@ -11,8 +11,6 @@
 class QTextCursor;
 class QTextDocument;
 
-class QTextBlock;
-
 namespace quillo::editor {
 
 // Conversions between the editor's QTextDocument and model::AttributedText.
@@ -58,10 +56,6 @@ std::pair<int, int> paragraphRange(const QTextDocument &document, int start, int
 
 // Replaces the whole content of `document` by `text` as one change that cannot be undone:
 // the undo stack is empty and the document unmodified afterwards.
-// Puts each run of Myanmar-script characters of the paragraph into the Myanmar family, as
-// formats of its layout, so no system fallback font ever draws them.
-void applyScriptFormats(const QTextBlock &block);
-
 void setDocumentContent(QTextDocument &document, const model::AttributedText &text);
 
 } // namespace quillo::editor

@@ -1,8 +1,10 @@
 #include "ui/ScriptFonts.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QTextCharFormat>
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -48,6 +50,36 @@ bool joinsRun(char32_t c)
 }
 
 } // namespace
+
+QStringList familiesWithScriptFallback(const QString &primary)
+{
+    const QString myanmar = myanmarFamily();
+    if (primary == myanmar)
+        return {primary};
+    QStringList families{primary};
+    for (const QString &substitute : QFont::substitutes(primary)) {
+        if (!families.contains(substitute))
+            families.append(substitute);
+    }
+    thread_local QHash<QString, bool> installed;
+    const bool drawable = std::any_of(families.cbegin(), families.cend(), [](const QString &family) {
+        auto known = installed.constFind(family);
+        if (known == installed.constEnd())
+            known = installed.insert(family, QFontDatabase::hasFamily(family));
+        return *known;
+    });
+    if (drawable)
+        families.append(myanmar);
+    return families;
+}
+
+QFont withScriptFallback(QFont font)
+{
+    const QStringList current = font.families();
+    font.setFamilies(familiesWithScriptFallback(current.isEmpty() ? font.family() : current.front()));
+    font.setStyleStrategy(scriptFallbackStrategy);
+    return font;
+}
 
 bool containsMyanmarScript(const QString &text)
 {

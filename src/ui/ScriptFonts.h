@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
 
 namespace quillo::ui::ScriptFonts {
@@ -15,6 +17,19 @@ QString myanmarFamily();
 // Whether the character belongs to the Myanmar blocks (Myanmar, Extended-A, -B, -C).
 bool isMyanmarScript(char32_t codePoint);
 bool containsMyanmarScript(const QString &text);
+
+// The families to give text in `primary`: the family and its substitutes, then the
+// Myanmar family, which Qt then uses for the characters the others lack. Without an
+// installed family before it, the Myanmar family is left out: it would draw Latin too.
+QStringList familiesWithScriptFallback(const QString &primary);
+
+// Qt keeps one fallback chain per first family and style, shared by every font that
+// starts with that family; fonts with the Myanmar fallback use this style strategy, so
+// their chain is never one made for a font without it.
+constexpr QFont::StyleStrategy scriptFallbackStrategy = QFont::PreferQuality;
+
+// `font` with the Myanmar family as its fallback, as above.
+QFont withScriptFallback(QFont font);
 
 // Formats that put each run of Myanmar-script characters of `text` into the Myanmar
 // family, over whatever font the text has; empty when there is none. Set on a

@@ -353,8 +353,8 @@ TEST(RuledDocumentLayoutTest, IncrementalLayoutEqualsAFreshOne)
     }
 }
 
-// Myanmar-script runs are drawn in the chosen Myanmar family, and setting that family on
-// the paragraphs never makes Qt report every paragraph as changed on the next keystroke.
+// Myanmar-script runs are drawn in the chosen Myanmar family, and giving them that family
+// never makes Qt report every paragraph as changed on the next keystroke.
 TEST(RuledDocumentLayoutTest, MyanmarRunsGetTheMyanmarFamilyWithoutRelayingOutEverything)
 {
     RuledDocument doc(600);
@@ -364,16 +364,13 @@ TEST(RuledDocumentLayoutTest, MyanmarRunsGetTheMyanmarFamilyWithoutRelayingOutEv
     setDocumentContent(doc.document, model::AttributedText(text, model::defaultAttributes()));
     doc.layout->finishLayout();
 
-    // The run "\u1000…\u103A" after "Paragraph " carries the Myanmar family.
-    const QList<QTextLayout::FormatRange> runs = doc.document.firstBlock().layout()->formats();
-    ASSERT_EQ(runs.size(), 1);
-    EXPECT_EQ(runs.front().start, 10);
-    EXPECT_EQ(runs.front().length, 8);
-    EXPECT_EQ(runs.front().format.fontFamilies().toStringList(),
-              QStringList{ui::ScriptFonts::myanmarFamily()});
-    // And Qt draws the run in it.
-    QTextLayout sample(doc.document.firstBlock().text(), doc.document.defaultFont());
-    sample.setFormats(runs);
+    // Qt draws the Myanmar run in the Myanmar family, after the Latin of the paragraph's own.
+    QTextLayout *laidOut = doc.document.firstBlock().layout();
+    QTextLayout sample(doc.document.firstBlock().text(), laidOut->font());
+    QList<QTextLayout::FormatRange> formats;
+    for (QTextBlock::iterator it = doc.document.firstBlock().begin(); !it.atEnd(); ++it)
+        formats.append({it.fragment().position(), it.fragment().length(), it.fragment().charFormat()});
+    sample.setFormats(formats);
     sample.beginLayout();
     sample.createLine();
     sample.endLayout();
@@ -381,6 +378,7 @@ TEST(RuledDocumentLayoutTest, MyanmarRunsGetTheMyanmarFamilyWithoutRelayingOutEv
     for (const QGlyphRun &run : sample.glyphRuns())
         families.append(run.rawFont().familyName());
     EXPECT_TRUE(families.contains(ui::ScriptFonts::myanmarFamily())) << families.join(u',').toStdString();
+    EXPECT_EQ(families.size(), 2) << families.join(u',').toStdString();
 
     int widest = 0;
     QObject::connect(&doc.document, &QTextDocument::contentsChange,

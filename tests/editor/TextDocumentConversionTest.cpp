@@ -1,5 +1,6 @@
 #include "editor/TextDocumentConversion.h"
 #include "editor/TextFormatProperties.h"
+#include "ui/ScriptFonts.h"
 
 #include <QFontInfo>
 #include <QSignalSpy>
@@ -184,7 +185,9 @@ TEST(TextDocumentConversionTest, FormatsCarryWhatQtDraws)
     EXPECT_EQ(format.foreground().color(), colorForRole(ColorRole::blue, false));
     EXPECT_EQ(format.intProperty(TextProperty::ColorRole), int(ColorRole::blue) + 1);
     EXPECT_TRUE(format.boolProperty(TextProperty::SystemFont));
-    EXPECT_EQ(format.fontFamilies().toStringList(), QStringList{resolvedFontFamily(*a.font)});
+    // The family, then the Myanmar family for the script's characters.
+    EXPECT_EQ(format.fontFamilies().toStringList(),
+              (QStringList{resolvedFontFamily(*a.font), quillo::ui::ScriptFonts::myanmarFamily()}));
     EXPECT_EQ(format.font().pointSizeF(), 17);
     EXPECT_TRUE(format.fontUnderline());
     EXPECT_FALSE(format.hasProperty(QTextFormat::FontStrikeOut));
