@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorController.h"
+#include "editor/NoteFontPicker.h"
 #include "model/NoteBackground.h"
 #include "model/PaperStyle.h"
 
@@ -19,8 +20,6 @@ class QLabel;
 class QMenu;
 
 namespace quillo::editor {
-
-class NoteFontPicker;
 
 // The panel of all formatting choices, shown in a popover under the editor's Format button.
 // Every control shows the controller's state at the selection and follows it live; every

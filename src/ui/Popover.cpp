@@ -40,7 +40,7 @@ Popover::~Popover()
 
 QPoint Popover::placement(const QRect &anchor, const QSize &size, const QRect &screen)
 {
-    int x = std::min(anchor.left(), screen.right() + 1 - size.width());
+    int x = std::min(anchor.x() + (anchor.width() - size.width()) / 2, screen.right() + 1 - size.width());
     x = std::max(x, screen.left());
     int y = anchor.bottom() + 1 + kGap;
     if (y + size.height() > screen.bottom() + 1 && anchor.top() - kGap - size.height() >= screen.top())

@@ -27,8 +27,8 @@ public:
     std::function<void()> onClosed;
 
     // Where a popover of `size` goes for an anchor at `anchor` (global coordinates) on a
-    // screen whose free area is `screen`: under the anchor, its left edge at the anchor's,
-    // moved left to fit, or above the anchor when it does not fit below.
+    // screen whose free area is `screen`: under the anchor and centred on it, moved sideways
+    // to fit, or above the anchor when it does not fit below.
     static QPoint placement(const QRect &anchor, const QSize &size, const QRect &screen);
 
 protected:

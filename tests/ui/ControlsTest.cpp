@@ -1,4 +1,5 @@
 #include "ui/Accessibility.h"
+#include "ui/Popover.h"
 #include "ui/PressableButton.h"
 #include "ui/ProgressRing.h"
 #include "ui/StripedProgressBar.h"
@@ -280,4 +281,21 @@ TEST(PressableButton, KeyboardPressAndFocusLossAlsoAnimate)
     EXPECT_TRUE(settlesAt(button, PressableButton::pressedScale));
     button.setEnabled(false);
     EXPECT_TRUE(settlesAt(button, 1.0));
+}
+
+TEST(PopoverTest, PlacedUnderItsAnchorCentredAndKeptOnTheScreen)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize size(340, 500);
+    struct Case
+    {
+        QRect anchor;
+        QPoint expected;
+    };
+    for (const Case &c : {Case{QRect(900, 10, 80, 30), QPoint(770, 46)},  // centred under it
+                          Case{QRect(1200, 10, 80, 30), QPoint(940, 46)}, // moved in from the right edge
+                          Case{QRect(0, 10, 40, 30), QPoint(0, 46)},      // and from the left
+                          Case{QRect(100, 900, 80, 30), QPoint(0, 394)}}) // above when no room below
+        EXPECT_EQ(Popover::placement(c.anchor, size, screen), c.expected)
+            << c.anchor.x() << "," << c.anchor.y();
 }
