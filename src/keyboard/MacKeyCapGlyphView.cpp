@@ -162,8 +162,6 @@ void MacKeyCapGlyphView::setColors(const QColor &title, const QColor &hint)
         return;
     m_titleColor = title;
     m_hintColor = hint;
-    ++m_contentVersion;
-    update();
     if (parentWidget())
         parentWidget()->update();
 }
@@ -171,21 +169,13 @@ void MacKeyCapGlyphView::setColors(const QColor &title, const QColor &hint)
 void MacKeyCapGlyphView::invalidate()
 {
     m_placed = false;
-    ++m_contentVersion;
-    update();
     if (parentWidget())
         parentWidget()->update();
 }
 
-void MacKeyCapGlyphView::resizeEvent(QResizeEvent *event)
-{
-    m_placed = false;
-    QWidget::resizeEvent(event);
-}
-
 void MacKeyCapGlyphView::ensurePlaced() const
 {
-    // A hidden view is resized without a resize event, so the size is checked here.
+    // The view is hidden and gets no resize events, so the size is checked here.
     if (m_placed && m_placedSize == size())
         return;
     m_placed = true;
@@ -257,16 +247,6 @@ void MacKeyCapGlyphView::drawGlyphs(QPainter &painter) const
         m_hintLine->draw(painter, m_hintColor);
     if (m_titleLine)
         m_titleLine->draw(painter, m_titleColor);
-}
-
-void MacKeyCapGlyphView::paintEvent(QPaintEvent *)
-{
-    ensurePlaced();
-    if (!m_titleLine && !m_hintLine)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    drawGlyphs(painter);
 }
 
 } // namespace quillo::keyboard

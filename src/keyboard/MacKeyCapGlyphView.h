@@ -18,7 +18,8 @@ namespace quillo::keyboard {
 // Draws a key cap's text: a large title and, on character keys, a small hint of the other
 // shift state in the upper part. Sizes follow the cap's height, and each line is shrunk
 // to fit its region and kept inside it by its tight glyph bounds, so stacked marks of
-// the Myanmar script never leave the cap. Transparent; clicks fall through to the cap.
+// the Myanmar script never leave the cap. The cap draws it (`drawGlyphs`) into its own
+// picture, so the view itself stays hidden and clicks go to the cap.
 class MacKeyCapGlyphView : public QWidget
 {
 public:
@@ -51,16 +52,10 @@ public:
 
     // Draws the title and the hint with the view's top-left at the painter's origin.
     void drawGlyphs(QPainter &painter) const;
-    // Goes up whenever what the view draws changes, so a cap can keep a cached picture.
-    quint64 contentVersion() const { return m_contentVersion; }
 
     // The font of cap text at a pixel size: the interface font. Myanmar-script characters
     // are drawn in the Myanmar family over it.
     static QFont capFont(int pixelSize);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Line;
@@ -76,7 +71,6 @@ private:
     // The shaped lines, made again only when the text, the kind or the size changes.
     mutable std::unique_ptr<Line> m_titleLine;
     mutable std::unique_ptr<Line> m_hintLine;
-    quint64 m_contentVersion = 0;
     mutable bool m_placed = false;
     mutable QSize m_placedSize;
 };

@@ -30,14 +30,6 @@ Popover::Popover(QWidget *content, QWidget *anchor)
     setFocusProxy(content);
 }
 
-Popover::~Popover()
-{
-    if (!m_closedAnnounced && onClosed) {
-        m_closedAnnounced = true;
-        onClosed();
-    }
-}
-
 QPoint Popover::placement(const QRect &anchor, const QSize &size, const QRect &screen)
 {
     int x = std::min(anchor.x() + (anchor.width() - size.width()) / 2, screen.right() + 1 - size.width());
@@ -82,15 +74,6 @@ void Popover::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void Popover::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (!m_closedAnnounced && onClosed) {
-        m_closedAnnounced = true;
-        onClosed();
-    }
 }
 
 } // namespace quillo::ui

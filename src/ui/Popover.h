@@ -3,8 +3,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 namespace quillo::ui {
 
 // A panel that floats next to the control that opened it: a popup window placed under
@@ -17,14 +15,10 @@ class Popover : public QWidget
 public:
     // Takes `content` as its own; `anchor` is the control it points at.
     Popover(QWidget *content, QWidget *anchor);
-    ~Popover() override;
 
     QWidget *content() const { return m_content; }
     // Shows the popover at its anchor and gives the content the focus.
     void showAtAnchor();
-
-    // Called once when the popover closes, however it was closed.
-    std::function<void()> onClosed;
 
     // Where a popover of `size` goes for an anchor at `anchor` (global coordinates) on a
     // screen whose free area is `screen`: under the anchor and centred on it, moved sideways
@@ -34,12 +28,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     QWidget *m_content = nullptr;
     QPointer<QWidget> m_anchor;
-    bool m_closedAnnounced = false;
 };
 
 } // namespace quillo::ui

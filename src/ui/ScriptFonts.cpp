@@ -81,17 +81,6 @@ QFont withScriptFallback(QFont font)
     return font;
 }
 
-bool containsMyanmarScript(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size();) {
-        const auto [c, length] = codePointAt(text, i);
-        if (isMyanmarScript(c))
-            return true;
-        i += length;
-    }
-    return false;
-}
-
 QList<QTextLayout::FormatRange> myanmarRuns(const QString &text)
 {
     QList<QTextLayout::FormatRange> runs;

@@ -16,7 +16,6 @@ QString myanmarFamily();
 
 // Whether the character belongs to the Myanmar blocks (Myanmar, Extended-A, -B, -C).
 bool isMyanmarScript(char32_t codePoint);
-bool containsMyanmarScript(const QString &text);
 
 // The families to give text in `primary`: the family and its substitutes, then the
 // Myanmar family, which Qt then uses for the characters the others lack. Without an
