@@ -6,6 +6,7 @@
 #include "editor/NoteFontPicker.h"
 #include "editor/NoteTextView.h"
 #include "editor/RichTextEditor.h"
+#include "editor/TextDocumentConversion.h"
 #include "input/KeyboardLayout.h"
 #include "input/LanguagePreference.h"
 #include "keyboard/FloatingLanguageButton.h"
@@ -25,6 +26,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -120,6 +122,11 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     // The click that closes the open panel only closes it, and does not open it again.
     m_formatButton->setAttribute(Qt::WA_NoMouseReplay);
     bar->addWidget(m_formatButton);
+    m_exportButton = makeButton(QStringLiteral("Export"), QStringLiteral("square.and.arrow.up"), m_toolbar);
+    m_exportButton->setToolTip(QStringLiteral("Save or share this note as PDF, image, Word document or text"));
+    m_exportButton->setPopupMode(QToolButton::InstantPopup);
+    m_exportButton->hide();
+    bar->addWidget(m_exportButton);
     layout->addWidget(m_toolbar);
 
     m_noticeBar = new ui::NoticeBar(this);
@@ -437,6 +444,23 @@ bool NoteEditorView::flush()
 QString NoteEditorView::shownTitle() const
 {
     return m_titleField->text();
+}
+
+void NoteEditorView::setExportMenu(QMenu *menu)
+{
+    m_exportButton->setMenu(menu);
+    m_exportButton->setVisible(menu != nullptr);
+}
+
+model::AttributedText NoteEditorView::exportContent() const
+{
+    if (const NoteTextView *view = m_controller->textView())
+        return attributedText(*view->document());
+    if (!m_note)
+        return {};
+    if (std::optional<model::AttributedText> content = m_note->attributedContent())
+        return *std::move(content);
+    return model::AttributedText(m_note->plainText());
 }
 
 void NoteEditorView::discardUnsaved()

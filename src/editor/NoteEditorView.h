@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLineEdit;
+class QMenu;
 class QToolButton;
 
 namespace quillo::model {
@@ -75,6 +76,13 @@ public:
     QToolButton *todoButton() const { return m_todoButton; }
     QToolButton *keyboardButton() const { return m_keyboardButton; }
     QToolButton *formatButton() const { return m_formatButton; }
+    // The Export button, shown once a menu is given to it (the export menu lives in a layer
+    // above the editor). The button does not take ownership of the menu.
+    QToolButton *exportButton() const { return m_exportButton; }
+    void setExportMenu(QMenu *menu);
+    // The text to export: the live text of the text view, or, without one, the stored
+    // content, or the plain text when that cannot be read.
+    model::AttributedText exportContent() const;
 
     // The Format button (and Ctrl+Shift+T): opens the format panel under the button, or
     // closes it when it is open.
@@ -124,6 +132,7 @@ private:
     QToolButton *m_todoButton = nullptr;
     QToolButton *m_keyboardButton = nullptr;
     QToolButton *m_formatButton = nullptr;
+    QToolButton *m_exportButton = nullptr;
     QPointer<ui::Popover> m_formatPopover;
     MacScriptKeyboard *m_scriptKeyboard = nullptr;
     keyboard::FloatingLanguageButton *m_languageButton = nullptr;

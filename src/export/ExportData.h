@@ -1,0 +1,23 @@
+#pragma once
+
+#include "export/ExportFormat.h"
+#include "export/ExportPage.h"
+#include "model/AttributedText.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace quillo::exporting {
+
+// The text as exports draw it: every colour as a fixed sRGB colour (text without one in
+// black), every run with a font (the 17-point system font where it has none). Colours that
+// follow the appearance take their light values, except on a page the editor always shows
+// dark (black, or a dark custom colour): there they take the dark values the editor shows,
+// so the text stays readable on the page.
+model::AttributedText normalizedForExport(const model::AttributedText &text, bool darkPage = false);
+
+// The bytes of the note in `format`; empty when a renderer failed. Main thread only.
+QByteArray exportData(const model::AttributedText &text, const QString &title, ExportFormat format,
+                      const ExportPage &page);
+
+} // namespace quillo::exporting

@@ -1,0 +1,196 @@
+#include "export/ExportRenderer.h"
+
+#include "export/PngEncoder.h"
+
+#include "editor/PaperDrawing.h"
+#include "editor/RuledDocumentLayout.h"
+#include "editor/TextDocumentConversion.h"
+#include "ui/ScriptFonts.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
+
+#include <cmath>
+#include <memory>
+
+namespace quillo::exporting {
+namespace {
+
+// The layout's column sits this far from the edge of the document's page width; the
+// renderers move the painter so that the column starts where the text belongs.
+constexpr qreal kColumnMargin = editor::RuledDocumentLayout::minimumSideMargin;
+
+struct LaidOutText
+{
+    std::unique_ptr<QTextDocument> document;
+    editor::RuledDocumentLayout *layout = nullptr;
+};
+
+// The text in a document of its own with the ruled layout, in a column `columnWidth` wide,
+// on pages `pageHeight` high (0: one endless page), with no insets above or below.
+LaidOutText layOut(const model::AttributedText &text, qreal columnWidth, qreal pageHeight)
+{
+    LaidOutText result;
+    result.document = std::make_unique<QTextDocument>();
+    QTextDocument &document = *result.document;
+    document.setUndoRedoEnabled(false);
+    const model::TextFont system = model::TextFont::system(17);
+    QFont font(editor::resolvedFontFamily(system));
+    font = ui::ScriptFonts::withScriptFallback(font);
+    font.setPointSizeF(system.pointSize);
+    document.setDefaultFont(font);
+    result.layout = new editor::RuledDocumentLayout(&document);
+    result.layout->setTopInset(0);
+    result.layout->setBottomInset(0);
+    result.layout->setPageHeight(pageHeight);
+    document.setDocumentLayout(result.layout);
+    document.setPageSize(QSizeF(columnWidth + 2 * kColumnMargin, -1));
+    editor::setDocumentContent(document, text);
+    result.layout->finishLayout();
+    return result;
+}
+
+// Draws the part [top, bottom) of the laid-out text with its top at the painter's origin.
+void drawText(QPainter &painter, editor::RuledDocumentLayout &layout, qreal top, qreal bottom)
+{
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.cursorPosition = -1;
+    // Lines never cross the end of a page, and a line's glyphs start below the top of its
+    // fragment: the band just short of the next page holds this page's lines only.
+    context.clip = QRectF(0, top, layout.documentSize().width(), std::max<qreal>(bottom - top - 0.01, 0));
+    painter.save();
+    painter.translate(-kColumnMargin, -top);
+    layout.draw(&painter, context);
+    painter.restore();
+}
+
+QFont systemFont(qreal pointSize, int weight)
+{
+    const model::TextFont system = model::TextFont::system(pointSize, weight);
+    QFont font(editor::resolvedFontFamily(system));
+    font = ui::ScriptFonts::withScriptFallback(font);
+    font.setPointSizeF(pointSize);
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
+
+// Qt writes each page's media box with the page size rounded to whole points, in fixed
+// six-decimal form. The exact A4 size has numbers of the same length, so they are put in
+// place without moving a byte, and the cross-reference offsets stay valid.
+bool writeExactMediaBoxes(QByteArray &pdf, int pages, QSize rounded)
+{
+    const QByteArray written = "/MediaBox [0 0 " + QByteArray::number(rounded.width(), 'f', 6) + ' '
+                               + QByteArray::number(rounded.height(), 'f', 6) + ']';
+    const QByteArray exact = "/MediaBox [0 0 " + QByteArray::number(ExportRenderer::pageWidth, 'f', 6) + ' '
+                             + QByteArray::number(ExportRenderer::pageHeight, 'f', 6) + ']';
+    if (written.size() != exact.size())
+        return false;
+    int found = 0;
+    for (qsizetype at = pdf.indexOf(written); at >= 0; at = pdf.indexOf(written, at + written.size())) {
+        pdf.replace(at, exact.size(), exact);
+        ++found;
+    }
+    return found == pages;
+}
+
+} // namespace
+
+qreal ExportRenderer::imageHeight(qreal textHeight)
+{
+    const qreal height = std::ceil((std::ceil(std::max<qreal>(textHeight, 0)) + imageBodyOrigin.y() + 64) / 32) * 32;
+    return std::min(imageMaximumHeight, height);
+}
+
+QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QString &title, const ExportPage &page)
+{
+    // Pages the editor always shows dark (black, dark custom colours) keep their dark ruling.
+    const bool darkPage = page.background.editorAppearanceIsDark();
+    LaidOutText laidOut = layOut(text, textArea.width(), textArea.height());
+    const int pages = laidOut.layout->pageCount();
+
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly))
+            return {};
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Quillo"));
+        const QPageSize size(QSizeF(pageWidth, pageHeight), QPageSize::Point, QString(), QPageSize::ExactMatch);
+        if (!writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF())))
+            return {};
+        const QSize rounded = size.sizePoints();
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return {};
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QFont numberFont = systemFont(pageNumberPointSize, 400);
+        for (int number = 1; number <= pages; ++number) {
+            if (number > 1 && !writer.newPage())
+                return {};
+            painter.save();
+            // Qt's page runs from its rounded height down; anchor the drawing to the exact top.
+            painter.translate(0, rounded.height() - pageHeight);
+            editor::drawPaper(painter, page.paperStyle, page.background, darkPage,
+                              QRectF(0, 0, pageWidth, pageHeight));
+            painter.save();
+            painter.translate(textArea.topLeft());
+            const qreal top = (number - 1) * textArea.height();
+            drawText(painter, *laidOut.layout, top, top + textArea.height());
+            painter.restore();
+            painter.setFont(numberFont);
+            painter.setPen(QColor::fromRgbF(0.5f, 0.5f, 0.5f));
+            painter.drawText(QRectF(0, pageNumberTop, pageWidth, pageHeight - pageNumberTop),
+                             Qt::AlignHCenter | Qt::AlignTop, QString::number(number));
+            painter.restore();
+        }
+        if (!painter.end())
+            return {};
+        if (!writeExactMediaBoxes(bytes, pages, rounded))
+            return {};
+    }
+    return bytes;
+}
+
+QByteArray ExportRenderer::pngData(const model::AttributedText &text, const QString &title, const ExportPage &page)
+{
+    const bool darkPage = page.background.editorAppearanceIsDark();
+    LaidOutText laidOut = layOut(text, imageColumnWidth, 0);
+    const qreal textHeight = text.isEmpty() ? 0 : laidOut.layout->documentSize().height();
+    const qreal height = imageHeight(textHeight);
+
+    QImage image(QSize(int(imageWidth * imageScale), int(height * imageScale)), QImage::Format_RGBA8888_Premultiplied);
+    if (image.isNull())
+        return {};
+    {
+        QPainter painter(&image);
+        if (!painter.isActive())
+            return {};
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(imageScale, imageScale);
+        editor::drawPaper(painter, page.paperStyle, page.background, darkPage, QRectF(0, 0, imageWidth, height));
+
+        painter.setFont(systemFont(imageTitlePointSize, 700));
+        painter.setPen(darkPage ? Qt::white : Qt::black);
+        painter.drawText(imageTitleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, title);
+
+        painter.save();
+        painter.setClipRect(QRectF(0, 0, imageWidth, height));
+        painter.translate(imageBodyOrigin);
+        drawText(painter, *laidOut.layout, 0, height - imageBodyOrigin.y());
+        painter.restore();
+    }
+
+    return encodePng(image);
+}
+
+} // namespace quillo::exporting

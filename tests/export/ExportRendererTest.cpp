@@ -1,0 +1,282 @@
+#include "export/ExportData.h"
+#include "export/ExportRenderer.h"
+#include "export/PngEncoder.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+using namespace quillo;
+using exporting::ExportPage;
+using exporting::ExportRenderer;
+
+namespace {
+
+// `count` paragraphs of one 32-point line each: "Line 1", "Line 2", …
+model::AttributedText numberedLines(int count)
+{
+    QString text;
+    for (int i = 1; i <= count; ++i)
+        text += QStringLiteral("Line %1%2").arg(i).arg(i < count ? QStringLiteral("\n") : QString());
+    return exporting::normalizedForExport(model::AttributedText(text, model::defaultAttributes()));
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+// The page of a PDF as a picture of `scale` pixels per point.
+QImage renderedPage(const QString &pdf, int page, const QTemporaryDir &dir, int scale = 1)
+{
+    const QString prefix = dir.filePath(QStringLiteral("page%1").arg(page));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(72 * scale),
+                                      QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                      QString::number(page), QStringLiteral("-singlefile"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+bool isRulingBlue(QColor color)
+{
+    return color.blue() > color.red() + 8 && color.blue() < 250;
+}
+
+} // namespace
+
+TEST(ExportRenderer, ImageHeightAddsMarginsAndFollowsTheRulingUpToTheCap)
+{
+    const struct
+    {
+        qreal laidOut;
+        qreal expected;
+    } cases[] = {{500, 704}, {11'900, 12'000}, {0, 192}, {32, 224}, {500.2, 704}, {20'000, 12'000}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ExportRenderer::imageHeight(c.laidOut), c.expected) << c.laidOut;
+}
+
+TEST(ExportRenderer, PictureHasThePageColourTitleAndBodyOnTheRuling)
+{
+    const ExportPage page{model::PaperStyle::lines, model::NoteBackground::custom(0xFFD8B0)};
+    const QByteArray png = ExportRenderer::pngData(numberedLines(3), QStringLiteral("Shopping"), page);
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(png, "PNG"));
+    // 3 lines of 32 points: ceil((96 + 192) / 32) * 32 = 288 points, at scale 2.
+    EXPECT_EQ(image.size(), QSize(1640, 576));
+    // The custom colour exactly, between the rules, and a rule every 32 points.
+    EXPECT_EQ(image.pixelColor(4, 2 * 40).rgb(), QColor(0xFF, 0xD8, 0xB0).rgb());
+    EXPECT_NE(image.pixelColor(4, 2 * 64 - 1).rgb(), QColor(0xFF, 0xD8, 0xB0).rgb());
+    // The title: dark ink in its rectangle; the body from y 128 in its 692-point column.
+    auto hasInk = [&](QRect pointsRect) {
+        for (int y = pointsRect.top() * 2; y < pointsRect.bottom() * 2; ++y)
+            for (int x = pointsRect.left() * 2; x < pointsRect.right() * 2; ++x)
+                if (qGray(image.pixel(x, y)) < 40)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(hasInk(QRect(64, 72, 200, 40)));
+    EXPECT_TRUE(hasInk(QRect(64, 128, 100, 32)));
+    EXPECT_FALSE(hasInk(QRect(0, 0, 63, 288)));
+    EXPECT_FALSE(hasInk(QRect(64, 0, 600, 70)));
+    // Three lines and nothing below them.
+    EXPECT_TRUE(hasInk(QRect(64, 192, 100, 32)));
+    EXPECT_FALSE(hasInk(QRect(64, 226, 600, 60)));
+}
+
+TEST(ExportRenderer, PictureOfAnEmptyNoteAndOfAnEndlessOne)
+{
+    const ExportPage page;
+    QImage empty;
+    ASSERT_TRUE(empty.loadFromData(ExportRenderer::pngData({}, QStringLiteral("Empty"), page), "PNG"));
+    EXPECT_EQ(empty.size(), QSize(1640, 384));
+    QImageReader::setAllocationLimit(256);
+    QImage capped;
+    ASSERT_TRUE(capped.loadFromData(ExportRenderer::pngData(numberedLines(400), QStringLiteral("Long"), page), "PNG"));
+    EXPECT_EQ(capped.size(), QSize(1640, 24'000));
+}
+
+TEST(ExportRenderer, PdfHasExactA4PagesNumberedWithWholeLinesAndTheTitleOnlyInItsInformation)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 22 lines of 32 points fit the 713.8-point text area: 50 lines make 3 pages.
+    const QByteArray pdf = ExportRenderer::pdfData(numberedLines(50), QStringLiteral("Trip & <Plans>"),
+                                                   ExportPage{model::PaperStyle::grid, model::NoteBackground::Kind::mint});
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString path = writeFile(dir, QStringLiteral("note.pdf"), pdf);
+
+    const QString info = run(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << qPrintable(info);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595\\.2 x 841\\.8 pts"))))
+        << qPrintable(info);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Trip & <Plans>\\n")))) << qPrintable(info);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Quillo\\n")))) << qPrintable(info);
+
+    for (int page = 1; page <= 3; ++page) {
+        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"),
+                                                               QString::number(page), QStringLiteral("-l"),
+                                                               QString::number(page), path, QStringLiteral("-")});
+        QStringList lines;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                lines.append(line.trimmed());
+        ASSERT_FALSE(lines.isEmpty()) << page;
+        // Selectable text: this page's lines, in order, then its number at the bottom.
+        const int first = (page - 1) * 22 + 1;
+        EXPECT_EQ(lines.constFirst(), QStringLiteral("Line %1").arg(first)) << qPrintable(text);
+        EXPECT_EQ(lines.constLast(), QString::number(page)) << qPrintable(text);
+        EXPECT_EQ(lines.size(), std::min(22, 50 - first + 1) + 1) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("Trip")));
+    }
+
+    // The paper covers the whole page, ruling included, beyond the text area to every edge.
+    const QImage first = renderedPage(path, 1, dir);
+    // 595.2 points make 596 pixels.
+    ASSERT_EQ(first.size(), QSize(596, 842));
+    const QColor mint = model::NoteBackground(model::NoteBackground::Kind::mint).pageColor(false);
+    EXPECT_LT(std::abs(first.pixelColor(3, 20).green() - mint.green()), 3);
+    bool ruleNearTop = false;
+    bool ruleNearBottom = false;
+    for (int y = 28; y <= 36; ++y)
+        ruleNearTop = ruleNearTop || isRulingBlue(first.pixelColor(10, y));
+    for (int y = 828; y <= 836; ++y)
+        ruleNearBottom = ruleNearBottom || isRulingBlue(first.pixelColor(585, y));
+    EXPECT_TRUE(ruleNearTop);
+    EXPECT_TRUE(ruleNearBottom);
+}
+
+TEST(ExportRenderer, TextRestsOnTheRulingAsInTheEditor)
+{
+    // The text area starts on a rule (64 = 2 × 32): each line's baseline is 7 points above
+    // the next rule, so the ink of "Line" ends on the rows just above it.
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("lines.pdf"),
+                                   ExportRenderer::pdfData(numberedLines(2), QStringLiteral("t"), ExportPage{}));
+    constexpr int scale = 4;
+    const QImage page = renderedPage(path, 1, dir, scale);
+    ASSERT_FALSE(page.isNull());
+    int lowestInk = -1;
+    for (int y = 64 * scale; y < 96 * scale; ++y)
+        for (int x = 57 * scale; x < 100 * scale; ++x)
+            if (qGray(page.pixel(x, y)) < 100)
+                lowestInk = y;
+    EXPECT_NEAR((lowestInk + 1) / qreal(scale), 96 - 7, 0.5);
+}
+
+TEST(ExportRenderer, AnEmptyNoteIsOnePageWithItsNumber)
+{
+    QTemporaryDir dir;
+    const QString path =
+        writeFile(dir, QStringLiteral("empty.pdf"), ExportRenderer::pdfData({}, QStringLiteral("x"), ExportPage{}));
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+    EXPECT_EQ(run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).trimmed(), QStringLiteral("1"));
+}
+
+TEST(ExportData, ColoursTakeTheirLightValuesAndMissingFontsTheSystemFont)
+{
+    model::TextAttributes bare; // no font, no colour
+    model::TextAttributes label = model::defaultAttributes();
+    model::TextAttributes red = model::defaultAttributes();
+    red.foregroundColor = model::TextColor::role(model::ColorRole::red);
+    model::TextAttributes picked = model::defaultAttributes();
+    picked.foregroundColor = model::TextColor::fixed(QColor(10, 200, 30));
+    model::AttributedText text;
+    text.append(QStringLiteral("a"), bare);
+    text.append(QStringLiteral("b"), label);
+    text.append(QStringLiteral("c"), red);
+    text.append(QStringLiteral("d"), picked);
+
+    const model::AttributedText normal = exporting::normalizedForExport(text);
+    const QRgb expected[] = {qRgb(0, 0, 0), qRgb(0, 0, 0), QColor(0xFF3B30).rgb(), qRgb(10, 200, 30)};
+    for (int i = 0; i < 4; ++i) {
+        const model::TextAttributes attributes = normal.attributesAt(i);
+        ASSERT_TRUE(attributes.foregroundColor && !attributes.foregroundColor->isRole()) << i;
+        EXPECT_EQ(attributes.foregroundColor->fixedValue(), expected[i]) << i;
+        ASSERT_TRUE(attributes.font) << i;
+    }
+    EXPECT_EQ(*normal.attributesAt(0).font, model::TextFont::system(17));
+}
+
+TEST(ExportData, LabelTextIsBlackOnLightPagesAndWhiteOnTheBlackPage)
+{
+    // Whatever the application's appearance, label-coloured text takes the value the editor
+    // shows on the page: black on light pages, white on the black one (black text would
+    // vanish there).
+    const struct
+    {
+        model::NoteBackground background;
+        bool whiteInk;
+    } cases[] = {{model::NoteBackground::Kind::paper, false},
+                 {model::NoteBackground::Kind::mint, false},
+                 {model::NoteBackground::Kind::graphite, true},
+                 {model::NoteBackground::custom(0x202020), true}};
+    const model::AttributedText text(QStringLiteral("██████"), model::defaultAttributes());
+    for (const auto &c : cases) {
+        const ExportPage page{model::PaperStyle::plain, c.background};
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(exporting::exportData(text, QStringLiteral("G"), exporting::ExportFormat::image, page)));
+        EXPECT_EQ(image.pixelColor(10, 10).rgb(), page.background.pageColor(false).rgb()) << c.background.rawValue().toStdString();
+        const int ink = qGray(image.pixel(2 * 70, 2 * (128 + 16)));
+        if (c.whiteInk)
+            EXPECT_GT(ink, 215) << c.background.rawValue().toStdString();
+        else
+            EXPECT_LT(ink, 40) << c.background.rawValue().toStdString();
+        // A Word document has no page colour: its text is always black there.
+        EXPECT_FALSE(exporting::exportData(text, QStringLiteral("G"), exporting::ExportFormat::word, page).isEmpty());
+    }
+    EXPECT_EQ(exporting::normalizedForExport(text).attributesAt(0).foregroundColor->fixedValue(), qRgb(0, 0, 0));
+}
+
+TEST(ExportData, PlainTextKeepsCharactersAndDropsAttributes)
+{
+    model::AttributedText text(QStringLiteral("☐ milk\n☑ bread\tx"), model::defaultAttributes());
+    EXPECT_EQ(exporting::exportData(text, QString(), exporting::ExportFormat::text, {}),
+              QStringLiteral("☐ milk\n☑ bread\tx").toUtf8());
+}
+
+TEST(PngEncoder, RoundTripsEveryPixelAcrossBandsAndTransparency)
+{
+    // Tall enough to be compressed in several bands; noise, so rows differ; some pixels
+    // translucent or clear, which the file stores without premultiplication.
+    QImage image(37, 5000, QImage::Format_RGBA8888);
+    quint32 seed = 12345;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525 + 1013904223;
+            const int alpha = (x % 5 == 0) ? int(seed >> 24) : 255;
+            image.setPixelColor(x, y, QColor(int(seed & 0xff), int((seed >> 8) & 0xff), int((seed >> 16) & 0xff), alpha));
+        }
+    const QImage premultiplied = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const QByteArray png = exporting::encodePng(premultiplied);
+    ASSERT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(png, "PNG"));
+    ASSERT_EQ(decoded.size(), image.size());
+    // Compared as premultiplied values: what survives premultiplying is exact.
+    const QImage back = decoded.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    int differences = 0;
+    for (int y = 0; y < image.height(); ++y)
+        differences += std::memcmp(back.constScanLine(y), premultiplied.constScanLine(y), std::size_t(image.width()) * 4) != 0;
+    EXPECT_EQ(differences, 0);
+    EXPECT_TRUE(exporting::encodePng(QImage()).isEmpty());
+}
