@@ -3,6 +3,7 @@
 #include "app/HomeView.h"
 #include "app/QuilloTabBar.h"
 #include "editor/NoteEditorView.h"
+#include "export/ExportMenu.h"
 #include "model/Note.h"
 #include "model/NoteRecovery.h"
 #include "model/NoteStore.h"
@@ -10,7 +11,7 @@
 #include "ui/NoticeBar.h"
 
 #include <QFileInfo>
-
+#include <QPointer>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -84,10 +85,31 @@ void ContentView::openNote(model::Note *note)
     goBack();
     m_editor = new editor::NoteEditorView(note, &m_preferences, m_navigation);
     m_editor->setOnBack([this] { goBack(); });
+    attachExportMenu(m_editor);
     m_navigation->addWidget(m_editor);
     m_navigation->setCurrentWidget(m_editor);
     connect(m_editor, &editor::NoteEditorView::shownTitleChanged, this, &ContentView::navigationTitleChanged);
     Q_EMIT navigationTitleChanged(m_editor->shownTitle());
+}
+
+void ContentView::attachExportMenu(editor::NoteEditorView *screen)
+{
+    QPointer<editor::NoteEditorView> guarded(screen);
+    auto *menu = new exporting::ExportMenu(
+        [guarded] {
+            exporting::ExportMenuItems items;
+            if (!guarded || !guarded->note())
+                return items;
+            model::Note *note = guarded->note();
+            // The title as it stands in the title field, typed or not yet saved.
+            const QString shown = guarded->shownTitle().trimmed();
+            items.title = shown.isEmpty() ? note->title() : shown;
+            items.page = {note->paperStyle(), note->background()};
+            items.content = [guarded] { return guarded ? guarded->exportContent() : model::AttributedText(); };
+            return items;
+        },
+        screen);
+    screen->setExportMenu(menu);
 }
 
 void ContentView::goBack()

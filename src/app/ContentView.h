@@ -74,6 +74,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Gives the editor screen its Export menu, made from the screen's live title and text.
+    void attachExportMenu(editor::NoteEditorView *screen);
     void placeTabBar();
     bool restoreRecoveredNotes(const QStringList &files);
 

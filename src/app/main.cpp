@@ -1,5 +1,6 @@
 #include "app/ContentView.h"
 #include "app/NewNoteKind.h"
+#include "app/CommandLineExport.h"
 #include "app/QuilloApp.h"
 #include "app/SignalHandler.h"
 #include "app/SingleInstance.h"
@@ -140,6 +141,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption appearanceOption(
         QStringLiteral("appearance"), QStringLiteral("With --screenshot: system, light or dark."),
         QStringLiteral("appearance"));
+    const QCommandLineOption exportOption(
+        QStringLiteral("export"),
+        QStringLiteral("With --open: write the note as <format> (pdf, image, word or text) and exit, "
+                       "without a window."),
+        QStringLiteral("format"));
+    const QCommandLineOption outputOption(
+        QStringLiteral("output"),
+        QStringLiteral("With --export: the file to write (default: the note's title and the format's "
+                       "extension, in the current folder)."),
+        QStringLiteral("path"));
     parser.addOption(helpOption);
     parser.addOption(dataDirOption);
     parser.addOption(newOption);
@@ -147,6 +158,8 @@ int main(int argc, char *argv[])
     parser.addOption(screenshotOption);
     parser.addOption(sizeOption);
     parser.addOption(appearanceOption);
+    parser.addOption(exportOption);
+    parser.addOption(outputOption);
 
     QString usage = parser.helpText();
     usage.replace(QStringLiteral("<executable_name>"), QStringLiteral("quillo"));
@@ -173,6 +186,20 @@ int main(int argc, char *argv[])
     // An empty folder would quietly mean the default one, with the user's real notes.
     if (parser.isSet(dataDirOption) && parser.value(dataDirOption).isEmpty())
         return fail(QStringLiteral("--data-dir wants a folder"));
+    std::optional<exporting::ExportFormat> exportFormat;
+    if (parser.isSet(exportOption)) {
+        exportFormat = exporting::exportFormatFromRawValue(parser.value(exportOption));
+        if (!exportFormat)
+            return fail(QStringLiteral("--export wants pdf, image, word or text"));
+        if (!parser.isSet(openOption))
+            return fail(QStringLiteral("--export wants the note's title with --open"));
+        if (parser.isSet(newOption) || parser.isSet(screenshotOption))
+            return fail(QStringLiteral("--export cannot be used with --new or --screenshot"));
+    } else if (parser.isSet(outputOption)) {
+        return fail(QStringLiteral("--output goes with --export"));
+    }
+    if (exportFormat && parser.isSet(outputOption) && parser.value(outputOption).isEmpty())
+        return fail(QStringLiteral("--output wants a file"));
     const bool screenshot = parser.isSet(screenshotOption);
     if (!screenshot && (parser.isSet(sizeOption) || parser.isSet(appearanceOption)))
         return fail(QStringLiteral("--size and --appearance go with --screenshot"));
@@ -196,7 +223,10 @@ int main(int argc, char *argv[])
     if (screenshot && !parser.value(screenshotOption).endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         return fail(QStringLiteral("--screenshot wants a .png file"));
 
-    // A screenshot needs no screen: without one it renders offscreen.
+    // A screenshot needs no screen: without one it renders offscreen. An export never shows
+    // anything and never uses one.
+    if (exportFormat)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (screenshot && !hasDisplay())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!hasDisplay()) {
@@ -222,6 +252,17 @@ int main(int argc, char *argv[])
     QDir().mkpath(dataFolder);
     const std::optional<QString> openTitle =
         parser.isSet(openOption) ? std::optional(parser.value(openOption)) : std::nullopt;
+
+    // An export only reads the store, like a running Quillo's other readers, and needs no lock.
+    if (exportFormat) {
+        QString error;
+        const auto store = model::NoteStore::open(dataDirectory, &error);
+        if (!store) {
+            std::fprintf(stderr, "quillo: %s\n", qPrintable(error));
+            return 1;
+        }
+        return app::exportFromCommandLine(*store, *exportFormat, *openTitle, parser.value(outputOption));
+    }
 
     // One Quillo per data folder. A screenshot that only reads needs no lock; one that
     // makes a note does, and never hands over.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <tuple>
 
 using namespace quillo;
 
@@ -266,4 +267,83 @@ TEST(ProcessTest, BadArgumentsAreRefused)
     ASSERT_TRUE(small.finished);
     EXPECT_EQ(small.exitCode, 0) << small.errorOutput.toStdString();
     EXPECT_TRUE(QFileInfo::exists(shot));
+}
+
+TEST(ProcessTest, ExportsTheNewestNoteOfATitleFromTheCommandLine)
+{
+    QTemporaryDir dir;
+    {
+        auto store = model::NoteStore::open(dir.path());
+        const struct
+        {
+            QString text;
+            qint64 modified;
+        } notes[] = {{QStringLiteral("older"), 1'600'000'000'000}, {QStringLiteral("newer ☐ box"), 1'700'000'000'000}};
+        for (const auto &n : notes) {
+            auto note = std::make_unique<model::Note>(QStringLiteral("Trip: plan/ideas"), QString(), std::nullopt,
+                                                      model::PaperStyle::lines);
+            note->updateContent(model::AttributedText(n.text, model::defaultAttributes()));
+            note->setModifiedAt(QDateTime::fromMSecsSinceEpoch(n.modified));
+            store->insert(std::move(note));
+        }
+    }
+    auto exportNote = [&](const QStringList &more, const QString &workingFolder = QString()) {
+        QProcess process;
+        // No display at all: an export never needs one.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(environment);
+        if (!workingFolder.isEmpty())
+            process.setWorkingDirectory(workingFolder);
+        process.start(QStringLiteral(QUILLO_BINARY),
+                      QStringList{QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--open"),
+                                  QStringLiteral("Trip: plan/ideas")} + more);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return std::make_tuple(process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
+                               QString::fromLocal8Bit(process.readAllStandardError()));
+    };
+
+    // Without --output: the sanitised title in the current folder; the newest note's text.
+    QDir(dir.path()).mkpath(QStringLiteral("out"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const auto [code, printed, errors] = exportNote({QStringLiteral("--export"), QStringLiteral("text")}, out);
+    EXPECT_EQ(code, 0) << errors.toStdString();
+    const QString expected = QDir(out).filePath(QStringLiteral("Trip- plan-ideas.txt"));
+    EXPECT_EQ(printed, expected);
+    QFile text(expected);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll(), QStringLiteral("newer ☐ box").toUtf8());
+
+    const QString pdf = dir.filePath(QStringLiteral("note.pdf"));
+    const auto [pdfCode, pdfPrinted, pdfErrors] =
+        exportNote({QStringLiteral("--export"), QStringLiteral("pdf"), QStringLiteral("--output"), pdf});
+    EXPECT_EQ(pdfCode, 0) << pdfErrors.toStdString();
+    EXPECT_EQ(pdfPrinted, pdf);
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("%PDF-"));
+
+    // A failed write and a title that matches nothing: one line on standard error, status 1,
+    // and no file.
+    const QString blocked = dir.filePath(QStringLiteral("missing-folder/note.docx"));
+    const auto [failCode, failPrinted, failErrors] =
+        exportNote({QStringLiteral("--export"), QStringLiteral("word"), QStringLiteral("--output"), blocked});
+    EXPECT_EQ(failCode, 1);
+    EXPECT_TRUE(failErrors.contains(QStringLiteral("cannot write"))) << failErrors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(blocked));
+    const Finished unknown = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--export"),
+                                        QStringLiteral("pdf"), QStringLiteral("--open"), QStringLiteral("Nothing")});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.errorOutput.contains(QStringLiteral("no note is titled \"Nothing\"")));
+
+    // Usage errors: status 2 and the usage.
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("--export"), QStringLiteral("PDF"), QStringLiteral("--open"), QStringLiteral("x")},
+          QStringList{QStringLiteral("--export"), QStringLiteral("pdf")},
+          QStringList{QStringLiteral("--output"), pdf}}) {
+        const Finished bad = runQuillo(QStringList{QStringLiteral("--data-dir"), dir.path()} + arguments);
+        EXPECT_EQ(bad.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(bad.errorOutput.contains(QStringLiteral("Usage: quillo")));
+    }
 }
