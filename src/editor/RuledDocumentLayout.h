@@ -70,6 +70,9 @@ public:
     bool isLayoutComplete() const { return m_firstDirty >= blockCount(); }
     // Lays out everything that is still waiting for idle time.
     void finishLayout() const;
+    // Lays out at least the blocks that start above `y` (document coordinates); the
+    // heights below stay estimates until something asks for them.
+    void layOutTo(qreal y) const { ensureLaidOutToY(y - m_topInset); }
 
     void draw(QPainter *painter, const PaintContext &context) override;
     int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;

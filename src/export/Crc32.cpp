@@ -44,8 +44,8 @@ quint32 crc32(QByteArrayView data)
     for (; remaining >= 8; remaining -= 8, p += 8) {
         const quint32 low = qFromLittleEndian<quint32>(p) ^ crc;
         const quint32 high = qFromLittleEndian<quint32>(p + 4);
-        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24]
-              ^ t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+              t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
     }
     for (; remaining > 0; --remaining, ++p)
         crc = (crc >> 8) ^ t[0][(crc ^ quint8(*p)) & 0xFF];

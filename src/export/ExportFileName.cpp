@@ -20,8 +20,10 @@ bool isReservedInFileNames(QChar c)
     case u'"':
     case u'<':
     case u'>':
-    case u':': return true;
-    default: return false;
+    case u':':
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -37,8 +39,9 @@ qsizetype codePointPrefix(QStringView name, qsizetype budget)
     qsizetype end = 0;
     while (end < name.size()) {
         const qsizetype next =
-            (name[end].isHighSurrogate() && end + 1 < name.size() && name[end + 1].isLowSurrogate()) ? end + 2
-                                                                                                   : end + 1;
+            (name[end].isHighSurrogate() && end + 1 < name.size() && name[end + 1].isLowSurrogate())
+                ? end + 2
+                : end + 1;
         used += utf8Length(name.sliced(end, next - end));
         if (used > budget)
             break;
@@ -47,10 +50,10 @@ qsizetype codePointPrefix(QStringView name, qsizetype budget)
     return end;
 }
 
-// Qt 6.4 reports a grapheme boundary after every code point of Myanmar text, which would
-// strand a consonant without its medials, vowels or asat. A cut is therefore also refused
-// before a combining mark, after a virama (it stacks the next consonant onto this one)
-// and after a zero-width joiner.
+// Qt 6.4 reports grapheme boundaries inside Myanmar clusters (between a consonant and its
+// medials, vowels or asat), where a cut would strand the consonant. A cut is therefore
+// also refused before a combining mark, after a virama (it stacks the next consonant onto
+// this one) and after a zero-width joiner.
 bool keepsClustersWhole(QStringView name, qsizetype position)
 {
     if (position <= 0 || position >= name.size())
@@ -65,8 +68,10 @@ bool keepsClustersWhole(QStringView name, qsizetype position)
     switch (QChar::category(next)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing: return false;
-    default: break;
+    case QChar::Mark_Enclosing:
+        return false;
+    default:
+        break;
     }
     return before != u'\u1039' && before != u'\u200D';
 }

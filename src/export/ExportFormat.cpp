@@ -10,10 +10,14 @@ QList<ExportFormat> allExportFormats()
 QString rawValue(ExportFormat format)
 {
     switch (format) {
-    case ExportFormat::pdf: return QStringLiteral("pdf");
-    case ExportFormat::image: return QStringLiteral("image");
-    case ExportFormat::word: return QStringLiteral("word");
-    case ExportFormat::text: return QStringLiteral("text");
+    case ExportFormat::pdf:
+        return QStringLiteral("pdf");
+    case ExportFormat::image:
+        return QStringLiteral("image");
+    case ExportFormat::word:
+        return QStringLiteral("word");
+    case ExportFormat::text:
+        return QStringLiteral("text");
     }
     return QStringLiteral("pdf");
 }
@@ -31,10 +35,14 @@ std::optional<ExportFormat> exportFormatFromRawValue(QStringView raw)
 QString label(ExportFormat format)
 {
     switch (format) {
-    case ExportFormat::pdf: return QStringLiteral("PDF");
-    case ExportFormat::image: return QStringLiteral("Image");
-    case ExportFormat::word: return QStringLiteral("Word Document");
-    case ExportFormat::text: return QStringLiteral("Plain Text");
+    case ExportFormat::pdf:
+        return QStringLiteral("PDF");
+    case ExportFormat::image:
+        return QStringLiteral("Image");
+    case ExportFormat::word:
+        return QStringLiteral("Word Document");
+    case ExportFormat::text:
+        return QStringLiteral("Plain Text");
     }
     return {};
 }
@@ -42,10 +50,14 @@ QString label(ExportFormat format)
 QString symbolName(ExportFormat format)
 {
     switch (format) {
-    case ExportFormat::pdf: return QStringLiteral("doc.richtext");
-    case ExportFormat::image: return QStringLiteral("photo");
-    case ExportFormat::word: return QStringLiteral("doc.text");
-    case ExportFormat::text: return QStringLiteral("text.alignleft");
+    case ExportFormat::pdf:
+        return QStringLiteral("doc.richtext");
+    case ExportFormat::image:
+        return QStringLiteral("photo");
+    case ExportFormat::word:
+        return QStringLiteral("doc.text");
+    case ExportFormat::text:
+        return QStringLiteral("text.alignleft");
     }
     return {};
 }
@@ -53,10 +65,14 @@ QString symbolName(ExportFormat format)
 QString fileExtension(ExportFormat format)
 {
     switch (format) {
-    case ExportFormat::pdf: return QStringLiteral("pdf");
-    case ExportFormat::image: return QStringLiteral("png");
-    case ExportFormat::word: return QStringLiteral("docx");
-    case ExportFormat::text: return QStringLiteral("txt");
+    case ExportFormat::pdf:
+        return QStringLiteral("pdf");
+    case ExportFormat::image:
+        return QStringLiteral("png");
+    case ExportFormat::word:
+        return QStringLiteral("docx");
+    case ExportFormat::text:
+        return QStringLiteral("txt");
     }
     return {};
 }
@@ -64,13 +80,16 @@ QString fileExtension(ExportFormat format)
 QString mimeType(ExportFormat format)
 {
     switch (format) {
-    case ExportFormat::pdf: return QStringLiteral("application/pdf");
-    case ExportFormat::image: return QStringLiteral("image/png");
+    case ExportFormat::pdf:
+        return QStringLiteral("application/pdf");
+    case ExportFormat::image:
+        return QStringLiteral("image/png");
     case ExportFormat::word:
         return QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document");
     // The plain name, not "text/plain;charset=utf-8": file dialogs and the type database
     // match MIME filters by name and know no parameters. The text is always UTF-8.
-    case ExportFormat::text: return QStringLiteral("text/plain");
+    case ExportFormat::text:
+        return QStringLiteral("text/plain");
     }
     return {};
 }

@@ -34,7 +34,8 @@ struct LaidOutText
 
 // The text in a document of its own with the ruled layout, in a column `columnWidth` wide,
 // on pages `pageHeight` high (0: one endless page), with no insets above or below.
-LaidOutText layOut(const model::AttributedText &text, qreal columnWidth, qreal pageHeight)
+// Everything is laid out, or, with `layoutLimit`, at least what starts above it.
+LaidOutText layOut(const model::AttributedText &text, qreal columnWidth, qreal pageHeight, qreal layoutLimit = -1)
 {
     LaidOutText result;
     result.document = std::make_unique<QTextDocument>();
@@ -52,7 +53,10 @@ LaidOutText layOut(const model::AttributedText &text, qreal columnWidth, qreal p
     document.setDocumentLayout(result.layout);
     document.setPageSize(QSizeF(columnWidth + 2 * kColumnMargin, -1));
     editor::setDocumentContent(document, text);
-    result.layout->finishLayout();
+    if (layoutLimit >= 0)
+        result.layout->layOutTo(layoutLimit);
+    else
+        result.layout->finishLayout();
     return result;
 }
 
@@ -163,7 +167,9 @@ QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QStr
 QByteArray ExportRenderer::pngData(const model::AttributedText &text, const QString &title, const ExportPage &page)
 {
     const bool darkPage = page.background.editorAppearanceIsDark();
-    LaidOutText laidOut = layOut(text, imageColumnWidth, 0);
+    // Text below the picture's greatest height is never drawn: the layout stops there. Once
+    // it does, the laid-out part alone is taller than the cap allows, so the height is exact.
+    LaidOutText laidOut = layOut(text, imageColumnWidth, 0, imageMaximumHeight);
     const qreal textHeight = text.isEmpty() ? 0 : laidOut.layout->documentSize().height();
     const qreal height = imageHeight(textHeight);
 

@@ -86,8 +86,8 @@ bool isPlainAscii(QStringView text)
     unsigned special = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = units[i];
-        special |= unsigned(char16_t(c - 0x20) > 0x5E) | unsigned(c == u'&') | unsigned(c == u'<')
-                   | unsigned(c == u'>') | unsigned(c == u'"') | unsigned(c == u'\'');
+        special |= unsigned(char16_t(c - 0x20) > 0x5E) | unsigned(c == u'&') | unsigned(c == u'<') |
+                   unsigned(c == u'>') | unsigned(c == u'"') | unsigned(c == u'\'');
     }
     return special == 0;
 }
@@ -151,12 +151,23 @@ public:
                 }
                 std::string_view entity;
                 switch (c) {
-                case '&': entity = "&amp;"; break;
-                case '<': entity = "&lt;"; break;
-                case '>': entity = "&gt;"; break;
-                case '"': entity = "&quot;"; break;
-                case '\'': entity = "&apos;"; break;
-                default: continue; // other C0 controls: dropped
+                case '&':
+                    entity = "&amp;";
+                    break;
+                case '<':
+                    entity = "&lt;";
+                    break;
+                case '>':
+                    entity = "&gt;";
+                    break;
+                case '"':
+                    entity = "&quot;";
+                    break;
+                case '\'':
+                    entity = "&apos;";
+                    break;
+                default:
+                    continue; // other C0 controls: dropped
                 }
                 memcpy(out, entity.data(), entity.size());
                 out += entity.size();
@@ -208,8 +219,8 @@ std::optional<std::array<int, 3>> rgbBytes(const QColor &color)
 {
     if (!color.isValid())
         return std::nullopt;
-    // Extended RGB components may lie outside 0…1 and are clamped below; every other
-    // spec converts to 16-bit RGB, which keeps 8-bit values exact.
+    // Extended RGB components may lie outside 0…1 and are clamped below; colours of every
+    // other model convert to 16-bit RGB, which keeps 8-bit values exact.
     const QColor rgb = color.spec() == QColor::ExtendedRgb ? color : color.toRgb();
     const auto byte = [](float component) {
         return component <= 0 ? 0 : int(rounded(double(std::min(component, 1.0f)) * 255.0));
@@ -238,24 +249,20 @@ void appendParagraphProperties(Utf8Buffer &out, const ParagraphStyle *style)
         out.append(R"(" w:lineRule="auto"/>)");
     }
     switch (style->alignment) {
-    case model::TextAlignment::justified: out.append(R"(<w:jc w:val="both"/>)"); break;
-    case model::TextAlignment::center: out.append(R"(<w:jc w:val="center"/>)"); break;
-    case model::TextAlignment::right: out.append(R"(<w:jc w:val="right"/>)"); break;
+    case model::TextAlignment::justified:
+        out.append(R"(<w:jc w:val="both"/>)");
+        break;
+    case model::TextAlignment::center:
+        out.append(R"(<w:jc w:val="center"/>)");
+        break;
+    case model::TextAlignment::right:
+        out.append(R"(<w:jc w:val="right"/>)");
+        break;
     case model::TextAlignment::natural:
-    case model::TextAlignment::left: break;
+    case model::TextAlignment::left:
+        break;
     }
     out.append("</w:pPr>");
-}
-
-bool isMyanmarScript(char16_t c)
-{
-    // All three blocks lie in the BMP, so UTF-16 units suffice; surrogates never match.
-    return (c >= 0x1000 && c <= 0x109F) || (c >= 0xA9E0 && c <= 0xA9FF) || (c >= 0xAA60 && c <= 0xAA7F);
-}
-
-bool hasMyanmarScript(QStringView text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return isMyanmarScript(c.unicode()); });
 }
 
 bool isContentBreak(char16_t c)
@@ -263,8 +270,9 @@ bool isContentBreak(char16_t c)
     return c == u'\t' || c == u'\u2028';
 }
 
-// What a run's text needs besides plain escaping, found in one pass. The loop has no
-// branches or early exit, so the compiler turns it into vector instructions.
+// What a run's text needs besides plain escaping, found in one pass: a character of the
+// Myanmar blocks (all in the BMP, so UTF-16 units suffice), a tab or a line separator.
+// The loop has no branches or early exit, so the compiler turns it into vector instructions.
 struct RunTextTraits
 {
     bool myanmarScript = false;
@@ -277,8 +285,8 @@ struct RunTextTraits
         unsigned breaks = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = units[i];
-            myanmar |= unsigned(char16_t(c - 0x1000) <= 0x9F) | unsigned(char16_t(c - 0xA9E0) <= 0x1F)
-                       | unsigned(char16_t(c - 0xAA60) <= 0x1F);
+            myanmar |= unsigned(char16_t(c - 0x1000) <= 0x9F) | unsigned(char16_t(c - 0xA9E0) <= 0x1F) |
+                       unsigned(char16_t(c - 0xAA60) <= 0x1F);
             breaks |= unsigned(c == u'\t') | unsigned(c == u'\u2028');
         }
         myanmarScript = myanmar != 0;
@@ -494,8 +502,8 @@ QByteArray corePropertiesPart(const QString &title)
 QByteArray documentPart(const AttributedText &text)
 {
     // Room for the text and typical markup per run; the buffer doubles if a note needs more.
-    Utf8Buffer out(qsizetype(xmlDeclaration.size() + documentHead.size() + documentTail.size())
-                   + text.length() * 3 / 2 + qsizetype(text.runs().size()) * 200 + 64);
+    Utf8Buffer out(qsizetype(xmlDeclaration.size() + documentHead.size() + documentTail.size()) +
+                   text.length() * 3 / 2 + qsizetype(text.runs().size()) * 200 + 64);
     out.append(xmlDeclaration);
     out.append(documentHead);
     appendParagraphs(out, text);
@@ -548,7 +556,7 @@ QString WordDocumentWriter::paragraphProperties(const std::optional<ParagraphSty
 QString WordDocumentWriter::runProperties(const TextAttributes &attributes, QStringView runText)
 {
     Utf8Buffer out(0);
-    appendRunProperties(out, attributes, hasMyanmarScript(runText));
+    appendRunProperties(out, attributes, RunTextTraits(runText).myanmarScript);
     return QString::fromUtf8(out.take());
 }
 
@@ -568,7 +576,7 @@ QString WordDocumentWriter::xmlEscaped(QStringView text)
 
 bool WordDocumentWriter::containsMyanmarScript(QStringView text)
 {
-    return hasMyanmarScript(text);
+    return RunTextTraits(text).myanmarScript;
 }
 
 std::optional<QString> WordDocumentWriter::hexColor(const model::TextColor &color)

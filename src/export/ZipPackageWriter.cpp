@@ -65,7 +65,9 @@ QString ZipPackageWriter::limitViolation(const std::vector<EntrySize> &sizes)
                 .arg(i)
                 .arg(size.nameBytes);
         if (size.dataBytes > maximumSizeOrOffset)
-            return QStringLiteral("entry %1 has %2 bytes, more than an entry can have").arg(i).arg(size.dataBytes);
+            return QStringLiteral("entry %1 has %2 bytes, more than an entry can have")
+                .arg(i)
+                .arg(size.dataBytes);
         if (offset > maximumSizeOrOffset)
             return QStringLiteral("entry %1 would start at byte %2, beyond the reach of an offset")
                 .arg(i)

@@ -65,10 +65,15 @@ TEST(ExportFileName, LongNamesAreShortenedToWholeClustersWithinTheByteLimit)
     }
 }
 
-TEST(ExportFileName, ShorteningDoesNotLeaveABlankBeforeTheExtension)
+TEST(ExportFileName, ShorteningLeavesNoBlankAndKeepsPartOfAnOversizedCluster)
 {
     const QString title = QString(250, u'a') % u' ' % QString(50, u'b');
     EXPECT_EQ(exportFileName(title, ExportFormat::pdf), QString(250, u'a') % u".pdf");
+
+    // One letter with 300 combining marks is a single cluster beyond the limit: it is cut
+    // between code points (1 + 125 × 2 = 251 bytes) rather than dropped.
+    QString marks(300, QChar(0x0301));
+    EXPECT_EQ(exportFileName(u'e' % marks, ExportFormat::pdf), u'e' % marks.left(125) % u".pdf");
 }
 
 TEST(ExportFormat, PropertiesInMenuOrder)
@@ -83,7 +88,8 @@ TEST(ExportFormat, PropertiesInMenuOrder)
         {ExportFormat::image, "image", "Image", "photo", "png", "image/png", "Image (*.png)"},
         {ExportFormat::word, "word", "Word Document", "doc.text", "docx",
          "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "Word Document (*.docx)"},
-        {ExportFormat::text, "text", "Plain Text", "text.alignleft", "txt", "text/plain", "Plain Text (*.txt)"},
+        {ExportFormat::text, "text", "Plain Text", "text.alignleft", "txt", "text/plain",
+         "Plain Text (*.txt)"},
     };
     QList<ExportFormat> order;
     for (const Row &row : rows) {

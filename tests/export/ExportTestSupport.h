@@ -39,8 +39,8 @@ inline ::testing::AssertionResult runTool(const QString &program, const QStringL
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
-        return ::testing::AssertionFailure() << program.toStdString() << " did not run: "
-                                             << process.errorString().toStdString();
+        return ::testing::AssertionFailure()
+               << program.toStdString() << " did not run: " << process.errorString().toStdString();
     run->exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run->output = process.readAllStandardOutput();
     run->errors = process.readAllStandardError();

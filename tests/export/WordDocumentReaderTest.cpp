@@ -77,7 +77,9 @@ TEST(ExportWordReader, WordProcessorLibraryReadsTheNoteBack)
                      .size = 24}},
          .alignment = 1},
         {.style = body,
-         .pieces = {{.text = QStringLiteral("Hello "), .attributes = attributes(georgia(), black), .font = u"Georgia"_s},
+         .pieces = {{.text = QStringLiteral("Hello "),
+                     .attributes = attributes(georgia(), black),
+                     .font = u"Georgia"_s},
                     {.text = QStringLiteral("bold"),
                      .attributes = attributes(georgia(700), black),
                      .bold = true,
@@ -93,14 +95,24 @@ TEST(ExportWordReader, WordProcessorLibraryReadsTheNoteBack)
                     {.text = QStringLiteral(" blue"),
                      .attributes = attributes(TextFont::system(17), TextColor::role(ColorRole::blue)),
                      .color = u"007AFF"_s},
-                    {.text = QStringLiteral("\ttab"), .attributes = attributes(TextFont::system(12.5), label), .size = 12.5}}},
+                    {.text = QStringLiteral("\ttab"),
+                     .attributes = attributes(TextFont::system(12.5), label),
+                     .size = 12.5}}},
         {.style = body,
-         .pieces = {{.text = QStringLiteral("မြန်မာစာ"), .attributes = attributes(TextFont::system(17), label), .font = myanmar}}},
+         .pieces = {{.text = QStringLiteral("မြန်မာစာ"),
+                     .attributes = attributes(TextFont::system(17), label),
+                     .font = myanmar}}},
         {.style = body,
-         .pieces = {{.text = QStringLiteral("ကညီကျိာ်"), .attributes = attributes(georgia(), black), .font = myanmar}}},
-        {.style = body, .pieces = {{.text = QStringLiteral("☐ buy milk"), .attributes = attributes(TextFont::system(17), label)}}},
+         .pieces = {{.text = QStringLiteral("ကညီကျိာ်"),
+                     .attributes = attributes(georgia(), black),
+                     .font = myanmar}}},
         {.style = body,
-         .pieces = {{.text = QStringLiteral("☑ done"), .attributes = attributes(TextFont::system(17), label, 1), .strike = true}}},
+         .pieces = {{.text = QStringLiteral("☐ buy milk"),
+                     .attributes = attributes(TextFont::system(17), label)}}},
+        {.style = body,
+         .pieces = {{.text = QStringLiteral("☑ done"),
+                     .attributes = attributes(TextFont::system(17), label, 1),
+                     .strike = true}}},
     };
 
     AttributedText note;
@@ -125,9 +137,10 @@ TEST(ExportWordReader, WordProcessorLibraryReadsTheNoteBack)
             separator.paragraphStyle = paragraphs[p].style;
             note.append(QStringLiteral("\n"), separator);
         }
-        expected.append(QJsonObject{
-            {u"alignment"_s, paragraphs[p].alignment < 0 ? QJsonValue() : QJsonValue(paragraphs[p].alignment)},
-            {u"runs"_s, runs}});
+        expected.append(
+            QJsonObject{{u"alignment"_s,
+                         paragraphs[p].alignment < 0 ? QJsonValue() : QJsonValue(paragraphs[p].alignment)},
+                        {u"runs"_s, runs}});
     }
     const QString title = QStringLiteral("Tom & Jerry <3 ကညီ");
 
@@ -167,14 +180,16 @@ print(json.dumps({"names": zipfile.ZipFile(sys.argv[1]).namelist(), "title": cor
     ASSERT_EQ(python.exitCode, 0) << python.errors.toStdString();
     const QJsonObject read = QJsonDocument::fromJson(python.output).object();
 
-    EXPECT_EQ(read.value(u"names").toArray(),
-              QJsonArray({u"[Content_Types].xml"_s, u"_rels/.rels"_s, u"docProps/core.xml"_s, u"word/document.xml"_s}));
+    EXPECT_EQ(read.value(u"names").toArray(), QJsonArray({u"[Content_Types].xml"_s, u"_rels/.rels"_s,
+                                                          u"docProps/core.xml"_s, u"word/document.xml"_s}));
     EXPECT_EQ(read.value(u"title").toString(), title);
     EXPECT_EQ(read.value(u"creator").toString(), u"Quillo");
     const QJsonArray readParagraphs = read.value(u"paragraphs").toArray();
     ASSERT_EQ(readParagraphs.size(), expected.size()) << python.output.toStdString();
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(readParagraphs.at(i).toObject(), expected.at(i).toObject())
-            << "paragraph " << i << "\nread:     " << QJsonDocument(readParagraphs.at(i).toObject()).toJson(QJsonDocument::Compact).toStdString()
-            << "\nexpected: " << QJsonDocument(expected.at(i).toObject()).toJson(QJsonDocument::Compact).toStdString();
+            << "paragraph " << i << "\nread:     "
+            << QJsonDocument(readParagraphs.at(i).toObject()).toJson(QJsonDocument::Compact).toStdString()
+            << "\nexpected: "
+            << QJsonDocument(expected.at(i).toObject()).toJson(QJsonDocument::Compact).toStdString();
 }

@@ -58,7 +58,8 @@ QString run(const QString &text)
     return u"<w:r>" % t(text) % u"</w:r>";
 }
 
-const QString exact640 = QStringLiteral(R"(<w:pPr><w:spacing w:after="0" w:line="640" w:lineRule="exact"/></w:pPr>)");
+const QString exact640 =
+    QStringLiteral(R"(<w:pPr><w:spacing w:after="0" w:line="640" w:lineRule="exact"/></w:pPr>)");
 const QString centered240 = QStringLiteral(
     R"(<w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/><w:jc w:val="center"/></w:pPr>)");
 
@@ -82,7 +83,8 @@ TEST(ExportWordDocument, FixedPartsHaveTheirExactLengths)
 
     for (const QString &part : {WordDocumentWriter::contentTypesXML(), WordDocumentWriter::relationshipsXML(),
                                 QString::fromUtf8(core), QString::fromUtf8(document)})
-        EXPECT_TRUE(part.startsWith(u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<")) << part.left(80).toStdString();
+        EXPECT_TRUE(part.startsWith(u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<"))
+            << part.left(80).toStdString();
 }
 
 TEST(ExportWordDocument, TitleIsEscapedIntoTheCoreProperties)
@@ -99,7 +101,8 @@ TEST(ExportWordDocument, ParagraphsFollowSeparatorsAndRuns)
     const TextAttributes centered = withParagraph(ParagraphStyle{.alignment = TextAlignment::center});
     TextAttributes bold = withFont(TextFont::system(12, 700));
     bold.paragraphStyle = ParagraphStyle::fixedLineHeight(32);
-    const QString boldProperties = QStringLiteral(R"(<w:rPr><w:b/><w:bCs/><w:sz w:val="24"/><w:szCs w:val="24"/></w:rPr>)");
+    const QString boldProperties =
+        QStringLiteral(R"(<w:rPr><w:b/><w:bCs/><w:sz w:val="24"/><w:szCs w:val="24"/></w:rPr>)");
 
     struct Case
     {
@@ -117,17 +120,30 @@ TEST(ExportWordDocument, ParagraphsFollowSeparatorsAndRuns)
         {"lone line feed", build({{QStringLiteral("\n"), centered}}), u"<w:p>" % centered240 % u"</w:p>"},
         // The empty paragraph takes the style of its own separator, not the one before.
         {"two line feeds", build({{QStringLiteral("a\n"), plain}, {QStringLiteral("\nb"), centered}}),
-         u"<w:p>" % exact640 % run(QStringLiteral("a")) % u"</w:p><w:p>" % centered240 % u"</w:p><w:p>"
-             % centered240 % run(QStringLiteral("b")) % u"</w:p>"},
+         u"<w:p>" % exact640 % run(QStringLiteral("a")) % u"</w:p><w:p>" % centered240 % u"</w:p><w:p>" %
+             centered240 % run(QStringLiteral("b")) % u"</w:p>"},
         {"every separator", build({{QStringLiteral("a\rb\r\nc\u2029d\r"), plain}}),
-         u"<w:p>" % exact640 % run(QStringLiteral("a")) % u"</w:p><w:p>" % exact640 % run(QStringLiteral("b"))
-             % u"</w:p><w:p>" % exact640 % run(QStringLiteral("c")) % u"</w:p><w:p>" % exact640
-             % run(QStringLiteral("d")) % u"</w:p>"},
-        {"runs cut at paragraph ends", build({{QStringLiteral("x"), plain}, {QStringLiteral("ab\ncd"), bold}}),
-         u"<w:p>" % exact640 % run(QStringLiteral("x")) % u"<w:r>" % boldProperties % t(QStringLiteral("ab"))
-             % u"</w:r></w:p><w:p>" % exact640 % u"<w:r>" % boldProperties % t(QStringLiteral("cd"))
-             % u"</w:r></w:p>"},
-        {"control character dropped, markup escaped", build({{QStringLiteral("a\u0007<&>\"'"), TextAttributes()}}),
+         u"<w:p>" % exact640 % run(QStringLiteral("a")) % u"</w:p><w:p>" % exact640 %
+             run(QStringLiteral("b")) % u"</w:p><w:p>" % exact640 % run(QStringLiteral("c")) %
+             u"</w:p><w:p>" % exact640 % run(QStringLiteral("d")) % u"</w:p>"},
+        {"runs cut at paragraph ends",
+         build({{QStringLiteral("x"), plain}, {QStringLiteral("ab\ncd"), bold}}),
+         u"<w:p>" % exact640 % run(QStringLiteral("x")) % u"<w:r>" % boldProperties %
+             t(QStringLiteral("ab")) % u"</w:r></w:p><w:p>" % exact640 % u"<w:r>" % boldProperties %
+             t(QStringLiteral("cd")) % u"</w:r></w:p>"},
+        // Longer than the blocks the separator scan tests at once, with separators at and
+        // near block edges.
+        {"long paragraphs",
+         build({{QString(64, u'a') % u'\n' % QString(127, u'b') % u'\u2029' % QString(64, u'c'),
+                 TextAttributes()}}),
+         u"<w:p>" % run(QString(64, u'a')) % u"</w:p><w:p>" % run(QString(127, u'b')) % u"</w:p><w:p>" %
+             run(QString(64, u'c')) % u"</w:p>"},
+        {"late tab and Myanmar letter in a long run", build({{QString(40, u'x') % u"\tမ", TextAttributes()}}),
+         QStringLiteral(R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="Myanmar Text" w:hAnsi="Myanmar Text" )"
+                        R"(w:eastAsia="Myanmar Text" w:cs="Myanmar Text"/></w:rPr>)") %
+             t(QString(40, u'x')) % u"<w:tab/>" % t(QStringLiteral("မ")) % u"</w:r></w:p>"},
+        {"control character dropped, markup escaped",
+         build({{QStringLiteral("a\u0007<&>\"'"), TextAttributes()}}),
          u"<w:p>" % run(QStringLiteral("a&lt;&amp;&gt;&quot;&apos;")) % u"</w:p>"},
     };
     for (const Case &c : cases) {
@@ -158,7 +174,8 @@ TEST(ExportWordDocument, ParagraphProperties)
     };
     const Case cases[] = {
         {std::nullopt, QString()},
-        {style(6, 32, 0, TextAlignment::natural), QStringLiteral(R"(<w:pPr><w:spacing w:after="120" w:line="640" w:lineRule="exact"/></w:pPr>)")},
+        {style(6, 32, 0, TextAlignment::natural),
+         QStringLiteral(R"(<w:pPr><w:spacing w:after="120" w:line="640" w:lineRule="exact"/></w:pPr>)")},
         {style(0, 0, 1.5, TextAlignment::left), u"<w:pPr>" % spacing("0", "360", "auto") % u"</w:pPr>"},
         {style(0, 0, 0, TextAlignment::natural), u"<w:pPr>" % spacing("0", "240", "auto") % u"</w:pPr>"},
         // Halves round away from zero: 0.125 × 20 = 2.5, 32.025 × 20 = 640.5, 1.0625 × 240 = 255.
@@ -247,7 +264,8 @@ TEST(ExportWordDocument, RunContentSplitsAtTabsAndLineSeparators)
         {QStringLiteral("a\tb"), t(QStringLiteral("a")) % u"<w:tab/>" % t(QStringLiteral("b"))},
         {QStringLiteral("\t"), QStringLiteral("<w:tab/>")},
         {QStringLiteral("\t\u2028"), QStringLiteral("<w:tab/><w:br/>")},
-        {QStringLiteral("x\u2028ကျိာ်\t"), t(QStringLiteral("x")) % u"<w:br/>" % t(QStringLiteral("ကျိာ်")) % u"<w:tab/>"},
+        {QStringLiteral("x\u2028ကျိာ်\t"),
+         t(QStringLiteral("x")) % u"<w:br/>" % t(QStringLiteral("ကျိာ်")) % u"<w:tab/>"},
         // A tab always stands alone, even before a combining mark.
         {QStringLiteral("a\t\u0301"), t(QStringLiteral("a")) % u"<w:tab/>" % t(QStringLiteral("\u0301"))},
         {QStringLiteral("<a & b>"), t(QStringLiteral("&lt;a &amp; b&gt;"))},
@@ -268,7 +286,11 @@ TEST(ExportWordDocument, XmlEscaping)
         {QStringLiteral("&<>\"'"), QStringLiteral("&amp;&lt;&gt;&quot;&apos;")},
         {QStringLiteral("a\tb\nc\rd"), QStringLiteral("a\tb\nc\rd")},
         {QStringLiteral("\u0000\u0001\u0007\u000B\u000C\u001Fz"), QStringLiteral("z")},
-        {QStringLiteral("\u007F\u0080 ကညီ 𑛛 ☐"), QStringLiteral("\u007F\u0080 ကညီ 𑛛 ☐")},
+        {QStringLiteral("\u007F\u0080 ကညီ 𑛛 ☐"),
+         QStringLiteral("\u007F\u0080 ကညီ 𑛛 ☐")},
+        // A lone surrogate has no UTF-8 form; the replacement character stands in.
+        {u"a" % QChar(0xD800) % u"b" % QChar(0xDC00), QStringLiteral("a\uFFFDb\uFFFD")},
+        {QString(40, u'x') % u"&", QString(40, u'x') % u"&amp;"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(WordDocumentWriter::xmlEscaped(c.text), c.expected);
@@ -277,13 +299,14 @@ TEST(ExportWordDocument, XmlEscaping)
 TEST(ExportWordDocument, MyanmarScriptBlocks)
 {
     const std::pair<char16_t, bool> cases[] = {
-        {0x0FFF, false}, {0x1000, true},  {0x109F, true},  {0x10A0, false}, {0xA9DF, false},
-        {0xA9E0, true},  {0xA9FF, true},  {0xAA00, false}, {0xAA5F, false}, {0xAA60, true},
-        {0xAA7F, true},  {0xAA80, false},
+        {0x0FFF, false}, {0x1000, true},  {0x109F, true},  {0x10A0, false}, {0xA9DF, false}, {0xA9E0, true},
+        {0xA9FF, true},  {0xAA00, false}, {0xAA5F, false}, {0xAA60, true},  {0xAA7F, true},  {0xAA80, false},
     };
     for (const auto &[unit, expected] : cases) {
-        const QString text = QStringLiteral("ab") + QChar(unit);
-        EXPECT_EQ(WordDocumentWriter::containsMyanmarScript(text), expected) << std::hex << int(unit);
+        // Short and long texts, with the letter near the start and near the end.
+        for (const QString &text :
+             {QString(u"ab" % QChar(unit)), QString(QString(37, u'a') % QChar(unit) % u'b')})
+            EXPECT_EQ(WordDocumentWriter::containsMyanmarScript(text), expected) << std::hex << int(unit);
     }
     EXPECT_FALSE(WordDocumentWriter::containsMyanmarScript(QStringLiteral("Hello 𑛛")));
 }

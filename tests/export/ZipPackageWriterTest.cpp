@@ -1,5 +1,5 @@
-#include "export/Crc32.h"
 #include "export/ZipPackageWriter.h"
+#include "export/Crc32.h"
 
 #include "ExportTestSupport.h"
 
@@ -56,7 +56,7 @@ TEST(ExportCrc32, MatchesTheZipChecksum)
 
     // Lengths around the eight-byte steps, so both the wide loop and the tail are checked.
     const QByteArrayView fox = "The quick brown fox jumps over the lazy dog";
-    const std::pair<qsizetype, quint32> prefixes[] = {{7, 0x6CA49EC6}, {8, 0x74D21C74},  {15, 0xC3118C34},
+    const std::pair<qsizetype, quint32> prefixes[] = {{7, 0x6CA49EC6},  {8, 0x74D21C74},  {15, 0xC3118C34},
                                                       {16, 0xC81B2A7C}, {17, 0x2FA80DDD}, {43, 0x414FA339}};
     for (const auto &[length, expected] : prefixes)
         EXPECT_EQ(crc32(fox.first(length)), expected) << length;
@@ -78,7 +78,8 @@ TEST(ExportZipPackageWriter, OneEntryArchiveIsExact)
 
 TEST(ExportZipPackageWriter, NoEntriesGiveTheEndRecordAlone)
 {
-    EXPECT_EQ(archived({}).toHex(), QByteArray::fromHex("504B0506 0000 0000 0000 0000 00000000 00000000 0000").toHex());
+    EXPECT_EQ(archived({}).toHex(),
+              QByteArray::fromHex("504B0506 0000 0000 0000 0000 00000000 00000000 0000").toHex());
 }
 
 TEST(ExportZipPackageWriter, EveryEntryIsListedWithUtf8NameFlagAndOffset)
@@ -91,7 +92,8 @@ TEST(ExportZipPackageWriter, EveryEntryIsListedWithUtf8NameFlagAndOffset)
     // Local records follow each other; the central directory lists them in order.
     const qsizetype local[3] = {0, 30 + 5 + 1, 30 + 5 + 1 + 30 + unicodeBytes.size()};
     const qsizetype directory = local[2] + 30 + 1 + 3;
-    const qsizetype central[3] = {directory, directory + 46 + 5, directory + 46 + 5 + 46 + unicodeBytes.size()};
+    const qsizetype central[3] = {directory, directory + 46 + 5,
+                                  directory + 46 + 5 + 46 + unicodeBytes.size()};
     const qsizetype end = central[2] + 46 + 1;
     ASSERT_EQ(bytes.size(), end + 22);
 
@@ -99,7 +101,7 @@ TEST(ExportZipPackageWriter, EveryEntryIsListedWithUtf8NameFlagAndOffset)
         SCOPED_TRACE(i);
         EXPECT_EQ(le32(bytes, local[i]), 0x04034B50u);
         EXPECT_EQ(le16(bytes, local[i] + 6), 0x0800);
-        EXPECT_EQ(le16(bytes, local[i] + 10), 0); // time
+        EXPECT_EQ(le16(bytes, local[i] + 10), 0);      // time
         EXPECT_EQ(le16(bytes, local[i] + 12), 0x0021); // 1 January 1980
         EXPECT_EQ(le32(bytes, central[i]), 0x02014B50u);
         EXPECT_EQ(le16(bytes, central[i] + 8), 0x0800);

@@ -1,0 +1,247 @@
+#include "editor/NoteEditorView.h"
+#include "editor/NoteTextView.h"
+#include "editor/EditorController.h"
+#include "export/ExportFiles.h"
+#include "export/ExportMenu.h"
+#include "model/Note.h"
+#include "model/NoteStore.h"
+#include "model/Preferences.h"
+#include "ui/Toast.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace quillo;
+using exporting::ExportFormat;
+using exporting::ExportMenu;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Answers the next modal message box and returns its text.
+QString answerNextMessageBox()
+{
+    QString text;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->accept();
+        }
+    });
+    poll.start(20);
+    return QTest::qWaitFor([&] { return !text.isEmpty(); }, 5000) ? text : QString();
+}
+
+struct ChooserCall
+{
+    QString suggested;
+    ExportFormat format;
+};
+
+class ExportMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_dir.filePath(QStringLiteral("tmp"))));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("tmp")));
+        ExportMenu::setSaveLocationChooser([this](QWidget *, const QString &suggested, ExportFormat format) {
+            m_calls.append({suggested, format});
+            return m_answer;
+        });
+    }
+    void TearDown() override
+    {
+        ExportMenu::setSaveLocationChooser({});
+        qputenv("TMPDIR", m_tmp);
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_tmp;
+    QString m_answer;
+    QList<ChooserCall> m_calls;
+};
+
+TEST_F(ExportMenuTest, OffersFourSavesADividerAndTheShareSubmenu)
+{
+    ExportMenu menu([] { return exporting::ExportMenuItems{QStringLiteral("a/b"), {}, {}}; });
+    menu.rebuild();
+    QStringList texts;
+    for (QAction *action : menu.actions()) {
+        texts.append(action->isSeparator() ? QStringLiteral("|") : action->text());
+        if (!action->isSeparator()) {
+            EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+        }
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Save as PDF…"), QStringLiteral("Save as Image…"),
+                                  QStringLiteral("Save as Word Document…"), QStringLiteral("Save as Plain Text…"),
+                                  QStringLiteral("|"), QStringLiteral("Share")}));
+    QMenu *share = menu.actions().constLast()->menu();
+    ASSERT_NE(share, nullptr);
+    QStringList shareTexts;
+    for (QAction *action : share->actions())
+        shareTexts.append(action->text() + QLatin1Char(' ') + action->toolTip());
+    // Each share item names the raw title with the format's extension.
+    EXPECT_EQ(shareTexts, (QStringList{QStringLiteral("PDF a/b.pdf"), QStringLiteral("Image a/b.png"),
+                                       QStringLiteral("Word Document a/b.docx"),
+                                       QStringLiteral("Plain Text a/b.txt")}));
+}
+
+TEST_F(ExportMenuTest, SavingTakesTheTextWhenChosenWritesWhereTheUserSaysAndReplaces)
+{
+    QString text = QStringLiteral("first");
+    int evaluations = 0;
+    ExportMenu menu([&] {
+        return exporting::ExportMenuItems{QStringLiteral("a/b:c"), {}, [&] {
+                                              ++evaluations;
+                                              return model::AttributedText(text, model::defaultAttributes());
+                                          }};
+    });
+    QSignalSpy exported(&menu, &ExportMenu::exported);
+    menu.rebuild();
+    EXPECT_EQ(evaluations, 0); // only when an export is made
+
+    // Cancelled: nothing written.
+    menu.actions().at(3)->trigger();
+    ASSERT_EQ(m_calls.size(), 1);
+    EXPECT_EQ(m_calls[0].suggested, QStringLiteral("a-b-c.txt"));
+    EXPECT_EQ(m_calls[0].format, ExportFormat::text);
+    EXPECT_EQ(exported.count(), 0);
+
+    // Confirmed, then confirmed again over the same file: it is replaced.
+    m_answer = m_dir.filePath(QStringLiteral("note.txt"));
+    menu.actions().at(3)->trigger();
+    EXPECT_EQ(readAll(m_answer), QByteArray("first"));
+    text = QStringLiteral("second");
+    menu.actions().at(3)->trigger();
+    EXPECT_EQ(readAll(m_answer), QByteArray("second"));
+    EXPECT_EQ(exported.count(), 2);
+    EXPECT_EQ(evaluations, 3);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("note.txt")});
+}
+
+TEST_F(ExportMenuTest, AFailedSaveIsShownWithTheFileAndTheReason)
+{
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    m_answer = m_dir.filePath(QStringLiteral("no-such-folder/note.pdf"));
+    auto source = std::make_shared<const exporting::ExportSource>(
+        exporting::ExportSource{[] { return model::AttributedText(QStringLiteral("x")); }, {}});
+    QString shown;
+    QTimer::singleShot(0, [&] { shown = answerNextMessageBox(); });
+    EXPECT_TRUE(ExportMenu::saveWithPanel(source, QStringLiteral("t"), ExportFormat::pdf, &window).isEmpty());
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(m_answer))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Quillo couldn't save"))) << shown.toStdString();
+    EXPECT_FALSE(QFile::exists(m_answer));
+}
+
+TEST_F(ExportMenuTest, EachShareIsANewFileOnTheClipboardReadyToPaste)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto source = std::make_shared<const exporting::ExportSource>(
+        exporting::ExportSource{[] { return model::AttributedText(QStringLiteral("hello"), model::defaultAttributes()); }, {}});
+    const exporting::NoteExportItem item{ExportFormat::pdf, QStringLiteral("a/b"), source};
+
+    const QString first = ExportMenu::share(item, &window);
+    const QString second = ExportMenu::share(item, &window);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    // Each in a folder of its own under the temporary "Exports", named after the title.
+    const QDir exports(exporting::exportsFolder());
+    EXPECT_TRUE(exports.absolutePath().startsWith(m_dir.path()));
+    EXPECT_EQ(exports.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+    EXPECT_NE(QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath());
+    EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("a-b.pdf"));
+    EXPECT_EQ(QFileInfo(first).dir().dirName().size(), 36);
+    EXPECT_EQ(QFileInfo(first).dir().dirName(), QFileInfo(first).dir().dirName().toUpper());
+    EXPECT_TRUE(readAll(first).startsWith("%PDF-"));
+
+    // On the clipboard as a file, for file managers and for anything that takes URLs.
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls().constFirst().toLocalFile(), second);
+    EXPECT_EQ(data->data(QStringLiteral("x-special/gnome-copied-files")),
+              "copy\n" + QUrl::fromLocalFile(second).toEncoded());
+
+    // The user is told, with a way to the folder.
+    QList<ui::Toast *> toasts = window.findChildren<ui::Toast *>();
+    toasts.removeIf([](const ui::Toast *toast) { return !toast->isVisible(); });
+    ASSERT_EQ(toasts.size(), 1); // the second replaced the first
+    EXPECT_TRUE(toasts.constFirst()->message().contains(QStringLiteral("a-b.pdf")));
+    ASSERT_EQ(toasts.constFirst()->actionButtons().size(), 1);
+    EXPECT_EQ(toasts.constFirst()->actionButtons().constFirst()->text(), QStringLiteral("Show in Folder"));
+}
+
+TEST_F(ExportMenuTest, AShareThatCannotWriteSaysWhy)
+{
+    QWidget window;
+    window.show();
+    // The temporary folder is a file: "Exports" cannot be made in it.
+    const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("TMPDIR", QFile::encodeName(blocker));
+    auto source = std::make_shared<const exporting::ExportSource>(exporting::ExportSource{{}, {}});
+    QString shown;
+    QTimer::singleShot(0, [&] { shown = answerNextMessageBox(); });
+    EXPECT_TRUE(ExportMenu::share({ExportFormat::text, QStringLiteral("t"), source}, &window).isEmpty());
+    EXPECT_TRUE(shown.contains(QStringLiteral("couldn't prepare “t.txt”"))) << shown.toStdString();
+    EXPECT_TRUE(window.findChildren<ui::Toast *>().isEmpty());
+}
+
+TEST_F(ExportMenuTest, TheEditorExportsItsLiveTextOrElseTheStoredContent)
+{
+    auto store = model::NoteStore::open(m_dir.path());
+    ASSERT_TRUE(store);
+    model::Preferences preferences(m_dir.path());
+    auto owned = std::make_unique<model::Note>(QStringLiteral("Plan"), QString(), std::nullopt, model::PaperStyle::lines);
+    owned->updateContent(model::AttributedText(QStringLiteral("stored"), model::defaultAttributes()));
+    model::Note *note = store->insert(std::move(owned));
+
+    editor::NoteEditorView screen(note, &preferences);
+    EXPECT_TRUE(screen.exportButton()->isHidden()); // until a menu is given
+    ExportMenu menu([&] { return exporting::ExportMenuItems{note->title(), {}, [&] { return screen.exportContent(); }}; });
+    screen.setExportMenu(&menu);
+    EXPECT_FALSE(screen.exportButton()->isHidden());
+    EXPECT_EQ(screen.exportButton()->menu(), &menu);
+
+    // Typed but not yet saved: the export has it.
+    editor::NoteTextView *view = screen.controller()->textView();
+    ASSERT_NE(view, nullptr);
+    view->textCursor().insertText(QStringLiteral("live "));
+    EXPECT_EQ(screen.exportContent().string(), QStringLiteral("live stored"));
+
+    // Without a text view: the stored content, or the plain text when that cannot be read.
+    screen.controller()->setTextView(nullptr);
+    EXPECT_EQ(screen.exportContent().string(), QStringLiteral("stored"));
+    note->setContentData(QByteArray("not an archive"));
+    EXPECT_EQ(screen.exportContent().string(), note->plainText());
+}
+
+} // namespace
