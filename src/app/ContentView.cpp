@@ -1,6 +1,6 @@
 #include "app/ContentView.h"
 
-#include "app/HomeView.h"
+#include "browse/HomeView.h"
 #include "app/QuilloTabBar.h"
 #include "editor/NoteEditorView.h"
 #include "export/ExportMenu.h"
@@ -69,7 +69,7 @@ void ContentView::setSelectedTab(AppTab tab)
 
 model::Note *ContentView::createNote(NewNoteKind kind)
 {
-    model::Note *note = app::createNote(kind, m_store, m_preferences);
+    model::Note *note = browse::createNote(kind, m_store, m_preferences);
     if (note)
         openNote(note);
     else

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppTab.h"
-#include "app/NewNoteKind.h"
+#include "browse/NewNoteKind.h"
 #include "editor/NoteEditorView.h"
 
 #include <QPointer>
@@ -19,9 +19,14 @@ namespace quillo::ui {
 class NoticeBar;
 }
 
+namespace quillo::browse {
+class HomeView;
+}
+
 namespace quillo::app {
 
-class HomeView;
+using browse::HomeView;
+using browse::NewNoteKind;
 class QuilloTabBar;
 
 // The root of the window: the screen of the selected tab with the floating tab bar

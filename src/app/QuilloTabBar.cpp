@@ -38,7 +38,7 @@ CreateMenuButton::CreateMenuButton(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     auto *menu = new QMenu(this);
     QList<std::pair<QAction *, NewNoteKind>> items;
-    for (NewNoteKind kind : allNewNoteKinds()) {
+    for (NewNoteKind kind : browse::allNewNoteKinds()) {
         QAction *action = menu->addAction(title(kind));
         connect(action, &QAction::triggered, this, [this, kind] {
             if (onCreate)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppTab.h"
-#include "app/NewNoteKind.h"
+#include "browse/NewNoteKind.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -11,6 +11,8 @@
 #include <functional>
 
 namespace quillo::app {
+
+using browse::NewNoteKind;
 
 // The Create menu's button: a gradient circle with a plus and the word "Create" on a
 // white capsule; its menu lists the seven kinds of note.

@@ -1,5 +1,5 @@
 #include "app/ContentView.h"
-#include "app/NewNoteKind.h"
+#include "browse/NewNoteKind.h"
 #include "app/CommandLineExport.h"
 #include "app/QuilloApp.h"
 #include "app/SignalHandler.h"
@@ -66,18 +66,18 @@ bool hasDisplay()
 QString kindList()
 {
     QStringList raws;
-    for (app::NewNoteKind kind : app::allNewNoteKinds())
-        raws.append(app::rawValue(kind));
+    for (browse::NewNoteKind kind : browse::allNewNoteKinds())
+        raws.append(browse::rawValue(kind));
     return raws.join(QStringLiteral(", "));
 }
 
 } // namespace
 
 // What a second start asks the running one to do.
-QStringList requestOf(const std::optional<app::NewNoteKind> &newKind, const std::optional<QString> &openTitle)
+QStringList requestOf(const std::optional<browse::NewNoteKind> &newKind, const std::optional<QString> &openTitle)
 {
     if (newKind)
-        return {QStringLiteral("new"), app::rawValue(*newKind)};
+        return {QStringLiteral("new"), browse::rawValue(*newKind)};
     if (openTitle)
         return {QStringLiteral("open"), *openTitle};
     return {QStringLiteral("show")};
@@ -101,7 +101,7 @@ void handleRequest(app::QuilloApp &window, model::NoteStore &store, const QStrin
     window.raise();
     window.activateWindow();
     if (request.size() == 2 && request[0] == QLatin1String("new")) {
-        if (const auto kind = app::newNoteKindFromRawValue(request[1]))
+        if (const auto kind = browse::newNoteKindFromRawValue(request[1]))
             window.contentView()->createNote(*kind);
     } else if (request.size() == 2 && request[0] == QLatin1String("open")) {
         openByTitle(window, store, request[1]);
@@ -175,9 +175,9 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(usage), stdout);
         return 0;
     }
-    std::optional<app::NewNoteKind> newKind;
+    std::optional<browse::NewNoteKind> newKind;
     if (parser.isSet(newOption)) {
-        newKind = app::newNoteKindFromRawValue(parser.value(newOption));
+        newKind = browse::newNoteKindFromRawValue(parser.value(newOption));
         if (!newKind)
             return fail(QStringLiteral("unknown note kind '%1'").arg(parser.value(newOption)));
     }

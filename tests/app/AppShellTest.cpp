@@ -1,5 +1,5 @@
 #include "app/ContentView.h"
-#include "app/NewNoteKind.h"
+#include "browse/NewNoteKind.h"
 #include "app/QuilloApp.h"
 #include "app/QuilloTabBar.h"
 #include "editor/EditorController.h"
@@ -29,6 +29,7 @@
 
 using namespace quillo;
 using namespace quillo::app;
+using namespace quillo::browse;
 
 class AppShellTest : public ::testing::Test
 {

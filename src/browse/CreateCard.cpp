@@ -1,4 +1,4 @@
-#include "app/CreateCard.h"
+#include "browse/CreateCard.h"
 
 #include "ui/Icons.h"
 #include "ui/Shapes.h"
@@ -8,7 +8,7 @@
 #include <QEvent>
 #include <QPainter>
 
-namespace quillo::app {
+namespace quillo::browse {
 
 namespace {
 
@@ -113,4 +113,4 @@ void CreateCard::paintContent(QPainter &painter)
                        ui::continuousRoundedRect(card.adjusted(1.5, 1.5, -1.5, -1.5), kCornerRadius - 1.5));
 }
 
-} // namespace quillo::app
+} // namespace quillo::browse

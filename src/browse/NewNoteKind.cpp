@@ -1,4 +1,4 @@
-#include "app/NewNoteKind.h"
+#include "browse/NewNoteKind.h"
 
 #include "input/LanguagePreference.h"
 #include "model/Checklist.h"
@@ -6,7 +6,7 @@
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
 
-namespace quillo::app {
+namespace quillo::browse {
 
 namespace {
 
@@ -96,4 +96,4 @@ model::Note *createNote(NewNoteKind kind, model::NoteStore &store, model::Prefer
     return store.insert(std::move(note));
 }
 
-} // namespace quillo::app
+} // namespace quillo::browse

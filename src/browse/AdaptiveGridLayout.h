@@ -3,7 +3,7 @@
 #include <QLayout>
 #include <QList>
 
-namespace quillo::app {
+namespace quillo::browse {
 
 // A grid that fills its width with equal columns: either a fixed number of them, or as
 // many as fit at a minimum width. Items go row by row; each row is as high as its
@@ -43,4 +43,4 @@ private:
     int m_rowSpacing = 0;
 };
 
-} // namespace quillo::app
+} // namespace quillo::browse

@@ -1,4 +1,4 @@
-#include "app/RecentNoteRow.h"
+#include "browse/RecentNoteRow.h"
 
 #include "model/Note.h"
 #include "model/Palette.h"
@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 
-namespace quillo::app {
+namespace quillo::browse {
 
 namespace {
 
@@ -245,4 +245,4 @@ void RecentNoteRow::paintContent(QPainter &painter)
                        ui::continuousRoundedRect(row.adjusted(1.5, 1.5, -1.5, -1.5), kCornerRadius - 1.5));
 }
 
-} // namespace quillo::app
+} // namespace quillo::browse

@@ -1,7 +1,7 @@
-#include "app/HomeView.h"
-#include "app/ActionTile.h"
-#include "app/RecentNoteRow.h"
-#include "app/TodoProgressCard.h"
+#include "browse/HomeView.h"
+#include "browse/ActionTile.h"
+#include "browse/RecentNoteRow.h"
+#include "browse/TodoProgressCard.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
@@ -17,7 +17,7 @@
 #include <QToolButton>
 
 using namespace quillo;
-using namespace quillo::app;
+using namespace quillo::browse;
 
 TEST(HomePreview, TakesTheFirstNonBlankLineWithoutItsListPrefix)
 {

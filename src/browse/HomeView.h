@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NewNoteKind.h"
+#include "browse/NewNoteKind.h"
 
 #include <QList>
 #include <QWidget>
@@ -18,7 +18,7 @@ class NoteStore;
 class Preferences;
 } // namespace quillo::model
 
-namespace quillo::app {
+namespace quillo::browse {
 
 class AdaptiveGridLayout;
 class RecentNoteRow;
@@ -95,4 +95,4 @@ private:
     bool m_stale = true;
 };
 
-} // namespace quillo::app
+} // namespace quillo::browse

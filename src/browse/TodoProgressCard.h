@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace quillo::app {
+namespace quillo::browse {
 
 // done / total as a whole percentage, halves rounded away from zero; 0 without items.
 int percentDone(int done, int total);
@@ -41,4 +41,4 @@ private:
     int m_total = 0;
 };
 
-} // namespace quillo::app
+} // namespace quillo::browse

@@ -13,7 +13,7 @@ class NoteStore;
 class Preferences;
 } // namespace quillo::model
 
-namespace quillo::app {
+namespace quillo::browse {
 
 // The kinds of note the Create menu makes, in menu order.
 enum class NewNoteKind { note, todo, lined, grid, dotted, karen, myanmar };
@@ -31,4 +31,4 @@ model::PaperStyle paperStyle(NewNoteKind kind);
 // note, or null when the store could not take it.
 model::Note *createNote(NewNoteKind kind, model::NoteStore &store, model::Preferences &preferences);
 
-} // namespace quillo::app
+} // namespace quillo::browse

@@ -12,7 +12,7 @@
 
 class QAction;
 
-namespace quillo::app {
+namespace quillo::browse {
 
 // The one-line preview of a note: its first line that is not blank, trimmed, without a
 // leading bullet or checkbox prefix; "No additional text" when that leaves nothing.
@@ -59,4 +59,4 @@ private:
     int m_total = 0;
 };
 
-} // namespace quillo::app
+} // namespace quillo::browse

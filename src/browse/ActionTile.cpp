@@ -1,4 +1,4 @@
-#include "app/ActionTile.h"
+#include "browse/ActionTile.h"
 
 #include "model/Palette.h"
 #include "ui/Icons.h"
@@ -9,7 +9,7 @@
 #include <QEvent>
 #include <QPainter>
 
-namespace quillo::app {
+namespace quillo::browse {
 
 namespace {
 
@@ -114,4 +114,4 @@ void ActionTile::paintContent(QPainter &painter)
                        ui::continuousRoundedRect(tile.adjusted(1.5, 1.5, -1.5, -1.5), kCornerRadius - 1.5));
 }
 
-} // namespace quillo::app
+} // namespace quillo::browse

@@ -1,4 +1,4 @@
-#include "app/TodoProgressCard.h"
+#include "browse/TodoProgressCard.h"
 
 #include "model/Palette.h"
 #include "ui/Shapes.h"
@@ -9,7 +9,7 @@
 #include <QEvent>
 #include <QPainter>
 
-namespace quillo::app {
+namespace quillo::browse {
 
 namespace {
 
@@ -143,4 +143,4 @@ void TodoProgressCard::paintContent(QPainter &painter)
                        ui::continuousRoundedRect(card.adjusted(1.5, 1.5, -1.5, -1.5), kCornerRadius - 1.5));
 }
 
-} // namespace quillo::app
+} // namespace quillo::browse

@@ -1,8 +1,8 @@
-#include "app/AdaptiveGridLayout.h"
+#include "browse/AdaptiveGridLayout.h"
 
 #include <QWidget>
 
-namespace quillo::app {
+namespace quillo::browse {
 
 AdaptiveGridLayout::AdaptiveGridLayout(QWidget *parent) : QLayout(parent)
 {
@@ -118,4 +118,4 @@ int AdaptiveGridLayout::arrange(const QRect &rect, bool apply) const
     return y - m_rowSpacing - rect.top();
 }
 
-} // namespace quillo::app
+} // namespace quillo::browse

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/NewNoteKind.h"
+#include "browse/NewNoteKind.h"
 #include "ui/PressableButton.h"
 
 #include <QColor>
 
-namespace quillo::app {
+namespace quillo::browse {
 
 // How a kind of note is shown on a tile: a symbol, or for the script kinds a letter,
 // in the kind's colour.
@@ -41,4 +41,4 @@ private:
     bool m_fillsWidth;
 };
 
-} // namespace quillo::app
+} // namespace quillo::browse

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace quillo::app {
+namespace quillo::browse {
 
 // A large creation card: a gradient circle with a plus, "Create" and the title on the
 // ink gradient, with the decoration symbol large and tilted at the bottom-trailing corner.
@@ -35,4 +35,4 @@ private:
     model::PaletteGradient m_gradient;
 };
 
-} // namespace quillo::app
+} // namespace quillo::browse

@@ -1,10 +1,10 @@
-#include "app/HomeView.h"
+#include "browse/HomeView.h"
 
-#include "app/ActionTile.h"
-#include "app/AdaptiveGridLayout.h"
-#include "app/CreateCard.h"
-#include "app/RecentNoteRow.h"
-#include "app/TodoProgressCard.h"
+#include "browse/ActionTile.h"
+#include "browse/AdaptiveGridLayout.h"
+#include "browse/CreateCard.h"
+#include "browse/RecentNoteRow.h"
+#include "browse/TodoProgressCard.h"
 #include "model/AppAppearance.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
@@ -27,7 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace quillo::app {
+namespace quillo::browse {
 
 namespace {
 
@@ -495,4 +495,4 @@ void HomeView::deleteNote(model::Note *note)
     m_store.remove(note);
 }
 
-} // namespace quillo::app
+} // namespace quillo::browse
