@@ -9,10 +9,12 @@
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
 #include "ui/NoticeBar.h"
+#include "ui/Toast.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -40,6 +42,7 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
     m_home = new HomeView(m_store, m_preferences, m_tabs);
     m_home->onCreate = [this](NewNoteKind kind) { createNote(kind); };
     m_home->onOpen = [this](model::Note *note) { openNote(note); };
+    m_home->onDelete = [this](model::Note *note) { deleteNote(note); };
     m_tabs->addWidget(m_home);
 
     // The tab bar floats over the tab's screen at the bottom edge.
@@ -53,6 +56,9 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
     m_home->setBottomInset(m_tabBar->sizeHint().height() + 4 + 16);
     m_root->installEventFilter(this);
     placeTabBar();
+
+    auto *undo = new QShortcut(QKeySequence::Undo, m_root, this, [this] { undoDeletion(); });
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
 ContentView::~ContentView() = default;
@@ -90,6 +96,34 @@ void ContentView::openNote(model::Note *note)
     m_navigation->setCurrentWidget(m_editor);
     connect(m_editor, &editor::NoteEditorView::shownTitleChanged, this, &ContentView::navigationTitleChanged);
     Q_EMIT navigationTitleChanged(m_editor->shownTitle());
+}
+
+void ContentView::deleteNote(model::Note *note)
+{
+    std::optional<model::NoteStore::DeletedNote> deleted = m_store.removeKeepingCopy(note);
+    if (!deleted) {
+        showNotice(QStringLiteral("Quillo can't delete the note: %1.")
+                       .arg(model::NoteStore::describe(m_store.lastWriteProblem())));
+        return;
+    }
+    m_lastDeleted = std::move(deleted);
+    ui::Toast::showMessage(m_root, QStringLiteral("Note deleted"),
+                           {{QStringLiteral("Undo"), [this] { undoDeletion(); }}}, 8000);
+}
+
+bool ContentView::undoDeletion()
+{
+    if (!m_lastDeleted)
+        return false;
+    if (!m_store.restore(*m_lastDeleted)) {
+        showNotice(QStringLiteral("Quillo can't bring the note back: %1.")
+                       .arg(model::NoteStore::describe(m_store.lastWriteProblem())));
+        return false;
+    }
+    m_lastDeleted.reset();
+    for (ui::Toast *toast : m_root->window()->findChildren<ui::Toast *>())
+        toast->close();
+    return true;
 }
 
 void ContentView::attachExportMenu(editor::NoteEditorView *screen)

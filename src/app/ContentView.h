@@ -3,9 +3,12 @@
 #include "app/AppTab.h"
 #include "browse/NewNoteKind.h"
 #include "editor/NoteEditorView.h"
+#include "model/NoteStore.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QStackedWidget;
 
@@ -63,6 +66,13 @@ public:
     // Says something to the user in the bar over the screens (a store that was set aside,
     // a note that could not be made); the same line goes to standard error.
     void showNotice(const QString &message);
+
+    // Deletes a note chosen on one of the tabs, with a short "Note deleted" message that
+    // offers to undo it; Ctrl+Z on the tabs undoes the last deletion as well.
+    void deleteNote(model::Note *note);
+    // Puts the last deleted note back; false when there is none or the store refused it.
+    bool undoDeletion();
+    bool canUndoDeletion() const { return m_lastDeleted.has_value(); }
     // Offers notes kept as recovery files back as notes, if there are any.
     void offerRecoveredNotes();
     ui::NoticeBar *noticeBar() const { return m_noticeBar; }
@@ -85,6 +95,7 @@ private:
     bool restoreRecoveredNotes(const QStringList &files);
 
     model::NoteStore &m_store;
+    std::optional<model::NoteStore::DeletedNote> m_lastDeleted;
     model::Preferences &m_preferences;
     QStackedWidget *m_navigation = nullptr;
     QWidget *m_root = nullptr;

@@ -492,7 +492,10 @@ void HomeView::refresh()
 
 void HomeView::deleteNote(model::Note *note)
 {
-    m_store.remove(note);
+    if (onDelete)
+        onDelete(note);
+    else
+        m_store.remove(note);
 }
 
 } // namespace quillo::browse

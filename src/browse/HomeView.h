@@ -47,6 +47,8 @@ public:
 
     std::function<void(NewNoteKind)> onCreate;
     std::function<void(model::Note *)> onOpen;
+    // Deletes a note chosen for deletion here; without it the note is removed from the store.
+    std::function<void(model::Note *)> onDelete;
     // The screens these lead to; without one, its control is not offered.
     void setOnShowAllNotes(std::function<void()> showAllNotes);
     void setOnShowTodos(std::function<void()> showTodos);

@@ -8,6 +8,8 @@
 #include "ui/TextLine.h"
 #include "ui/Theme.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -71,14 +73,24 @@ QString badgeText(int done, int total)
 
 QString recentNotePreview(const QString &plainText)
 {
+    // The first line with text, cut to what one row can show: a note of millions of
+    // characters without a line break would otherwise be measured whole to elide it.
+    constexpr qsizetype kLongestPreview = 400;
     QString first;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= plainText.size(); ++i) {
-        if (i < plainText.size() && !isLineBreak(plainText.at(i)))
+        if (i < plainText.size() && !isLineBreak(plainText.at(i)) && i - start < kLongestPreview * 4)
             continue;
-        const QString piece = plainText.mid(start, i - start).trimmed();
+        QString piece = plainText.mid(start, std::min(i - start, kLongestPreview * 4)).trimmed();
+        // Move past the rest of a long line before looking at the next one.
+        while (i < plainText.size() && !isLineBreak(plainText.at(i)))
+            ++i;
         start = i + 1;
         if (!piece.isEmpty()) {
+            qsizetype end = std::min(piece.size(), kLongestPreview);
+            if (end < piece.size() && piece.at(end).isLowSurrogate())
+                --end; // never split a character in two
+            piece.truncate(end);
             first = piece;
             break;
         }

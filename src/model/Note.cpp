@@ -1,5 +1,7 @@
 #include "model/Note.h"
 
+#include <algorithm>
+
 #include "model/ContentArchive.h"
 #include "model/NoteStore.h"
 
@@ -224,12 +226,20 @@ bool Note::updateContent(const AttributedText &text)
 
 QList<ChecklistItem> Note::checklistItems() const
 {
-    return model::checklistItems(m_plainText);
+    if (!m_checklistValid || m_checklistText.constData() != m_plainText.constData()
+        || m_checklistText.size() != m_plainText.size()) {
+        m_checklistText = m_plainText;
+        m_checklistItems = model::checklistItems(m_plainText);
+        m_checklistValid = true;
+    }
+    return m_checklistItems;
 }
 
 std::pair<int, int> Note::checklistProgress() const
 {
-    return model::checklistProgress(m_plainText);
+    const QList<ChecklistItem> items = checklistItems();
+    const auto done = std::count_if(items.cbegin(), items.cend(), [](const ChecklistItem &item) { return item.isDone; });
+    return {int(done), int(items.size())};
 }
 
 void Note::toggleChecklistItem(int location)

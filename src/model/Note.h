@@ -76,7 +76,9 @@ public:
     // Returns false, leaving the note as it was, when the store could not write it.
     bool updateContent(const AttributedText &text);
 
-    QList<ChecklistItem> checklistItems() const;
+    // Read from the plain text once per text: lists and counts of thousands of notes are
+    // asked for on every change of any of them.
+    QList<ChecklistItem> checklistItems() const; // shares the cached list
     std::pair<int, int> checklistProgress() const; // (done, total)
     void toggleChecklistItem(int location);
     void appendChecklistItem(const QString &text);
@@ -103,6 +105,11 @@ private:
     // Byte fields of a note that is not in a store yet.
     std::optional<QByteArray> m_pendingContentData;
     std::optional<QByteArray> m_pendingBackgroundImageData;
+    // The checklist lines of m_checklistText, which shares its characters with m_plainText
+    // while they are current: any new plain text has other characters.
+    mutable QString m_checklistText;
+    mutable QList<ChecklistItem> m_checklistItems;
+    mutable bool m_checklistValid = false;
 };
 
 } // namespace quillo::model

@@ -431,16 +431,32 @@ Note *NoteStore::noteWithId(qint64 id) const
 
 Note *NoteStore::insert(std::unique_ptr<Note> note)
 {
+    return insertWithId(std::move(note), 0);
+}
+
+Note *NoteStore::insertWithId(std::unique_ptr<Note> note, qint64 wantedId)
+{
     if (!note || note->m_store)
         return nullptr;
+    if (wantedId > 0 && m_byId.contains(wantedId))
+        wantedId = 0;
     if (!m_db.transaction()) {
         reportFailure(QStringLiteral("insert"), m_db.lastError());
         return nullptr;
     }
     QSqlQuery query(m_db);
-    query.prepare(
-        QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
-                       "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?)"));
+    if (wantedId > 0) {
+        // A note coming back takes its own identity again; another process may have used
+        // it meanwhile, which the insert then refuses and a new one is taken.
+        query.prepare(
+            QStringLiteral("INSERT OR IGNORE INTO notes (id, title, plainText, createdAt, modifiedAt, "
+                           "paperStyleRawValue, backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        query.addBindValue(wantedId);
+    } else {
+        query.prepare(
+            QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
+                           "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?)"));
+    }
     query.addBindValue(textValue(note->m_title));
     query.addBindValue(textValue(note->m_plainText));
     query.addBindValue(note->m_createdAt);
@@ -449,7 +465,11 @@ Note *NoteStore::insert(std::unique_ptr<Note> note)
     query.addBindValue(textValue(note->m_backgroundRawValue));
     bool ok = query.exec();
     QSqlError detail = query.lastError();
-    const qint64 id = query.lastInsertId().toLongLong();
+    if (ok && wantedId > 0 && query.numRowsAffected() == 0) {
+        m_db.rollback();
+        return insertWithId(std::move(note), 0);
+    }
+    const qint64 id = wantedId > 0 ? wantedId : query.lastInsertId().toLongLong();
     if (ok) {
         QSqlQuery data(m_db);
         data.prepare(QStringLiteral(
@@ -501,6 +521,39 @@ bool NoteStore::remove(Note *note)
     m_removed.append(note);
     note->deleteLater();
     return true;
+}
+
+std::optional<NoteStore::DeletedNote> NoteStore::removeKeepingCopy(Note *note)
+{
+    if (!note || note->m_store != this)
+        return std::nullopt;
+    DeletedNote copy;
+    copy.id = note->m_id;
+    copy.title = note->m_title;
+    copy.plainText = note->m_plainText;
+    copy.createdAt = note->m_createdAt;
+    copy.modifiedAt = note->m_modifiedAt;
+    copy.paperStyleRawValue = note->m_paperStyleRawValue;
+    copy.backgroundRawValue = note->m_backgroundRawValue;
+    copy.contentData = readBlob(note->m_id, Blob::contentData);
+    copy.backgroundImageData = readBlob(note->m_id, Blob::backgroundImageData);
+    if (!remove(note))
+        return std::nullopt;
+    return copy;
+}
+
+Note *NoteStore::restore(const DeletedNote &deleted)
+{
+    auto note = std::unique_ptr<Note>(new Note);
+    note->m_title = deleted.title;
+    note->m_plainText = deleted.plainText;
+    note->m_createdAt = deleted.createdAt;
+    note->m_modifiedAt = deleted.modifiedAt;
+    note->m_paperStyleRawValue = deleted.paperStyleRawValue;
+    note->m_backgroundRawValue = deleted.backgroundRawValue;
+    note->m_pendingContentData = deleted.contentData;
+    note->m_pendingBackgroundImageData = deleted.backgroundImageData;
+    return insertWithId(std::move(note), deleted.id);
 }
 
 bool NoteStore::writeColumns(Note *note, const QList<std::pair<QString, QVariant>> &columns)

@@ -63,6 +63,26 @@ public:
     // Deletes the note from the store; the object is deleted later.
     bool remove(Note *note);
 
+    // Everything a deleted note was, so that it can be put back whole.
+    struct DeletedNote
+    {
+        qint64 id = 0;
+        QString title;
+        QString plainText;
+        qint64 createdAt = 0;
+        qint64 modifiedAt = 0;
+        QString paperStyleRawValue;
+        QString backgroundRawValue;
+        std::optional<QByteArray> contentData;
+        std::optional<QByteArray> backgroundImageData;
+    };
+    // Deletes the note as remove() does and returns what it was; none when it could not be
+    // deleted (it then stays).
+    std::optional<DeletedNote> removeKeepingCopy(Note *note);
+    // Puts a deleted note back with its fields, dates and byte fields, under its own
+    // identity when that is still free; returns it, or null when the write failed.
+    Note *restore(const DeletedNote &deleted);
+
 Q_SIGNALS:
     // The list of notes or their order changed.
     void notesChanged();
@@ -76,6 +96,8 @@ private:
     enum class Blob { contentData, backgroundImageData };
 
     explicit NoteStore(const QString &path);
+    // Inserts under `id` when it is above 0 and free, otherwise under a new identity.
+    Note *insertWithId(std::unique_ptr<Note> note, qint64 id);
     // Each returns false with `error` set; `unreadable` tells whether the file itself is
     // at fault (not a database, damaged, or not ours) rather than, say, locked.
     struct OpenError

@@ -1,6 +1,7 @@
 #include "ui/Icons.h"
 
 #include <QBrush>
+#include <QCache>
 #include <QIconEngine>
 #include <QImage>
 #include <QPaintDevice>
@@ -150,8 +151,8 @@ qreal emboldening(Weight weight)
     return 0;
 }
 
-QImage renderImage(const Symbol &symbol, int pixelSize, const QBrush &fill, Weight weight,
-                   const QTransform &fillTransform = QTransform())
+QImage renderUncached(const Symbol &symbol, int pixelSize, const QBrush &fill, Weight weight,
+                      const QTransform &fillTransform)
 {
     QImage image(pixelSize, pixelSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -180,6 +181,28 @@ QImage renderImage(const Symbol &symbol, int pixelSize, const QBrush &fill, Weig
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.setTransform(fillTransform);
     painter.fillRect(fillTransform.inverted().mapRect(QRectF(image.rect())), fill);
+    return image;
+}
+
+// Symbols in one solid colour are rendered once per symbol, size, colour and weight: the
+// same few symbols are painted over and over by every card and row on screen.
+QImage renderImage(const Symbol &symbol, int pixelSize, const QBrush &fill, Weight weight,
+                   const QTransform &fillTransform = QTransform())
+{
+    if (fill.style() != Qt::SolidPattern)
+        return renderUncached(symbol, pixelSize, fill, weight, fillTransform);
+    static QCache<QString, QImage> cache(2048);
+    static std::mutex lock;
+    const QString key = QLatin1String(symbol.name) + QLatin1Char('/') + QString::number(pixelSize) + QLatin1Char('/')
+                        + QString::number(fill.color().rgba64(), 16) + QLatin1Char('/') + QString::number(int(weight));
+    {
+        const std::lock_guard guard(lock);
+        if (const QImage *found = cache.object(key))
+            return *found;
+    }
+    QImage image = renderUncached(symbol, pixelSize, fill, weight, fillTransform);
+    const std::lock_guard guard(lock);
+    cache.insert(key, new QImage(image), 1);
     return image;
 }
 

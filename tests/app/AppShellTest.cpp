@@ -2,6 +2,7 @@
 #include "browse/NewNoteKind.h"
 #include "app/QuilloApp.h"
 #include "app/QuilloTabBar.h"
+#include "browse/HomeView.h"
 #include "editor/EditorController.h"
 #include "editor/NoteTextView.h"
 #include "input/LanguagePreference.h"
@@ -10,6 +11,7 @@
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
 #include "ui/NoticeBar.h"
+#include "ui/Toast.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -307,4 +309,64 @@ TEST_F(AppShellTest, EditorToolbarIconsFollowTheAppearance)
         EXPECT_EQ(tints(), darkAccent);
     }
     QApplication::setPalette(before);
+}
+
+// Deleting from a tab can be undone, by the message's button or by Ctrl+Z, and the note
+// comes back whole: identity, title, text, dates, page and background image.
+TEST_F(AppShellTest, ADeletedNoteComesBackWhole)
+{
+    ContentView view(*m_store, *m_preferences);
+    view.resize(1040, 760);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto owned = std::make_unique<model::Note>(QStringLiteral("Trip"), QString(), std::nullopt, model::PaperStyle::grid);
+    owned->updateContent(model::AttributedText(QStringLiteral("☐ tent\n☑ rope"), model::defaultAttributes()));
+    owned->setModifiedAt(QDateTime::fromMSecsSinceEpoch(1'650'000'000'000));
+    model::Note *note = m_store->insert(std::move(owned));
+    ASSERT_TRUE(note);
+    note->setBackground(model::NoteBackground::custom(0x123456));
+    ASSERT_TRUE(note->setBackgroundImageData(QByteArray("image bytes")));
+    const qint64 id = note->id();
+    const qint64 created = note->createdAtMs();
+    const qint64 modified = note->modifiedAtMs();
+    const std::optional<QByteArray> content = note->contentData();
+
+    auto checkBack = [&] {
+        ASSERT_EQ(m_store->notes().size(), 1);
+        model::Note *back = m_store->notes().constFirst();
+        EXPECT_EQ(back->id(), id);
+        EXPECT_EQ(back->title(), QStringLiteral("Trip"));
+        EXPECT_EQ(back->plainText(), QStringLiteral("☐ tent\n☑ rope"));
+        EXPECT_EQ(back->contentData(), content);
+        EXPECT_EQ(back->createdAtMs(), created);
+        EXPECT_EQ(back->modifiedAtMs(), modified);
+        EXPECT_EQ(back->paperStyle(), model::PaperStyle::grid);
+        EXPECT_EQ(back->background(), model::NoteBackground::custom(0x123456));
+        EXPECT_EQ(back->backgroundImageData(), QByteArray("image bytes"));
+        // And it is in the store's file, not only in memory.
+        auto reopened = model::NoteStore::open(m_dir.path());
+        ASSERT_EQ(reopened->notes().size(), 1);
+        EXPECT_EQ(reopened->notes().constFirst()->id(), id);
+        EXPECT_EQ(reopened->notes().constFirst()->backgroundImageData(), QByteArray("image bytes"));
+    };
+
+    // Through the Home screen's delete, then the message's Undo.
+    view.homeView()->onDelete(note);
+    EXPECT_TRUE(m_store->notes().isEmpty());
+    QList<ui::Toast *> toasts = view.window()->findChildren<ui::Toast *>();
+    toasts.removeIf([](const ui::Toast *toast) { return !toast->isVisible(); });
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.constFirst()->message(), QStringLiteral("Note deleted"));
+    ASSERT_EQ(toasts.constFirst()->actionButtons().size(), 1);
+    EXPECT_EQ(toasts.constFirst()->actionButtons().constFirst()->text(), QStringLiteral("Undo"));
+    toasts.constFirst()->actionButtons().constFirst()->click();
+    checkBack();
+    EXPECT_FALSE(view.canUndoDeletion());
+
+    // Again, undone with Ctrl+Z on the screen.
+    view.deleteNote(m_store->notes().constFirst());
+    EXPECT_TRUE(m_store->notes().isEmpty());
+    view.homeView()->setFocus();
+    QTest::keyClick(view.homeView(), Qt::Key_Z, Qt::ControlModifier);
+    checkBack();
 }

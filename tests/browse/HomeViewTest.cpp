@@ -47,6 +47,16 @@ TEST(HomePreview, TakesTheFirstNonBlankLineWithoutItsListPrefix)
         const QString text = QString::fromUtf16(c.text);
         EXPECT_EQ(recentNotePreview(text), QString::fromUtf16(c.preview)) << text.toStdString();
     }
+    // A note of two million characters on one line: the preview is the start of it, short
+    // enough to measure at once, and no character is cut in two.
+    QString huge = QStringLiteral("  x");
+    while (huge.size() < 2'000'000)
+        huge += QStringLiteral("word \U000116DB ");
+    const QString preview = recentNotePreview(huge + QStringLiteral("\nnext"));
+    EXPECT_LE(preview.size(), 400);
+    EXPECT_GE(preview.size(), 390);
+    EXPECT_TRUE(huge.trimmed().startsWith(preview));
+    EXPECT_FALSE(preview.back().isHighSurrogate());
 }
 
 TEST(HomeProgress, PercentagesRoundHalvesAwayFromZero)
