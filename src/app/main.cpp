@@ -1,9 +1,9 @@
-#include "app/ContentView.h"
-#include "browse/NewNoteKind.h"
 #include "app/CommandLineExport.h"
+#include "app/ContentView.h"
 #include "app/QuilloApp.h"
 #include "app/SignalHandler.h"
 #include "app/SingleInstance.h"
+#include "browse/NewNoteKind.h"
 #include "editor/FontChoice.h"
 #include "model/AppAppearance.h"
 #include "model/MemoryTuning.h"
@@ -14,12 +14,19 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace quillo;
 
@@ -63,6 +70,29 @@ bool hasDisplay()
 #endif
 }
 
+// Started from a shell without a session (su, ssh, cron), XDG_RUNTIME_DIR may be unset; Qt
+// then falls back to a private folder of its own but warns about it on every start. Give it
+// that same folder, silently.
+void provideRuntimeDirectory()
+{
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QString user = qEnvironmentVariable("USER");
+    const QString folder = QDir::tempPath() + QStringLiteral("/runtime-")
+                           + (user.isEmpty() ? QString::number(::getuid()) : user);
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return;
+    struct stat info {};
+    // Only a folder of our own that nobody else can enter will do; otherwise Qt says why.
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()
+        || (info.st_mode & 0077) != 0)
+        return;
+    qputenv("XDG_RUNTIME_DIR", path);
+#endif
+}
+
 QString kindList()
 {
     QStringList raws;
@@ -74,12 +104,15 @@ QString kindList()
 } // namespace
 
 // What a second start asks the running one to do.
-QStringList requestOf(const std::optional<browse::NewNoteKind> &newKind, const std::optional<QString> &openTitle)
+QStringList requestOf(const std::optional<browse::NewNoteKind> &newKind, const std::optional<QString> &openTitle,
+                      const std::optional<app::AppTab> &tab)
 {
     if (newKind)
         return {QStringLiteral("new"), browse::rawValue(*newKind)};
     if (openTitle)
         return {QStringLiteral("open"), *openTitle};
+    if (tab)
+        return {QStringLiteral("show"), app::rawValue(*tab)};
     return {QStringLiteral("show")};
 }
 
@@ -105,6 +138,9 @@ void handleRequest(app::QuilloApp &window, model::NoteStore &store, const QStrin
             window.contentView()->createNote(*kind);
     } else if (request.size() == 2 && request[0] == QLatin1String("open")) {
         openByTitle(window, store, request[1]);
+    } else if (request.size() == 2 && request[0] == QLatin1String("show")) {
+        if (const auto tab = app::appTabFromRawValue(request[1]))
+            window.contentView()->setSelectedTab(*tab);
     }
 }
 
@@ -141,6 +177,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption appearanceOption(
         QStringLiteral("appearance"), QStringLiteral("With --screenshot: system, light or dark."),
         QStringLiteral("appearance"));
+    const QCommandLineOption showOption(QStringLiteral("show"),
+                                        QStringLiteral("Start on the tab <tab>: home, notes or todos."),
+                                        QStringLiteral("tab"));
     const QCommandLineOption exportOption(
         QStringLiteral("export"),
         QStringLiteral("With --open: write the note as <format> (pdf, image, word or text) and exit, "
@@ -158,6 +197,7 @@ int main(int argc, char *argv[])
     parser.addOption(screenshotOption);
     parser.addOption(sizeOption);
     parser.addOption(appearanceOption);
+    parser.addOption(showOption);
     parser.addOption(exportOption);
     parser.addOption(outputOption);
 
@@ -186,6 +226,12 @@ int main(int argc, char *argv[])
     // An empty folder would quietly mean the default one, with the user's real notes.
     if (parser.isSet(dataDirOption) && parser.value(dataDirOption).isEmpty())
         return fail(QStringLiteral("--data-dir wants a folder"));
+    std::optional<app::AppTab> shownTab;
+    if (parser.isSet(showOption)) {
+        shownTab = app::appTabFromRawValue(parser.value(showOption));
+        if (!shownTab)
+            return fail(QStringLiteral("--show wants home, notes or todos"));
+    }
     std::optional<exporting::ExportFormat> exportFormat;
     if (parser.isSet(exportOption)) {
         exportFormat = exporting::exportFormatFromRawValue(parser.value(exportOption));
@@ -236,6 +282,7 @@ int main(int argc, char *argv[])
     }
 
     model::tuneMemoryAllocator();
+    provideRuntimeDirectory();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillo"));
     QApplication::setOrganizationName(QStringLiteral("Quillo"));
@@ -282,7 +329,7 @@ int main(int argc, char *argv[])
                 return 1;
             }
             QString handOverError;
-            if (app::SingleInstance::handOver(dataFolder, requestOf(newKind, openTitle), 10000,
+            if (app::SingleInstance::handOver(dataFolder, requestOf(newKind, openTitle, shownTab), 10000,
                                               &handOverError))
                 return 0;
             std::fprintf(stderr, "quillo: another Quillo is using %s and cannot be reached: %s\n",
@@ -344,6 +391,8 @@ int main(int argc, char *argv[])
     }
     if (!screenshot)
         window.contentView()->offerRecoveredNotes();
+    if (shownTab)
+        window.contentView()->setSelectedTab(*shownTab);
     bool created = true;
     if (newKind)
         created = window.contentView()->createNote(*newKind) != nullptr;

@@ -1,0 +1,184 @@
+// The Notes and To-Dos tabs over a store of 10,000 notes: the first frame of the Notes tab,
+// one search keystroke, a change of sort order, scrolling one screen of the grid, and
+// computing the To-Dos lists.
+#include "QtBenchmarkMain.h"
+
+#include "browse/NoteGridView.h"
+#include "browse/NoteSortOption.h"
+#include "browse/NotesGalleryView.h"
+#include "browse/TodoFilter.h"
+#include "browse/TodoLists.h"
+#include "model/ContentArchive.h"
+#include "model/NoteStore.h"
+#include "model/Preferences.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace quillo;
+
+namespace {
+
+constexpr int kNotes = 10'000;
+
+// Notes of varied titles, papers and colours; every fifth one a to-do list of six items,
+// two of them done.
+void fill(const QString &directory)
+{
+    model::NoteStore::open(directory);
+    const QStringList papers = {QStringLiteral("plain"), QStringLiteral("lines"), QStringLiteral("grid"),
+                                QStringLiteral("dots")};
+    const QStringList colours = {QStringLiteral("paper"), QStringLiteral("cream"), QStringLiteral("mint"),
+                                 QStringLiteral("sky"), QStringLiteral("graphite")};
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+    db.setDatabaseName(directory + QStringLiteral("/notes.sqlite"));
+    db.open();
+    db.transaction();
+    QSqlQuery note(db);
+    note.prepare(QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
+                                "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?)"));
+    QSqlQuery data(db);
+    data.prepare(QStringLiteral("INSERT INTO note_data (noteId, contentData) VALUES (?, ?)"));
+    for (int i = 0; i < kNotes; ++i) {
+        QString text;
+        if (i % 5 == 0) {
+            for (int item = 0; item < 6; ++item)
+                text += (item < 2 ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) + QStringLiteral("Task %1 of list %2\n").arg(item).arg(i);
+        } else {
+            text = QStringLiteral("Café notes number %1 about the trip, the garden and "
+                                  "\u1019\u103C\u1014\u103A\u1019\u102C\u1005\u102C words.\nA second line.")
+                       .arg(i);
+        }
+        note.addBindValue(QStringLiteral("Note %1").arg(i));
+        note.addBindValue(text);
+        note.addBindValue(qint64(1'700'000'000'000) + i * 1000);
+        note.addBindValue(qint64(1'700'000'000'000) + i * 1700 % 9973 * 1000);
+        note.addBindValue(papers[i % papers.size()]);
+        note.addBindValue(colours[i % colours.size()]);
+        note.exec();
+        data.addBindValue(note.lastInsertId());
+        data.addBindValue(model::encodeContentArchive(model::AttributedText(text, model::defaultAttributes())));
+        data.exec();
+    }
+    db.commit();
+    db.close();
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<model::NoteStore> store;
+    std::unique_ptr<model::Preferences> preferences;
+
+    Fixture()
+    {
+        fill(dir.path());
+        store = model::NoteStore::open(dir.path());
+        preferences = std::make_unique<model::Preferences>(dir.path());
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+std::unique_ptr<browse::NotesGalleryView> shownGallery()
+{
+    auto view = std::make_unique<browse::NotesGalleryView>(*fixture().store, *fixture().preferences);
+    view->resize(1040, 760);
+    view->show();
+    QCoreApplication::processEvents();
+    view->grab();
+    return view;
+}
+
+void NotesFirstFrame(benchmark::State &state)
+{
+    fixture();
+    for (auto _ : state) {
+        browse::NotesGalleryView view(*fixture().store, *fixture().preferences);
+        view.resize(1040, 760);
+        view.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+
+void SearchKeystroke(benchmark::State &state)
+{
+    auto view = shownGallery();
+    QLineEdit *search = view->searchField();
+    // Type "cafe" one key at a time, then take it back, over and over: each iteration is
+    // one keystroke with the results shown.
+    const QString word = QStringLiteral("cafe 1");
+    int at = 0;
+    for (auto _ : state) {
+        at = (at + 1) % (word.size() + 1);
+        search->setText(word.left(at));
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(view->displayedNotes().size());
+        view->gridView()->viewport()->repaint();
+    }
+}
+
+void SortChange(benchmark::State &state)
+{
+    auto view = shownGallery();
+    const browse::NoteSortOption options[] = {browse::NoteSortOption::name, browse::NoteSortOption::dateCreated,
+                                              browse::NoteSortOption::dateModified};
+    int at = 0;
+    for (auto _ : state) {
+        view->setSortOption(options[at++ % 3]);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(view->displayedNotes().size());
+        view->gridView()->viewport()->repaint();
+    }
+}
+
+void ScrollOneScreen(benchmark::State &state)
+{
+    auto view = shownGallery();
+    QScrollBar *bar = view->gridView()->verticalScrollBar();
+    const int step = view->gridView()->viewport()->height();
+    for (auto _ : state) {
+        int next = bar->value() + step;
+        if (next > bar->maximum())
+            next = 0;
+        bar->setValue(next);
+        view->gridView()->viewport()->repaint();
+    }
+}
+
+void TodoListsCompute(benchmark::State &state)
+{
+    const QList<model::Note *> &notes = fixture().store->notes();
+    qsizetype lists = 0;
+    for (auto _ : state) {
+        const browse::TodoLists computed = browse::TodoLists::compute(notes, browse::TodoFilter::all);
+        lists = computed.shown.size();
+        benchmark::DoNotOptimize(lists);
+    }
+    state.counters["lists"] = double(lists);
+}
+
+} // namespace
+
+BENCHMARK(NotesFirstFrame)->Name("Browse/NotesFirstFrame")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SearchKeystroke)->Name("Browse/SearchKeystroke")->Unit(benchmark::kMillisecond);
+BENCHMARK(SortChange)->Name("Browse/SortChange")->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollOneScreen)->Name("Browse/ScrollOneScreen")->Unit(benchmark::kMillisecond);
+BENCHMARK(TodoListsCompute)->Name("Browse/TodoListsCompute")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return bench::runBenchmarksInApplication(argc, argv);
+}
