@@ -1,6 +1,8 @@
 #include "app/ContentView.h"
 
 #include "browse/HomeView.h"
+#include "browse/NotesGalleryView.h"
+#include "browse/TodoListsView.h"
 #include "app/QuilloTabBar.h"
 #include "editor/NoteEditorView.h"
 #include "export/ExportMenu.h"
@@ -43,17 +45,33 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
     m_home->onCreate = [this](NewNoteKind kind) { createNote(kind); };
     m_home->onOpen = [this](model::Note *note) { openNote(note); };
     m_home->onDelete = [this](model::Note *note) { deleteNote(note); };
+    m_home->setOnShowAllNotes([this] { setSelectedTab(AppTab::notes); });
+    m_home->setOnShowTodos([this] { setSelectedTab(AppTab::todos); });
     m_tabs->addWidget(m_home);
+
+    m_notes = new browse::NotesGalleryView(m_store, m_preferences, m_tabs);
+    m_notes->onOpen = [this](model::Note *note) { openNote(note); };
+    m_notes->onDelete = [this](model::Note *note) { deleteNote(note); };
+    m_tabs->addWidget(m_notes);
+
+    m_todos = new browse::TodoListsView(m_store, m_preferences, m_tabs);
+    m_todos->onOpen = [this](model::Note *note) { openNote(note); };
+    m_todos->onCreate = [this] { createNote(NewNoteKind::todo); };
+    m_todos->onDelete = [this](model::Note *note) { deleteNote(note); };
+    m_tabs->addWidget(m_todos);
 
     // The tab bar floats over the tab's screen at the bottom edge.
     m_tabBar = new QuilloTabBar(m_root);
     m_tabBar->onCreate = [this](NewNoteKind kind) { createNote(kind); };
     m_tabBar->onSelect = [this](AppTab tab) { setSelectedTab(tab); };
-    m_tabBar->setTabs({AppTab::home});
+    m_tabBar->setTabs(allAppTabs());
     m_tabBar->setSelection(m_selectedTab);
     m_tabBar->raise();
     // The last row of the Home screen can scroll clear of the floating bar.
-    m_home->setBottomInset(m_tabBar->sizeHint().height() + 4 + 16);
+    const int barRoom = m_tabBar->sizeHint().height() + 4 + 16;
+    m_home->setBottomInset(barRoom);
+    m_notes->setBottomInset(barRoom);
+    m_todos->setBottomInset(barRoom);
     m_root->installEventFilter(this);
     placeTabBar();
 
@@ -65,11 +83,12 @@ ContentView::~ContentView() = default;
 
 void ContentView::setSelectedTab(AppTab tab)
 {
-    // Only the Home screen exists so far; the others come with their own screens.
-    if (tab != AppTab::home)
-        return;
     m_selectedTab = tab;
-    m_tabs->setCurrentWidget(m_home);
+    switch (tab) {
+    case AppTab::home: m_tabs->setCurrentWidget(m_home); break;
+    case AppTab::notes: m_tabs->setCurrentWidget(m_notes); break;
+    case AppTab::todos: m_tabs->setCurrentWidget(m_todos); break;
+    }
     m_tabBar->setSelection(tab);
 }
 

@@ -24,6 +24,8 @@ class NoticeBar;
 
 namespace quillo::browse {
 class HomeView;
+class NotesGalleryView;
+class TodoListsView;
 }
 
 namespace quillo::app {
@@ -79,6 +81,8 @@ public:
 
     editor::NoteEditorView *editorView() const { return m_editor; }
     HomeView *homeView() const { return m_home; }
+    browse::NotesGalleryView *notesView() const { return m_notes; }
+    browse::TodoListsView *todosView() const { return m_todos; }
     QuilloTabBar *tabBar() const { return m_tabBar; }
 
 Q_SIGNALS:
@@ -101,6 +105,8 @@ private:
     QWidget *m_root = nullptr;
     QStackedWidget *m_tabs = nullptr;
     HomeView *m_home = nullptr;
+    browse::NotesGalleryView *m_notes = nullptr;
+    browse::TodoListsView *m_todos = nullptr;
     QuilloTabBar *m_tabBar = nullptr;
     ui::NoticeBar *m_noticeBar = nullptr;
     QPointer<editor::NoteEditorView> m_editor;

@@ -1,11 +1,11 @@
 #include "app/QuilloTabBar.h"
 
+#include "browse/SoftShadow.h"
 #include "model/Palette.h"
 #include "ui/Icons.h"
 #include "ui/PaletteWatcher.h"
 #include "ui/Theme.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -132,6 +132,47 @@ void TabButton::paintEvent(QPaintEvent *)
     }
 }
 
+namespace {
+
+// Room around the bar for its shadow: the blur's reach and the shadow's drop.
+constexpr int kShadowMargin = 32;
+
+// Paints the bar's shadow, a navy capsule 8 points down blurred like the old effect's 16-point
+// radius, from an image made once per size, pixel ratio and colour.
+class TabBarShadow : public QWidget
+{
+public:
+    explicit TabBarShadow(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        if (m_image.isNull() || m_size != size() || m_ratio != ratio) {
+            m_size = size();
+            m_ratio = ratio;
+            QColor navy = model::Palette::navy();
+            navy.setAlphaF(0.35f);
+            const QRectF bar = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+            m_image = browse::softShadow(capsule(bar.translated(0, 8)), QSizeF(size()), navy, 6, ratio);
+        }
+        QPainter painter(this);
+        painter.drawImage(QRectF(rect()), m_image);
+    }
+
+private:
+    QImage m_image;
+    QSize m_size;
+    qreal m_ratio = 0;
+};
+
+} // namespace
+
 QuilloTabBar::QuilloTabBar(QWidget *parent)
     : QWidget(parent)
 {
@@ -147,13 +188,44 @@ QuilloTabBar::QuilloTabBar(QWidget *parent)
     row->addWidget(m_create, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    QColor navy = model::Palette::navy();
-    navy.setAlphaF(0.35f);
-    shadow->setColor(navy);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 8);
-    setGraphicsEffect(shadow);
+    if (parent) {
+        m_shadow = new TabBarShadow(parent);
+        m_shadow->hide();
+    }
+}
+
+void QuilloTabBar::placeShadow()
+{
+    if (!m_shadow)
+        return;
+    m_shadow->setGeometry(geometry().adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin));
+    m_shadow->setVisible(isVisible());
+    m_shadow->stackUnder(this);
+}
+
+void QuilloTabBar::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    placeShadow();
+}
+
+void QuilloTabBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeShadow();
+}
+
+void QuilloTabBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    placeShadow();
+}
+
+void QuilloTabBar::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_shadow)
+        m_shadow->hide();
 }
 
 void QuilloTabBar::setTabs(const QList<AppTab> &tabs)

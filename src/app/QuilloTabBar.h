@@ -67,10 +67,21 @@ public:
     std::function<void(NewNoteKind)> onCreate;
     std::function<void(AppTab)> onSelect;
 
+    // The bar's soft shadow, painted beneath it by a sibling from a prepared image, so
+    // nothing that scrolls under the bar is rendered again for it.
+    QWidget *shadow() const { return m_shadow; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void placeShadow();
+
+    QWidget *m_shadow = nullptr;
     CreateMenuButton *m_create = nullptr;
     QList<TabButton *> m_buttons;
     AppTab m_selection = AppTab::home;

@@ -242,18 +242,25 @@ std::pair<int, int> Note::checklistProgress() const
     return {int(done), int(items.size())};
 }
 
+// The note's text as it stands: the stored archive when it is readable and holds the plain
+// text, otherwise the plain text itself, so that a change never brings back stale text or
+// drops text that only the plain text still has.
+AttributedText Note::currentContent() const
+{
+    if (std::optional<AttributedText> content = attributedContent(); content && content->string() == m_plainText)
+        return *std::move(content);
+    return AttributedText(m_plainText, defaultAttributes());
+}
+
 void Note::toggleChecklistItem(int location)
 {
-    // Without readable content the text is rebuilt from the plain text.
-    const AttributedText content =
-        attributedContent().value_or(AttributedText(m_plainText, defaultAttributes()));
-    if (const auto toggled = toggledChecklistItem(content, location))
+    if (const auto toggled = toggledChecklistItem(currentContent(), location))
         updateContent(*toggled);
 }
 
 void Note::appendChecklistItem(const QString &text)
 {
-    if (const auto appended = appendedChecklistItem(attributedContent().value_or(AttributedText()), text))
+    if (const auto appended = appendedChecklistItem(currentContent(), text))
         updateContent(*appended);
 }
 

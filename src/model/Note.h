@@ -91,6 +91,7 @@ private:
     Note() = default; // rows read by the store
 
     enum class Field { title, plainText, modifiedAt, paperStyleRawValue, backgroundRawValue };
+    AttributedText currentContent() const;
     // Writes a field that was just changed in memory; false when the store refused it.
     bool writeField(Field field);
 

@@ -3,6 +3,9 @@
 #include "app/QuilloApp.h"
 #include "app/QuilloTabBar.h"
 #include "browse/HomeView.h"
+#include "browse/NotesGalleryView.h"
+#include "browse/TodoListsView.h"
+#include "browse/TodoProgressCard.h"
 #include "editor/EditorController.h"
 #include "editor/NoteTextView.h"
 #include "input/LanguagePreference.h"
@@ -369,4 +372,36 @@ TEST_F(AppShellTest, ADeletedNoteComesBackWhole)
     view.homeView()->setFocus();
     QTest::keyClick(view.homeView(), Qt::Key_Z, Qt::ControlModifier);
     checkBack();
+}
+
+// Three tabs; the Home screen's "See All" and to-do card lead to the other two, and going
+// back from a note returns to the tab that was shown.
+TEST_F(AppShellTest, TheTabsAndTheHomeScreensWaysToThem)
+{
+    ContentView view(*m_store, *m_preferences);
+    view.resize(1040, 760);
+    view.show();
+    QStringList tabs;
+    for (QAbstractButton *button : view.tabBar()->tabButtons())
+        tabs.append(button->accessibleName());
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("Home"), QStringLiteral("Notes"), QStringLiteral("To-Dos")}));
+
+    view.createNote(NewNoteKind::note);
+    view.goBack();
+    EXPECT_EQ(view.selectedTab(), AppTab::home);
+    view.homeView()->seeAllButton()->click();
+    EXPECT_EQ(view.selectedTab(), AppTab::notes);
+    EXPECT_TRUE(view.notesView()->isVisible());
+    view.tabBar()->tabButtons().at(0)->click();
+    EXPECT_TRUE(view.homeView()->isVisible());
+    view.homeView()->progressCard()->click();
+    EXPECT_EQ(view.selectedTab(), AppTab::todos);
+    EXPECT_TRUE(view.todosView()->isVisible());
+
+    // A note opened from the To-Dos tab goes back to it.
+    view.openNote(m_store->notes().constFirst());
+    ASSERT_TRUE(view.editorView());
+    view.goBack();
+    EXPECT_EQ(view.selectedTab(), AppTab::todos);
+    EXPECT_TRUE(view.todosView()->isVisible());
 }

@@ -347,3 +347,25 @@ TEST(ProcessTest, ExportsTheNewestNoteOfATitleFromTheCommandLine)
         EXPECT_TRUE(bad.errorOutput.contains(QStringLiteral("Usage: quillo")));
     }
 }
+
+TEST(ProcessTest, StartsOnTheTabItIsAskedFor)
+{
+    QTemporaryDir dir;
+    for (const QString &tab : {QStringLiteral("home"), QStringLiteral("notes"), QStringLiteral("todos")}) {
+        const QString shot = dir.filePath(tab + QStringLiteral(".png"));
+        const Finished run = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--show"), tab,
+                                        QStringLiteral("--screenshot"), shot});
+        EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(shot));
+    }
+    // The three pictures differ: each shows its own tab.
+    QFile home(dir.filePath(QStringLiteral("home.png")));
+    QFile notes(dir.filePath(QStringLiteral("notes.png")));
+    ASSERT_TRUE(home.open(QIODevice::ReadOnly) && notes.open(QIODevice::ReadOnly));
+    EXPECT_NE(home.readAll(), notes.readAll());
+    const Finished bad = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--show"),
+                                    QStringLiteral("Notes"), QStringLiteral("--screenshot"),
+                                    dir.filePath(QStringLiteral("x.png"))});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.errorOutput.contains(QStringLiteral("--show wants home, notes or todos")));
+}

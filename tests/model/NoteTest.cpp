@@ -208,10 +208,15 @@ TEST_F(NoteTest, AppendChecklistItem)
     EXPECT_EQ(note->modifiedAtMs(), stamp);
     EXPECT_EQ(note->plainText(), QStringLiteral("\u2610 milk\n\u2610 bread"));
 
-    // Appending ignores the plain text of a note whose content is unreadable.
+    // A note whose stored content cannot be read, or holds other text than its plain text,
+    // keeps its plain text: the item is added after it, never in place of it.
     Note *unreadable = insertNote(QStringLiteral("Odd"), QStringLiteral("old words"), QByteArray("junk"));
     unreadable->appendChecklistItem(QStringLiteral("tea"));
-    EXPECT_EQ(unreadable->plainText(), QStringLiteral("\u2610 tea"));
+    EXPECT_EQ(unreadable->plainText(), QStringLiteral("old words\n\u2610 tea"));
+    Note *stale = insertNote(QStringLiteral("Stale"), QStringLiteral("\u2610 new"),
+                             encodeContentArchive(AttributedText(QStringLiteral("\u2610 old"), defaultAttributes())));
+    stale->toggleChecklistItem(0);
+    EXPECT_EQ(stale->plainText(), QStringLiteral("\u2611 new"));
 }
 
 TEST_F(NoteTest, FieldWritesAreAnnouncedOnlyWhenTheValueChanges)

@@ -1,0 +1,582 @@
+#include "browse/TodoListCard.h"
+
+#include "browse/BackgroundMenu.h"
+#include "browse/SpringLayoutTransition.h"
+#include "browse/TodoItemRow.h"
+#include "model/Note.h"
+#include "model/NoteBackground.h"
+#include "model/Palette.h"
+#include "ui/Accessibility.h"
+#include "ui/Icons.h"
+#include "ui/ProgressRing.h"
+#include "ui/Shapes.h"
+#include "ui/TextLine.h"
+#include "ui/Theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+
+namespace quillo::browse {
+
+namespace {
+
+// A held borderless button dims its content.
+constexpr qreal kPressedOpacity = 0.55;
+
+bool keyboardReason(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
+
+QColor tertiaryText(const QPalette &palette)
+{
+    QColor color = ui::Theme::secondaryText(palette);
+    color.setAlphaF(0.3f);
+    return color;
+}
+
+// A button that paints its own content, dims while held and rings itself when it has
+// keyboard focus.
+class BorderlessButton : public QAbstractButton
+{
+public:
+    explicit BorderlessButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    virtual void paintContent(QPainter &painter) = 0;
+    virtual QPainterPath focusShape() const
+    {
+        return ui::continuousRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                               QPainter::SmoothPixmapTransform);
+        painter.save();
+        if (isDown())
+            painter.setOpacity(kPressedOpacity);
+        paintContent(painter);
+        painter.restore();
+        if (hasFocus() && m_keyboardFocus) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            painter.drawPath(focusShape());
+        }
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        m_keyboardFocus = keyboardReason(event->reason());
+        QAbstractButton::focusInEvent(event);
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            update();
+        QAbstractButton::changeEvent(event);
+    }
+
+private:
+    bool m_keyboardFocus = false;
+};
+
+// The tick in the ring of a list whose items are all done.
+class CheckmarkMark : public QWidget
+{
+public:
+    explicit CheckmarkMark(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        const int side = ui::Theme::pixelSize(ui::TextStyle::caption) + 3;
+        setFixedSize(side, side);
+    }
+
+    // The ring centres its label at the label's size hint.
+    QSize sizeHint() const override { return minimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        ui::Icons::paint(painter, QStringLiteral("checkmark"), QRectF(rect()), model::Palette::skyBlue(),
+                         ui::Icons::Weight::bold);
+    }
+};
+
+// The card's header: ring, title, "d of n done" and a chevron; it opens the note.
+class CardHeader : public BorderlessButton
+{
+public:
+    explicit CardHeader(QWidget *parent) : BorderlessButton(parent)
+    {
+        m_ring = new ui::ProgressRing(this);
+        m_ring->setLineWidth(TodoCardMetrics::ringLineWidth);
+        m_ring->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_check = new CheckmarkMark;
+        m_ring->setLabelWidget(m_check);
+        m_check->hide();
+    }
+
+    void setContent(const QString &title, int done, int total)
+    {
+        m_title = title;
+        m_subtitle = total == 0 ? QStringLiteral("No items yet")
+                                : QString::number(done) + QStringLiteral(" of ") + QString::number(total) +
+                                      QStringLiteral(" done");
+        m_ring->setProgress(total > 0 ? double(done) / total : 0.0);
+        m_check->setVisible(total > 0 && done == total);
+        setAccessibleName(QStringLiteral("Open ") + title);
+        update();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int side = int(TodoCardMetrics::ringSide);
+        m_ring->setGeometry(0, (height() - side) / 2, side, side);
+    }
+
+    void paintContent(QPainter &painter) override
+    {
+        const TodoCardMetrics metrics;
+        const QRectF area(rect());
+        const qreal chevron = metrics.chevronSide();
+        const qreal textLeft = TodoCardMetrics::ringSide + TodoCardMetrics::headerSpacing;
+        const qreal textWidth =
+            qMax<qreal>(0, area.width() - textLeft - TodoCardMetrics::headerSpacing - chevron);
+        const qreal textHeight =
+            metrics.titleLineHeight() + TodoCardMetrics::headerLineSpacing + metrics.subtitleLineHeight();
+        qreal y = area.center().y() - textHeight / 2;
+        const Qt::Alignment leading = Qt::AlignLeading | Qt::AlignVCenter;
+        painter.setFont(TodoCardMetrics::titleFont());
+        painter.setPen(palette().color(QPalette::WindowText));
+        ui::drawOneLine(painter, QRectF(textLeft, y, textWidth, metrics.titleLineHeight()), m_title, leading);
+        y += metrics.titleLineHeight() + TodoCardMetrics::headerLineSpacing;
+        painter.setFont(TodoCardMetrics::subtitleFont());
+        painter.setPen(ui::Theme::secondaryText(palette()));
+        ui::drawOneLine(painter, QRectF(textLeft, y, textWidth, metrics.subtitleLineHeight()), m_subtitle,
+                        leading);
+        ui::Icons::paint(painter, QStringLiteral("chevron.right"),
+                         QRectF(area.right() - chevron, area.center().y() - chevron / 2, chevron, chevron),
+                         tertiaryText(palette()), ui::Icons::Weight::semibold);
+    }
+
+private:
+    ui::ProgressRing *m_ring = nullptr;
+    CheckmarkMark *m_check = nullptr;
+    QString m_title;
+    QString m_subtitle;
+};
+
+// "Show all N items", in the accent colour.
+class ShowAllButton : public BorderlessButton
+{
+public:
+    explicit ShowAllButton(QWidget *parent) : BorderlessButton(parent)
+    {
+        setFont(TodoCardMetrics::showAllFont());
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return QSize(qCeil(metrics.horizontalAdvance(text())) + 2 * kSidePadding,
+                     qCeil(TodoCardMetrics().showAllHeight()));
+    }
+
+    static constexpr qreal kSidePadding = 4;
+
+protected:
+    void paintContent(QPainter &painter) override
+    {
+        painter.setFont(font());
+        painter.setPen(model::Palette::accent().resolved(ui::Theme::isDark(this)));
+        painter.drawText(QRectF(rect()).adjusted(kSidePadding, 0, -kSidePadding, 0),
+                         Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    }
+};
+
+// The add field: a plus symbol and a borderless line edit on a capsule.
+class AddFieldFrame : public QWidget
+{
+public:
+    explicit AddFieldFrame(QWidget *parent) : QWidget(parent)
+    {
+        m_edit = new QLineEdit(this);
+        m_edit->setFrame(false);
+        m_edit->setFont(TodoCardMetrics::fieldFont());
+        m_edit->setPlaceholderText(QStringLiteral("Add a to-do"));
+        m_edit->setAccessibleName(QStringLiteral("Add a to-do"));
+        // The capsule shows through; every other colour comes from the card.
+        QPalette transparent;
+        transparent.setColor(QPalette::Base, Qt::transparent);
+        m_edit->setPalette(transparent);
+    }
+
+    QLineEdit *edit() const { return m_edit; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const TodoCardMetrics metrics;
+        const qreal left =
+            TodoCardMetrics::fieldPaddingX + metrics.fieldSymbolSide() + TodoCardMetrics::fieldSpacing;
+        const qreal editHeight = metrics.fieldEditHeight();
+        m_edit->setGeometry(QRectF(left, (height() - editHeight) / 2,
+                                   qMax<qreal>(0, width() - left - TodoCardMetrics::fieldPaddingX),
+                                   editHeight)
+                                .toRect());
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        const bool dark = ui::Theme::isDark(this);
+        painter.fillPath(ui::capsule(QRectF(rect())), model::Palette::windowBackground().resolved(dark));
+        const qreal side = TodoCardMetrics().fieldSymbolSide();
+        ui::Icons::paint(painter, QStringLiteral("plus.circle.fill"),
+                         QRectF(TodoCardMetrics::fieldPaddingX, (height() - side) / 2, side, side),
+                         model::Palette::coral());
+        if (m_edit->hasFocus()) {
+            QColor ring = palette().color(QPalette::Highlight);
+            ring.setAlphaF(0.6f);
+            painter.setPen(QPen(ring, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(ui::capsule(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75)));
+        }
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            update();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    QLineEdit *m_edit = nullptr;
+};
+
+} // namespace
+
+TodoListCard::TodoListCard(QWidget *parent) : QWidget(parent)
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_transition = new SpringLayoutTransition(ui::selectionSpring, this);
+
+    auto *header = new CardHeader(this);
+    connect(header, &QAbstractButton::clicked, this, [this] {
+        if (onOpen && m_note)
+            onOpen(m_note);
+    });
+    m_header = header;
+
+    m_showAll = new ShowAllButton(this);
+    connect(m_showAll, &QAbstractButton::clicked, this, [this] {
+        if (onOpen && m_note)
+            onOpen(m_note);
+    });
+    m_showAll->hide();
+
+    auto *frame = new AddFieldFrame(this);
+    m_fieldFrame = frame;
+    m_field = frame->edit();
+    connect(m_field, &QLineEdit::returnPressed, this, &TodoListCard::addDraft);
+    // The capsule shows a ring while the field has the focus.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (old == m_field || now == m_field)
+            m_fieldFrame->update();
+    });
+    refreshAppearance();
+}
+
+TodoListCard::~TodoListCard() = default;
+
+void TodoListCard::setList(const TodoList &list, bool animated)
+{
+    const bool sameNote = m_note && m_note == list.note;
+    animated = animated && sameNote && isVisible();
+    m_list = list;
+    m_note = list.note;
+    m_title = m_note ? m_note->title() : QString();
+    m_backgroundRawValue = m_note ? m_note->backgroundRawValue() : QString();
+
+    static_cast<CardHeader *>(m_header)->setContent(m_title, list.doneCount, list.itemCount());
+
+    // Rows follow their items: a ticked item's row travels to its new place.
+    const QList<model::ChecklistItem> shown = list.orderedItems().mid(0, TodoCardMetrics::previewLimit);
+    QList<TodoItemRow *> unmatched = m_rows.mid(0, m_shownRows);
+    QList<TodoItemRow *> spare = m_rows.mid(m_shownRows);
+    QList<TodoItemRow *> next(shown.size(), nullptr);
+    if (sameNote) {
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            for (qsizetype j = 0; j < unmatched.size(); ++j) {
+                if (unmatched[j]->item().location == shown[i].location) {
+                    next[i] = unmatched.takeAt(j);
+                    break;
+                }
+            }
+        }
+    }
+    QList<TodoItemRow *> appearing;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (next[i])
+            continue;
+        TodoItemRow *row = nullptr;
+        if (!unmatched.isEmpty()) {
+            row = unmatched.takeFirst();
+        } else if (!spare.isEmpty()) {
+            row = spare.takeFirst();
+        } else {
+            row = new TodoItemRow(this);
+            connect(row, &QAbstractButton::clicked, this, [this, row] {
+                if (onToggle && m_note)
+                    onToggle(m_note, row->item().location);
+            });
+        }
+        next[i] = row;
+        appearing.append(row);
+    }
+    for (TodoItemRow *row : std::as_const(unmatched)) {
+        row->hide();
+        spare.prepend(row);
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        // A row that shows another item starts from a clean state.
+        if (appearing.contains(next[i]))
+            next[i]->setItem(model::ChecklistItem{-1, {}, false});
+        next[i]->setItem(shown[i]);
+        next[i]->show();
+    }
+    m_shownRows = int(shown.size());
+    m_rows = next + spare;
+
+    const bool showsAll = list.itemCount() > TodoCardMetrics::previewLimit;
+    m_showAll->setText(QStringLiteral("Show all ") + QString::number(list.itemCount()) +
+                       QStringLiteral(" items"));
+    m_showAll->setAccessibleName(m_showAll->text());
+    m_showAll->setVisible(showsAll);
+
+    refreshAppearance();
+    updateGeometry();
+    // New rows appear in place rather than sliding in from wherever they were.
+    m_appearing = appearing;
+    layoutChildren(animated);
+    m_appearing.clear();
+    update();
+}
+
+bool TodoListCard::shows(const TodoList &list) const
+{
+    return m_note && m_note == list.note && m_list.items == list.items && m_title == m_note->title() &&
+           m_backgroundRawValue == m_note->backgroundRawValue();
+}
+
+QString TodoListCard::draft() const
+{
+    return m_field->text();
+}
+
+void TodoListCard::setDraft(const QString &draft)
+{
+    m_field->setText(draft);
+}
+
+QList<TodoItemRow *> TodoListCard::rows() const
+{
+    return m_rows.mid(0, m_shownRows);
+}
+
+QList<QWidget *> TodoListCard::focusChain() const
+{
+    QList<QWidget *> chain{m_header};
+    for (int i = 0; i < m_shownRows; ++i)
+        chain.append(m_rows[i]);
+    if (!m_showAll->isHidden())
+        chain.append(m_showAll);
+    chain.append(m_field);
+    return chain;
+}
+
+void TodoListCard::addDraft()
+{
+    const QString text = m_field->text();
+    // Whatever happens, the field is cleared and keeps the focus for the next item.
+    m_field->clear();
+    m_field->setFocus(Qt::OtherFocusReason);
+    if (onAdd && m_note && !text.trimmed().isEmpty())
+        onAdd(m_note, text);
+}
+
+QList<qreal> TodoListCard::rowAdvances() const
+{
+    QList<qreal> advances;
+    for (int i = 0; i < m_shownRows; ++i)
+        advances.append(m_rows[i]->textAdvance());
+    return advances;
+}
+
+int TodoListCard::heightForWidth(int width) const
+{
+    return qCeil(m_metrics.cardHeight(width, rowAdvances(), !m_showAll->isHidden()));
+}
+
+QSize TodoListCard::sizeHint() const
+{
+    return QSize(360, heightForWidth(360));
+}
+
+void TodoListCard::resizeEvent(QResizeEvent *)
+{
+    layoutChildren(false);
+}
+
+void TodoListCard::layoutChildren(bool animated)
+{
+    m_transition->begin(animated);
+    const int padding = int(TodoCardMetrics::padding);
+    const int spacing = int(TodoCardMetrics::spacing);
+    const int inset = int(TodoCardMetrics::rowInset);
+    const int contentWidth = qMax(0, width() - 2 * padding);
+    int y = padding;
+    const int headerHeight = int(m_metrics.headerHeight());
+    m_transition->place(m_header, QRect(padding, y, contentWidth, headerHeight));
+    y += headerHeight;
+    if (m_shownRows > 0) {
+        y += spacing;
+        for (int i = 0; i < m_shownRows; ++i) {
+            TodoItemRow *row = m_rows[i];
+            const int rowWidth = contentWidth + 2 * inset;
+            const int rowHeight = row->heightForWidth(rowWidth);
+            m_transition->place(row, QRect(padding - inset, y, rowWidth, rowHeight),
+                                m_appearing.contains(row));
+            y += rowHeight;
+        }
+        if (!m_showAll->isHidden()) {
+            y += spacing;
+            const QSize hint = m_showAll->sizeHint();
+            m_transition->place(m_showAll, QRect(padding - int(ShowAllButton::kSidePadding), y,
+                                                 qMin(hint.width(), contentWidth), hint.height()));
+            y += hint.height();
+        }
+    }
+    y += spacing;
+    m_transition->place(m_fieldFrame, QRect(padding, y, contentWidth, int(m_metrics.fieldHeight())));
+    m_transition->commit();
+}
+
+QColor TodoListCard::fillColor() const
+{
+    const QWidget *context = parentWidget();
+    const bool dark = ui::Theme::isDark(context ? context->palette() : QApplication::palette());
+    const model::NoteBackground background =
+        model::NoteBackground::fromRawValue(m_backgroundRawValue).value_or(model::NoteBackground());
+    if (background.kind() == model::NoteBackground::Kind::paper)
+        return model::Palette::groupedBackground().resolved(dark);
+    return background.pageColor(dark);
+}
+
+bool TodoListCard::appearsDark() const
+{
+    return fillColor().lightnessF() < 0.5;
+}
+
+void TodoListCard::refreshAppearance()
+{
+    if (m_refreshingAppearance)
+        return;
+    m_refreshingAppearance = true;
+    // A page colour that is dark in a light appearance (or light in a dark one) gets the
+    // other appearance's text colours, so that its text stays readable.
+    const QWidget *context = parentWidget();
+    const bool appDark = ui::Theme::isDark(context ? context->palette() : QApplication::palette());
+    const bool dark = appearsDark();
+    const std::optional<bool> wanted = dark != appDark ? std::optional<bool>(dark) : std::nullopt;
+    if (wanted != m_paletteOverride) {
+        m_paletteOverride = wanted;
+        setPalette(wanted ? ui::Theme::palette(*wanted) : QPalette());
+    }
+    m_refreshingAppearance = false;
+    update();
+}
+
+void TodoListCard::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::ParentChange:
+        refreshAppearance();
+        break;
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+        m_metrics = TodoCardMetrics();
+        updateGeometry();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+void TodoListCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(ui::continuousRoundedRect(QRectF(rect()), TodoCardMetrics::cornerRadius), fillColor());
+}
+
+QMenu *TodoListCard::createContextMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    const QColor text = menu->palette().color(QPalette::WindowText);
+    QPointer<model::Note> note = m_note;
+    // The actions act on the note the menu was opened for, even if the card shows
+    // another list by the time one is chosen.
+    QAction *open =
+        menu->addAction(ui::Icons::icon(QStringLiteral("arrow.up.right"), text), QStringLiteral("Open"));
+    connect(open, &QAction::triggered, this, [this, note] {
+        if (onOpen && note)
+            onOpen(note);
+    });
+
+    menu->addMenu(new BackgroundMenu(note, menu));
+
+    menu->addSeparator();
+    QAction *remove = menu->addAction(ui::Icons::icon(QStringLiteral("trash"), QColor(0xFF, 0x3B, 0x30)),
+                                      QStringLiteral("Delete"));
+    connect(remove, &QAction::triggered, this, [this, note] {
+        if (onDelete && note)
+            onDelete(note);
+    });
+    return menu;
+}
+
+void TodoListCard::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_note)
+        return;
+    // Not modal: the store may change, and this card be given another list, while it is open.
+    QMenu *menu = createContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+} // namespace quillo::browse

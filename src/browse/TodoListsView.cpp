@@ -1,0 +1,279 @@
+#include "browse/TodoListsView.h"
+
+#include "browse/TodoCardGrid.h"
+#include "browse/TodoFilterPicker.h"
+#include "browse/TodoSummaryCard.h"
+#include "model/Note.h"
+#include "model/NoteStore.h"
+#include "ui/Icons.h"
+#include "ui/Theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quillo::browse {
+
+namespace {
+
+constexpr int kMaximumContentWidth = 1100;
+constexpr int kSideMargin = 32;
+constexpr int kVerticalMargin = 12;
+constexpr int kSectionSpacing = 20;
+constexpr int kMessageTopPadding = 24;
+constexpr int kNoListsTopPadding = 180;
+
+const QString kNoListsTitle = QStringLiteral("No To-Do Lists");
+const QString kNoListsDescription = QStringLiteral("Create a list, or add checkboxes to any note.");
+
+// Shown over the scroll view while no note is a list: the checklist symbol, a title and
+// what to do about it, centred below the summary card.
+class NoListsView : public QWidget
+{
+public:
+    static constexpr qreal symbolSide = 44;
+    static constexpr qreal gap = 10;
+    static constexpr qreal descriptionWidth = 320;
+
+    explicit NoListsView(QWidget *parent) : QWidget(parent)
+    {
+        // The summary card's "New List" button above it stays reachable.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(kNoListsTitle);
+        setAccessibleDescription(kNoListsDescription);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                               QPainter::SmoothPixmapTransform);
+        const QColor secondary = ui::Theme::secondaryText(palette());
+        const QFont titleFont = ui::Theme::font(ui::TextStyle::title2, QFont::Bold);
+        const QFont descriptionFont = ui::Theme::font(ui::TextStyle::subheadline);
+        const qreal titleHeight = QFontMetricsF(titleFont).height();
+        const qreal width = qMin<qreal>(descriptionWidth, this->width());
+        const QRectF description =
+            QFontMetricsF(descriptionFont)
+                .boundingRect(QRectF(0, 0, width, 1000), Qt::AlignHCenter | Qt::TextWordWrap,
+                              kNoListsDescription);
+        const qreal total = symbolSide + gap + titleHeight + gap / 2 + description.height();
+        qreal y = (height() - total) / 2;
+        const qreal centre = this->width() / 2.0;
+        ui::Icons::paint(painter, QStringLiteral("checklist"),
+                         QRectF(centre - symbolSide / 2, y, symbolSide, symbolSide), secondary);
+        y += symbolSide + gap;
+        painter.setFont(titleFont);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRectF(0, y, this->width(), titleHeight), Qt::AlignCenter | Qt::TextSingleLine,
+                         kNoListsTitle);
+        y += titleHeight + gap / 2;
+        painter.setFont(descriptionFont);
+        painter.setPen(secondary);
+        painter.drawText(QRectF(centre - width / 2, y, width, description.height()),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, kNoListsDescription);
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            update();
+        QWidget::changeEvent(event);
+    }
+};
+
+} // namespace
+
+TodoListsView::TodoListsView(model::NoteStore &store, model::Preferences &, QWidget *parent)
+    : QWidget(parent), m_store(store)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setBackgroundRole(QPalette::Window);
+    m_scroll->viewport()->setAutoFillBackground(true);
+    outer->addWidget(m_scroll);
+
+    // One column, centred and at most 1100 points wide.
+    auto *page = new QWidget;
+    auto *centring = new QHBoxLayout(page);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QWidget(page);
+    column->setMaximumWidth(kMaximumContentWidth);
+    centring->addStretch();
+    centring->addWidget(column, 1);
+    centring->addStretch();
+    m_sections = new QVBoxLayout(column);
+    m_sections->setContentsMargins(kSideMargin, kVerticalMargin, kSideMargin, kVerticalMargin);
+    m_sections->setSpacing(kSectionSpacing);
+
+    m_summary = new TodoSummaryCard(column);
+    m_summary->onCreate = [this] {
+        if (onCreate)
+            onCreate();
+    };
+    m_sections->addWidget(m_summary);
+
+    m_picker = new TodoFilterPicker(column);
+    connect(m_picker, &TodoFilterPicker::filterChanged, this, &TodoListsView::setFilter);
+    m_sections->addWidget(m_picker, 0, Qt::AlignLeading);
+
+    m_grid = new TodoCardGrid(column);
+    m_grid->onOpen = [this](model::Note *note) {
+        if (onOpen)
+            onOpen(note);
+    };
+    m_grid->onToggle = [this](model::Note *note, int location) { toggle(note, location); };
+    m_grid->onAdd = [this](model::Note *note, const QString &text) { add(note, text); };
+    m_grid->onDelete = [this](model::Note *note) { deleteNote(note); };
+    m_grid->setTabOrderAnchor(m_picker->segments().last());
+    m_sections->addWidget(m_grid);
+
+    m_message = new QLabel(column);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_message->setFont(ui::Theme::font(ui::TextStyle::subheadline));
+    m_message->setContentsMargins(0, kMessageTopPadding, 0, 0);
+    m_message->setForegroundRole(QPalette::PlaceholderText);
+    m_sections->addWidget(m_message);
+    m_sections->addStretch();
+    m_scroll->setWidget(page);
+    m_grid->setViewport(m_scroll->viewport());
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_grid,
+            &TodoCardGrid::updateVisibleCards);
+
+    m_noLists = new NoListsView(this);
+
+    connect(&m_store, &model::NoteStore::notesChanged, this, &TodoListsView::notesDidChange);
+    connect(&m_store, &model::NoteStore::noteChanged, this, &TodoListsView::notesDidChange);
+    refresh(false);
+}
+
+TodoListsView::~TodoListsView() = default;
+
+void TodoListsView::setFilter(TodoFilter filter)
+{
+    if (m_picker->filter() != filter)
+        m_picker->setFilter(filter); // comes back here through filterChanged
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    refresh(false);
+}
+
+void TodoListsView::setBottomInset(int points)
+{
+    m_bottomInset = qMax(0, points);
+    m_sections->setContentsMargins(kSideMargin, kVerticalMargin, kSideMargin,
+                                   kVerticalMargin + m_bottomInset);
+    placeNoListsView();
+}
+
+void TodoListsView::notesDidChange()
+{
+    // While another screen is shown, catch up once when this one shows again.
+    if (!isVisible()) {
+        m_stale = true;
+        m_grid->markListsStale();
+        return;
+    }
+    // A burst of changes (an import, several notes deleted) is applied once.
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshQueued)
+            refresh(false);
+    });
+}
+
+void TodoListsView::refreshNow()
+{
+    if (m_refreshQueued || m_stale)
+        refresh(false);
+}
+
+void TodoListsView::refresh(bool animated)
+{
+    m_refreshQueued = false;
+    m_stale = false;
+    m_lists = TodoLists::compute(m_store.notes(), m_filter, &m_markers);
+    const bool anyList = m_lists.listCount > 0;
+    m_summary->setCounts(m_lists.doneCount, m_lists.itemCount, m_lists.listCount);
+    m_picker->setVisible(anyList);
+    m_grid->setLists(m_lists.shown, animated);
+    m_message->setText(m_filter == TodoFilter::completed ? QStringLiteral("No finished lists yet.")
+                                                         : QStringLiteral("Everything's done. Nice work!"));
+    m_message->setVisible(anyList && m_lists.shown.isEmpty());
+    m_noLists->setVisible(!anyList);
+    if (!anyList)
+        m_noLists->raise();
+    if (animated)
+        keepFocusInView();
+}
+
+void TodoListsView::keepFocusInView()
+{
+    // A changed list moves to the front; the field or row being used goes with it.
+    QWidget *focus = QApplication::focusWidget();
+    const QRect destination = focus ? m_grid->destinationOf(focus) : QRect();
+    if (destination.isEmpty())
+        return;
+    const QPoint centre = m_grid->mapTo(m_scroll->widget(), destination.center());
+    m_scroll->ensureVisible(centre.x(), centre.y(), 0, destination.height() / 2 + kSectionSpacing);
+}
+
+void TodoListsView::toggle(model::Note *note, int location)
+{
+    note->toggleChecklistItem(location);
+    refresh(true);
+}
+
+void TodoListsView::add(model::Note *note, const QString &text)
+{
+    note->appendChecklistItem(text);
+    refresh(true);
+}
+
+void TodoListsView::deleteNote(model::Note *note)
+{
+    if (onDelete)
+        onDelete(note);
+    else
+        m_store.remove(note);
+}
+
+void TodoListsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        refresh(false);
+    placeNoListsView();
+}
+
+void TodoListsView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeNoListsView();
+}
+
+void TodoListsView::placeNoListsView()
+{
+    const int top = kNoListsTopPadding;
+    m_noLists->setGeometry(0, top, width(), qMax(0, height() - top - m_bottomInset));
+}
+
+} // namespace quillo::browse
