@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVariantAnimation>
 #include <QtMath>
 
@@ -174,8 +175,13 @@ void NoteGridView::relayout()
 void NoteGridView::updateGeometries()
 {
     const int count = model() ? model()->rowCount(rootIndex()) : 0;
-    m_layout = computeLayout(viewport()->width(), count);
+    // The columns are sized as if the scroll bar were always there, so that a search whose
+    // results come and go with the scroll bar does not resize every thumbnail (and render
+    // them all again) on each keystroke.
     QScrollBar *bar = verticalScrollBar();
+    const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    const int stableWidth = viewport()->width() + (bar->isVisibleTo(this) ? bar->width() : 0) - barWidth;
+    m_layout = computeLayout(std::max(stableWidth, 1), count);
     bar->setSingleStep(qMax(1, m_layout.rowPitch() / 4));
     bar->setPageStep(qMax(1, viewport()->height()));
     bar->setRange(0, qMax(0, m_layout.contentHeight - viewport()->height()));
