@@ -219,9 +219,9 @@ std::optional<std::array<int, 3>> rgbBytes(const QColor &color)
 {
     if (!color.isValid())
         return std::nullopt;
-    // Extended RGB components may lie outside 0…1 and are clamped below; colours of every
-    // other model convert to 16-bit RGB, which keeps 8-bit values exact.
-    const QColor rgb = color.spec() == QColor::ExtendedRgb ? color : color.toRgb();
+    // As extended RGB every colour model keeps its components, which may lie outside 0…1
+    // and are clamped below.
+    const QColor rgb = color.toExtendedRgb();
     const auto byte = [](float component) {
         return component <= 0 ? 0 : int(rounded(double(std::min(component, 1.0f)) * 255.0));
     };
