@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -74,9 +73,6 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
     m_todos->setBottomInset(barRoom);
     m_root->installEventFilter(this);
     placeTabBar();
-
-    auto *undo = new QShortcut(QKeySequence::Undo, m_root, this, [this] { undoDeletion(); });
-    undo->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
 ContentView::~ContentView() = default;
@@ -145,24 +141,34 @@ bool ContentView::undoDeletion()
     return true;
 }
 
+namespace {
+
+// The export menu's items for an editor screen: its live title and text.
+exporting::ExportMenuItems exportItemsOf(const QPointer<editor::NoteEditorView> &screen)
+{
+    exporting::ExportMenuItems items;
+    if (!screen || !screen->note())
+        return items;
+    model::Note *note = screen->note();
+    // The title as it stands in the title field, typed or not yet saved.
+    const QString shown = screen->shownTitle().trimmed();
+    items.title = shown.isEmpty() ? note->title() : shown;
+    items.page = {note->paperStyle(), note->background()};
+    items.content = [screen] { return screen ? screen->exportContent() : model::AttributedText(); };
+    return items;
+}
+
+} // namespace
+
 void ContentView::attachExportMenu(editor::NoteEditorView *screen)
 {
     QPointer<editor::NoteEditorView> guarded(screen);
-    auto *menu = new exporting::ExportMenu(
-        [guarded] {
-            exporting::ExportMenuItems items;
-            if (!guarded || !guarded->note())
-                return items;
-            model::Note *note = guarded->note();
-            // The title as it stands in the title field, typed or not yet saved.
-            const QString shown = guarded->shownTitle().trimmed();
-            items.title = shown.isEmpty() ? note->title() : shown;
-            items.page = {note->paperStyle(), note->background()};
-            items.content = [guarded] { return guarded ? guarded->exportContent() : model::AttributedText(); };
-            return items;
-        },
-        screen);
-    screen->setExportMenu(menu);
+    screen->setExportMenu(new exporting::ExportMenu([guarded] { return exportItemsOf(guarded); }, screen));
+}
+
+exporting::ExportMenu *ContentView::makeOpenNoteExportMenu(QWidget *parent)
+{
+    return new exporting::ExportMenu([this] { return exportItemsOf(m_editor); }, parent);
 }
 
 void ContentView::goBack()

@@ -22,6 +22,10 @@ namespace quillo::ui {
 class NoticeBar;
 }
 
+namespace quillo::exporting {
+class ExportMenu;
+}
+
 namespace quillo::browse {
 class HomeView;
 class NotesGalleryView;
@@ -70,7 +74,7 @@ public:
     void showNotice(const QString &message);
 
     // Deletes a note chosen on one of the tabs, with a short "Note deleted" message that
-    // offers to undo it; Ctrl+Z on the tabs undoes the last deletion as well.
+    // offers to undo it (the window's Undo on the tabs does the same).
     void deleteNote(model::Note *note);
     // Puts the last deleted note back; false when there is none or the store refused it.
     bool undoDeletion();
@@ -78,6 +82,9 @@ public:
     // Offers notes kept as recovery files back as notes, if there are any.
     void offerRecoveredNotes();
     ui::NoticeBar *noticeBar() const { return m_noticeBar; }
+
+    // An export menu for whichever note is open when it is shown (the window's File menu).
+    exporting::ExportMenu *makeOpenNoteExportMenu(QWidget *parent);
 
     editor::NoteEditorView *editorView() const { return m_editor; }
     HomeView *homeView() const { return m_home; }

@@ -1,5 +1,6 @@
 #include "app/QuilloApp.h"
 
+#include "app/AppMenus.h"
 #include "app/ContentView.h"
 #include "input/KeyboardLanguage.h"
 #include "input/LanguagePreference.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QScreen>
 
 namespace quillo::app {
 
@@ -29,7 +31,9 @@ QuilloApp::QuilloApp(model::NoteStore &store, model::Preferences &preferences, Q
         setWindowTitle(title.isEmpty() ? QStringLiteral("Quillo") : title + QStringLiteral(" \u2014 Quillo"));
     });
     buildKeyboardMenu();
+    m_menus = new AppMenus(menuBar(), m_keyboardMenu->menuAction(), m_content, m_preferences, this);
     resizeContent(defaultContentSize);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QuilloApp::savePlacement);
     connect(&m_preferences, &model::Preferences::changed, this, [this](const QString &key) {
         if (key == model::Preferences::appAppearanceKey)
             applyAppearance();
@@ -81,7 +85,8 @@ void QuilloApp::updateKeyboardMenu()
 {
     // The check mark compares the stored text itself: an unknown text checks nothing.
     const QString stored = m_preferences.keyboardLanguageRawValue();
-    const QColor ink = palette().color(QPalette::WindowText);
+    // The application's palette: the window's own may not have taken an appearance change yet.
+    const QColor ink = QApplication::palette().color(QPalette::WindowText);
     for (QAction *action : std::as_const(m_languageActions)) {
         const bool current = action->data().toString() == stored;
         action->setIcon(current ? ui::Icons::icon(QStringLiteral("checkmark"), ink) : QIcon());
@@ -107,6 +112,41 @@ void QuilloApp::applyAppearance()
     ui::Theme::applyAppearance(*qApp, dark);
     m_applyingAppearance = false;
     updateKeyboardMenu();
+    if (m_menus)
+        m_menus->refreshIcons();
+}
+
+void QuilloApp::restorePlacement()
+{
+    m_keepsPlacement = true;
+    const std::optional<QRect> stored = m_preferences.windowGeometry();
+    if (!stored)
+        return;
+    // Only a place that lies whole on one screen's usable area, and not below the
+    // window's minimum: a screen since removed or made smaller would leave it unreachable.
+    const QSize smallest = minimumSizeHint().expandedTo(minimumSize());
+    bool fits = false;
+    for (const QScreen *screen : QGuiApplication::screens())
+        fits = fits || screen->availableGeometry().contains(*stored);
+    if (!fits || stored->width() < smallest.width() || stored->height() < smallest.height())
+        return;
+    setGeometry(*stored);
+    if (m_preferences.windowMaximized())
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void QuilloApp::savePlacement()
+{
+    if (!m_keepsPlacement)
+        return;
+    m_preferences.setWindowPlacement(normalGeometry().isValid() ? normalGeometry() : geometry(),
+                                     isMaximized());
+}
+
+void QuilloApp::closeEvent(QCloseEvent *event)
+{
+    savePlacement();
+    QMainWindow::closeEvent(event);
 }
 
 void QuilloApp::changeEvent(QEvent *event)

@@ -14,10 +14,11 @@ class Preferences;
 
 namespace quillo::app {
 
+class AppMenus;
 class ContentView;
 
-// The application's one window: the "Keyboard" menu, the root view, and the
-// appearance taken from the preferences.
+// The application's one window: the File, Edit, View, Keyboard and Help menus, the root
+// view, and the appearance taken from the preferences.
 class QuilloApp : public QMainWindow
 {
     Q_OBJECT
@@ -32,12 +33,20 @@ public:
 
     ContentView *contentView() const { return m_content; }
     QMenu *keyboardMenu() const { return m_keyboardMenu; }
+    AppMenus *menus() const { return m_menus; }
     // Overrides the stored appearance for this run only (the command line's --appearance).
     void setAppearanceOverride(std::optional<bool> dark);
     void applyAppearance();
 
+    // Puts the window where it was at the end of the last run, maximised if it was, when
+    // that place still fits on one of the screens; from then on, the place is kept when
+    // the window closes or the application quits.
+    void restorePlacement();
+    void savePlacement();
+
 protected:
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Sizes the window so that the root view gets `size`.
@@ -49,6 +58,8 @@ private:
     model::Preferences &m_preferences;
     ContentView *m_content = nullptr;
     QMenu *m_keyboardMenu = nullptr;
+    AppMenus *m_menus = nullptr;
+    bool m_keepsPlacement = false;
     QList<QAction *> m_languageActions;
     QAction *m_onScreenKeyboardAction = nullptr;
     std::optional<bool> m_appearanceOverride;

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,8 @@ QStringList requestOf(const std::optional<browse::NewNoteKind> &newKind, const s
     return {QStringLiteral("show")};
 }
 
+// Opens the most recently changed note with the title; a title no note has is said in the
+// window and on standard error.
 void openByTitle(app::QuilloApp &window, model::NoteStore &store, const QString &wanted)
 {
     for (model::Note *note : store.notes()) {
@@ -124,6 +127,7 @@ void openByTitle(app::QuilloApp &window, model::NoteStore &store, const QString 
             return;
         }
     }
+    window.contentView()->showNotice(QStringLiteral("No note is titled \u201C%1\u201D.").arg(wanted));
 }
 
 // Acts on a request handed over by a second start; anything unknown is ignored.
@@ -151,8 +155,19 @@ int main(int argc, char *argv[])
     app::SignalHandler::installEarly();
 
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // Arguments whose bytes do not come back from their text (not valid in the locale's
+    // encoding): a path among them would name another file than the one given.
+    QStringList lossyArguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QFile::decodeName(argv[i]));
+        if (QFile::encodeName(arguments.constLast()) != QByteArray(argv[i]))
+            lossyArguments.append(arguments.constLast());
+    }
+    auto cameFromLossyArgument = [&lossyArguments](const QString &value) {
+        return std::any_of(lossyArguments.cbegin(), lossyArguments.cend(), [&value](const QString &argument) {
+            return argument == value || argument.endsWith(QLatin1Char('=') + value);
+        });
+    };
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Quillo: notes in English and the Myanmar script."));
@@ -226,6 +241,12 @@ int main(int argc, char *argv[])
     // An empty folder would quietly mean the default one, with the user's real notes.
     if (parser.isSet(dataDirOption) && parser.value(dataDirOption).isEmpty())
         return fail(QStringLiteral("--data-dir wants a folder"));
+    for (const QCommandLineOption *option : {&dataDirOption, &outputOption, &screenshotOption}) {
+        if (parser.isSet(*option) && cameFromLossyArgument(parser.value(*option)))
+            return fail(QStringLiteral("--%1: the name has bytes that are not text in this system's encoding; "
+                                       "rename it or give it another way")
+                            .arg(option->names().constFirst()));
+    }
     std::optional<app::AppTab> shownTab;
     if (parser.isSet(showOption)) {
         shownTab = app::appTabFromRawValue(parser.value(showOption));
@@ -367,6 +388,12 @@ int main(int argc, char *argv[])
                      });
 
     app::QuilloApp window(*store, preferences);
+    if (!preferences.readProblem().isEmpty())
+        window.contentView()->showNotice(preferences.readProblem());
+    QObject::connect(&preferences, &model::Preferences::writeFailed, &window,
+                     [&window](const QString &message) { window.contentView()->showNotice(message); });
+    if (!screenshot)
+        window.restorePlacement();
     if (appearance)
         window.setAppearanceOverride(appearance == model::AppAppearance::system
                                          ? std::nullopt

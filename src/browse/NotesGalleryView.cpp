@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -134,12 +133,6 @@ NotesGalleryView::NotesGalleryView(model::NoteStore &store, model::Preferences &
     connect(m_grid, &NoteGridView::contextMenuRequested, this, &NotesGalleryView::showContextMenu);
     connect(m_search, &QLineEdit::textChanged, this, &NotesGalleryView::refresh);
 
-    auto *find = new QShortcut(QKeySequence::Find, this);
-    connect(find, &QShortcut::activated, this, [this] {
-        m_search->setFocus(Qt::ShortcutFocusReason);
-        m_search->selectAll();
-    });
-
     connect(&m_store, &model::NoteStore::notesChanged, this, &NotesGalleryView::scheduleRefresh);
     connect(&m_store, &model::NoteStore::noteChanged, this, [this](model::Note *note) {
         m_changedNotes.insert(note);
@@ -173,6 +166,12 @@ QWidget *NotesGalleryView::buildHeader()
     buildSortMenu();
     row->addWidget(m_sortButton, 0, Qt::AlignVCenter);
     return header;
+}
+
+void NotesGalleryView::focusSearch()
+{
+    m_search->setFocus(Qt::ShortcutFocusReason);
+    m_search->selectAll();
 }
 
 void NotesGalleryView::buildSortMenu()

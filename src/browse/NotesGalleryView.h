@@ -72,6 +72,8 @@ public:
 
     // The parts, for the shell and for tests.
     QLineEdit *searchField() const { return m_search; }
+    // Puts the keyboard in the search field with its text selected (the window's Find).
+    void focusSearch();
     QToolButton *sortButton() const { return m_sortButton; }
     QMenu *sortMenu() const { return m_sortMenu; }
     NoteGridView *gridView() const { return m_grid; }

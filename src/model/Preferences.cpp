@@ -1,6 +1,7 @@
 #include "model/Preferences.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace quillo::model {
@@ -11,6 +12,20 @@ Preferences::Preferences(const QString &dataDirectory, QObject *parent)
     const QString path = dataDirectory.isEmpty() ? defaultFilePath()
                                                  : QDir(dataDirectory).filePath(QStringLiteral("Quillo.conf"));
     m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    switch (m_settings->status()) {
+    case QSettings::NoError: break;
+    case QSettings::AccessError:
+        m_readProblem = QStringLiteral("Quillo can't read its settings file %1%2; it uses the usual settings, "
+                                       "and changes to them are not kept.")
+                            .arg(QDir::toNativeSeparators(path),
+                                 QFileInfo(path).isDir() ? QStringLiteral(" (a folder is in its place)") : QString());
+        break;
+    case QSettings::FormatError:
+        m_readProblem = QStringLiteral("Quillo's settings file %1 is damaged; what could not be read is replaced "
+                                       "by the usual settings.")
+                            .arg(QDir::toNativeSeparators(path));
+        break;
+    }
 }
 
 Preferences::~Preferences() = default;
@@ -52,7 +67,62 @@ void Preferences::write(const QString &key, const QVariant &value)
         return;
     m_settings->setValue(key, value);
     m_settings->sync();
+    checkWritten();
     Q_EMIT changed(key);
+}
+
+void Preferences::checkWritten()
+{
+    // The value still holds for this run; only keeping it failed.
+    if (m_settings->status() != QSettings::AccessError || !m_readProblem.isEmpty() || m_writeFailureReported)
+        return;
+    m_writeFailureReported = true;
+    Q_EMIT writeFailed(QStringLiteral("Quillo can't save its settings in %1; changes to them are not kept.")
+                           .arg(QDir::toNativeSeparators(m_settings->fileName())));
+}
+
+std::optional<QRect> Preferences::windowGeometry() const
+{
+    // Written quoted as one text; by hand, the commas may make it a list.
+    const QVariant stored = m_settings->value(windowGeometryKey);
+    const QStringList parts = stored.typeId() == QMetaType::QStringList
+                                  ? stored.toStringList()
+                                  : stored.toString().split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return std::nullopt;
+    int numbers[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        numbers[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const QRect geometry(numbers[0], numbers[1], numbers[2], numbers[3]);
+    if (geometry.width() <= 0 || geometry.height() <= 0)
+        return std::nullopt;
+    return geometry;
+}
+
+bool Preferences::windowMaximized() const
+{
+    return boolValue(windowMaximizedKey, false);
+}
+
+void Preferences::setWindowPlacement(const QRect &normalGeometry, bool maximized)
+{
+    const QString geometry = QStringLiteral("%1,%2,%3,%4")
+                                 .arg(normalGeometry.x())
+                                 .arg(normalGeometry.y())
+                                 .arg(normalGeometry.width())
+                                 .arg(normalGeometry.height());
+    const QString state = maximized ? QStringLiteral("true") : QStringLiteral("false");
+    if (m_settings->value(windowGeometryKey).toString() == geometry
+        && m_settings->value(windowMaximizedKey).toString() == state)
+        return;
+    m_settings->setValue(windowGeometryKey, geometry);
+    m_settings->setValue(windowMaximizedKey, state);
+    m_settings->sync();
+    checkWritten();
 }
 
 QString Preferences::keyboardLanguageRawValue() const

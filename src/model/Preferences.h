@@ -3,14 +3,16 @@
 #include "model/AppAppearance.h"
 
 #include <QObject>
+#include <QRect>
 #include <QSettings>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace quillo::model {
 
-// The application's five preferences in an INI file. Values that are not
+// The application's preferences and the window's placement in an INI file. Values that are not
 // recognised read as the default and stay stored as they are until a new value
 // is chosen. Every write is flushed at once and announced through `changed`.
 class Preferences : public QObject
@@ -23,6 +25,8 @@ public:
     static inline const QString appAppearanceKey = QStringLiteral("appAppearance");
     static inline const QString gallerySortOptionKey = QStringLiteral("gallerySortOption");
     static inline const QString floatingButtonOnLeftKey = QStringLiteral("floatingButtonOnLeft");
+    static inline const QString windowGeometryKey = QStringLiteral("windowGeometry");
+    static inline const QString windowMaximizedKey = QStringLiteral("windowMaximized");
 
     // Uses `Quillo.conf` in `dataDirectory`, or `$XDG_CONFIG_HOME/Quillo/Quillo.conf` when it is empty.
     explicit Preferences(const QString &dataDirectory = {}, QObject *parent = nullptr);
@@ -30,6 +34,17 @@ public:
 
     static QString defaultFilePath();
     QString filePath() const;
+
+    // What went wrong reading the file when it was opened (a folder or an unreadable file
+    // in its place, or text that is not settings), as a sentence for the user; empty when
+    // it was read, or when there is no file yet.
+    QString readProblem() const { return m_readProblem; }
+
+    // Where the window was and whether it was maximised, from its last run; no geometry
+    // when none was stored or the stored text is not four whole numbers with a positive size.
+    std::optional<QRect> windowGeometry() const;
+    bool windowMaximized() const;
+    void setWindowPlacement(const QRect &normalGeometry, bool maximized);
 
     // Raw stored texts; the typed readers of the input and app modules convert them.
     QString keyboardLanguageRawValue() const;
@@ -47,13 +62,19 @@ public:
 
 Q_SIGNALS:
     void changed(const QString &key);
+    // A change could not be written to the file (said once; never when the file was
+    // already unreadable at the start, which `readProblem` says).
+    void writeFailed(const QString &message);
 
 private:
     QString stringValue(const QString &key, const QString &fallback) const;
     bool boolValue(const QString &key, bool fallback) const;
     void write(const QString &key, const QVariant &value);
+    void checkWritten();
 
     std::unique_ptr<QSettings> m_settings;
+    QString m_readProblem;
+    bool m_writeFailureReported = false;
 };
 
 } // namespace quillo::model

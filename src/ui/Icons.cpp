@@ -69,6 +69,7 @@ const std::vector<Symbol> &symbolTable()
         {"doc.text", {{"file-text"}}},
         {"globe", {{"globe"}}},
         {"house", {{"house"}}},
+        {"info.circle", {{"info-circle"}}},
         {"italic", {{"type-italic"}}},
         {"keyboard", {{"keyboard"}}},
         // The keyboard raised, with a chevron below it pointing down.
@@ -77,6 +78,7 @@ const std::vector<Symbol> &symbolTable()
         {"keyboard.fill", {{"keyboard-fill"}}},
         {"line.3.horizontal", {{"list"}}},
         {"list.bullet", {{"list-ul"}}},
+        {"magnifyingglass", {{"search"}}},
         {"minus", {{"dash-lg"}}},
         {"moon", {{"moon"}}},
         {"paintbrush", {{"brush"}}},
@@ -99,6 +101,7 @@ const std::vector<Symbol> &symbolTable()
         {"text.justify", {{"justify"}}},
         {"trash", {{"trash"}}},
         {"underline", {{"type-underline"}}},
+        {"xmark", {{"x-lg"}}},
     };
     return table;
 }

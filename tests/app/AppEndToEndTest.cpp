@@ -160,6 +160,20 @@ TEST(AppEndToEndTest, TerminationSignalsSaveAndExitCleanly)
     }
 }
 
+// Ctrl+Q (File > Quit) well before the autosave: the quit path saves, and the status is 0.
+TEST(AppEndToEndTest, QuitFromTheKeyboardSavesAndExitsCleanly)
+{
+    QTemporaryDir dir;
+    TypingSession session(dir.path());
+    ASSERT_TRUE(session.typeKeys());
+    QTest::qWait(150);
+    runToText({QStringLiteral("key"), QStringLiteral("ctrl+24")}); // Ctrl with the Q position
+    ASSERT_TRUE(session.process().waitForFinished(10000));
+    EXPECT_EQ(session.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(session.process().exitCode(), 0);
+    EXPECT_EQ(newestPlainText(dir.path()), kTyped);
+}
+
 // When the store refuses every change, quitting keeps the typed text as a recovery file,
 // says where, and ends with status 1; the next start finds it.
 TEST(AppEndToEndTest, TextTheStoreRefusesIsKeptOnQuit)

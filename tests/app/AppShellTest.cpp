@@ -1,12 +1,15 @@
 #include "app/ContentView.h"
 #include "browse/NewNoteKind.h"
 #include "app/QuilloApp.h"
+#include "app/AppMenus.h"
 #include "app/QuilloTabBar.h"
 #include "browse/HomeView.h"
 #include "browse/NotesGalleryView.h"
 #include "browse/TodoListsView.h"
 #include "browse/TodoProgressCard.h"
 #include "editor/EditorController.h"
+#include "editor/NoteEditorView.h"
+#include "editor/RichTextEditor.h"
 #include "editor/NoteTextView.h"
 #include "input/LanguagePreference.h"
 #include "model/Note.h"
@@ -14,15 +17,23 @@
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
 #include "ui/NoticeBar.h"
+#include "ui/Theme.h"
 #include "ui/Toast.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -366,11 +377,15 @@ TEST_F(AppShellTest, ADeletedNoteComesBackWhole)
     checkBack();
     EXPECT_FALSE(view.canUndoDeletion());
 
-    // Again, undone with Ctrl+Z on the screen.
-    view.deleteNote(m_store->notes().constFirst());
+    // Again, undone with Ctrl+Z (the window's Undo) on the screen.
+    QuilloApp window(*m_store, *m_preferences);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.contentView()->deleteNote(m_store->notes().constFirst());
     EXPECT_TRUE(m_store->notes().isEmpty());
-    view.homeView()->setFocus();
-    QTest::keyClick(view.homeView(), Qt::Key_Z, Qt::ControlModifier);
+    window.contentView()->homeView()->setFocus();
+    QTest::keyClick(window.contentView()->homeView(), Qt::Key_Z, Qt::ControlModifier);
     checkBack();
 }
 
@@ -404,4 +419,286 @@ TEST_F(AppShellTest, TheTabsAndTheHomeScreensWaysToThem)
     view.goBack();
     EXPECT_EQ(view.selectedTab(), AppTab::todos);
     EXPECT_TRUE(view.todosView()->isVisible());
+}
+
+namespace {
+
+QStringList textsOf(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+} // namespace
+
+// The menu bar a desktop user expects, with no mnemonics anywhere (Alt types English).
+TEST_F(AppShellTest, MenusHoldTheirCommandsWithoutMnemonics)
+{
+    QuilloApp window(*m_store, *m_preferences);
+    QStringList bar;
+    for (QAction *action : window.menuBar()->actions())
+        bar.append(action->text());
+    EXPECT_EQ(bar, (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("View"),
+                                QStringLiteral("Keyboard"), QStringLiteral("Help")}));
+    const AppMenus *menus = window.menus();
+    EXPECT_EQ(textsOf(menus->fileMenu()),
+              (QStringList{QStringLiteral("New Blank Note"), QStringLiteral("New To-Do List"),
+                           QStringLiteral("New Lined Note"), QStringLiteral("New Grid Note"),
+                           QStringLiteral("New Dotted Note"), QStringLiteral("New Sgaw Note"),
+                           QStringLiteral("New Myanmar Note"), QStringLiteral("-"), QStringLiteral("Export"),
+                           QStringLiteral("-"), QStringLiteral("Close Note"), QStringLiteral("Quit")}));
+    EXPECT_EQ(textsOf(menus->editMenu()),
+              (QStringList{QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("-"),
+                           QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Paste"),
+                           QStringLiteral("Select All"), QStringLiteral("-"), QStringLiteral("Find")}));
+    EXPECT_EQ(textsOf(menus->viewMenu()),
+              (QStringList{QStringLiteral("Home"), QStringLiteral("Notes"), QStringLiteral("To-Dos"),
+                           QStringLiteral("-"), QStringLiteral("Appearance")}));
+    EXPECT_EQ(textsOf(menus->helpMenu()), QStringList{QStringLiteral("About Quillo")});
+    EXPECT_EQ(menus->closeNoteAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    EXPECT_EQ(menus->quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(menus->findAction()->shortcut(), QKeySequence(QKeySequence::Find));
+    EXPECT_EQ(menus->fileMenu()->actions().constFirst()->shortcut(), QKeySequence(QKeySequence::New));
+    for (const QMenu *menu : window.menuBar()->findChildren<QMenu *>()) {
+        EXPECT_FALSE(menu->title().contains(QLatin1Char('&'))) << menu->title().toStdString();
+        for (const QAction *action : menu->actions())
+            EXPECT_FALSE(action->text().contains(QLatin1Char('&'))) << action->text().toStdString();
+    }
+
+    // New … makes the kind; Close Note goes back to the tab the note came from, saved.
+    window.contentView()->setSelectedTab(AppTab::todos);
+    menus->fileMenu()->actions().at(3)->trigger();
+    ASSERT_TRUE(window.contentView()->editorView());
+    EXPECT_EQ(window.contentView()->editorView()->note()->paperStyle(), model::PaperStyle::grid);
+    window.contentView()->editorView()->editor()->textView()->insertTypedText(QStringLiteral("kept"));
+    menus->closeNoteAction()->trigger();
+    EXPECT_FALSE(window.contentView()->editorView());
+    EXPECT_EQ(window.contentView()->selectedTab(), AppTab::todos);
+    EXPECT_EQ(m_store->notes().constFirst()->plainText(), QStringLiteral("kept"));
+    // With no note open, it does nothing.
+    menus->closeNoteAction()->trigger();
+    EXPECT_EQ(window.contentView()->selectedTab(), AppTab::todos);
+
+    // View switches tabs (leaving a note) and sets the appearance.
+    window.contentView()->openNote(m_store->notes().constFirst());
+    menus->viewMenu()->actions().at(1)->trigger();
+    EXPECT_FALSE(window.contentView()->editorView());
+    EXPECT_EQ(window.contentView()->selectedTab(), AppTab::notes);
+    QMenu *appearance = menus->viewMenu()->actions().at(4)->menu();
+    ASSERT_TRUE(appearance);
+    EXPECT_EQ(textsOf(appearance), (QStringList{QStringLiteral("System"), QStringLiteral("Light"),
+                                                QStringLiteral("Dark")}));
+    appearance->actions().at(2)->trigger();
+    EXPECT_EQ(m_preferences->appAppearance(), model::AppAppearance::dark);
+    EXPECT_TRUE(ui::Theme::isDark(QApplication::palette()));
+    appearance->actions().at(1)->trigger();
+    EXPECT_FALSE(ui::Theme::isDark(QApplication::palette()));
+
+    const QString about = AppMenus::aboutText();
+    for (const char *expected : {"Quillo 0.1.0", "Padauk", "SIL Open Font License 1.1", "Bootstrap Icons",
+                                 "MIT License", QT_VERSION_STR})
+        EXPECT_TRUE(about.contains(QString::fromLatin1(expected))) << expected;
+}
+
+// Edit commands act on whichever text has the keyboard: the note, or the title field.
+TEST_F(AppShellTest, EditCommandsReachTheFocusedText)
+{
+    QuilloApp window(*m_store, *m_preferences);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const AppMenus *menus = window.menus();
+    window.contentView()->createNote(NewNoteKind::note);
+    editor::NoteEditorView *screen = window.contentView()->editorView();
+    ASSERT_TRUE(screen);
+    editor::NoteTextView *text = screen->editor()->textView();
+    text->setFocus();
+    ASSERT_TRUE(text->hasFocus());
+    text->insertTypedText(QStringLiteral("one"));
+    text->insertTypedText(QStringLiteral(" two"));
+
+    menus->selectAllAction()->trigger();
+    EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("one two"));
+    menus->copyAction()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one two"));
+    menus->cutAction()->trigger();
+    EXPECT_EQ(text->toPlainText(), QString());
+    menus->undoAction()->trigger();
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("one two"));
+    menus->redoAction()->trigger();
+    EXPECT_EQ(text->toPlainText(), QString());
+    menus->pasteAction()->trigger();
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("one two"));
+    // While the menu is open its items say what they would do.
+    QMetaObject::invokeMethod(menus->editMenu(), "aboutToShow");
+    EXPECT_TRUE(menus->undoAction()->isEnabled());
+    EXPECT_FALSE(menus->copyAction()->isEnabled()); // nothing selected
+    EXPECT_FALSE(menus->findAction()->isEnabled()); // no search inside a note
+    QMetaObject::invokeMethod(menus->editMenu(), "aboutToHide");
+    EXPECT_TRUE(menus->copyAction()->isEnabled());
+
+    // The same commands on the title field leave the note alone.
+    QLineEdit *title = screen->titleField();
+    title->setFocus();
+    ASSERT_TRUE(title->hasFocus());
+    menus->selectAllAction()->trigger();
+    EXPECT_EQ(title->selectedText(), title->text());
+    menus->pasteAction()->trigger();
+    EXPECT_EQ(title->text(), QStringLiteral("one two"));
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("one two"));
+    menus->undoAction()->trigger();
+    EXPECT_NE(title->text(), QStringLiteral("one two"));
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("one two"));
+
+    // Find (Ctrl+F) leads from the tabs into the gallery's search.
+    menus->closeNoteAction()->trigger();
+    window.contentView()->homeView()->setFocus();
+    QTest::keyClick(window.contentView()->homeView(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(window.contentView()->selectedTab(), AppTab::notes);
+    EXPECT_TRUE(window.contentView()->notesView()->searchField()->hasFocus());
+}
+
+// The window comes back where it was, maximised or not, unless that place no longer fits
+// on a screen.
+TEST_F(AppShellTest, WindowPlacementSurvivesARestart)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect placed;
+    {
+        QuilloApp window(*m_store, *m_preferences);
+        window.restorePlacement(); // nothing stored yet: the usual size
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        placed = QRect(screen.topLeft() + QPoint(10, 12), window.minimumSizeHint() + QSize(30, 20));
+        ASSERT_TRUE(screen.contains(placed));
+        window.setGeometry(placed);
+        QApplication::processEvents();
+        window.close();
+    }
+    {
+        model::Preferences reread(m_dir.path());
+        EXPECT_EQ(reread.windowGeometry(), placed);
+        EXPECT_FALSE(reread.windowMaximized());
+        QuilloApp window(*m_store, reread);
+        window.restorePlacement();
+        EXPECT_EQ(window.geometry(), placed);
+        EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+    }
+    {
+        m_preferences->setWindowPlacement(placed, true);
+        QuilloApp window(*m_store, *m_preferences);
+        window.restorePlacement();
+        EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+    }
+    // Off every screen, smaller than the window's minimum, or not numbers: the usual size.
+    const QSize usual = QuilloApp(*m_store, *m_preferences).size();
+    for (const QString &stored : {QStringLiteral("%1,%2,700,560").arg(screen.right() + 50).arg(screen.top()),
+                                  QStringLiteral("%1,%2,100,80").arg(screen.left()).arg(screen.top()),
+                                  QStringLiteral("ten,20,700,560"), QStringLiteral("10,20,700")}) {
+        SCOPED_TRACE(stored.toStdString());
+        {
+            QSettings file(m_preferences->filePath(), QSettings::IniFormat);
+            file.setValue(model::Preferences::windowGeometryKey, stored);
+            file.setValue(model::Preferences::windowMaximizedKey, QStringLiteral("true"));
+        }
+        model::Preferences reread(m_dir.path());
+        QuilloApp window(*m_store, reread);
+        window.restorePlacement();
+        EXPECT_EQ(window.size(), usual);
+        EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+    }
+}
+
+// A settings file that cannot be read is said, and changes still apply for the run.
+TEST_F(AppShellTest, UnreadableSettingsAreReported)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Quillo.conf")));
+    model::Preferences preferences(dir.path());
+    EXPECT_TRUE(preferences.readProblem().contains(QDir(dir.path()).filePath(QStringLiteral("Quillo.conf"))))
+        << preferences.readProblem().toStdString();
+    QSignalSpy failures(&preferences, &model::Preferences::writeFailed);
+    preferences.setAppAppearance(model::AppAppearance::dark);
+    EXPECT_EQ(preferences.appAppearance(), model::AppAppearance::dark);
+    EXPECT_EQ(failures.count(), 0); // already said once
+    EXPECT_TRUE(m_preferences->readProblem().isEmpty());
+
+    // Read at the start, then a folder takes the file's place: the first failed write is said.
+    QTemporaryDir later;
+    model::Preferences spoiled(later.path());
+    EXPECT_TRUE(spoiled.readProblem().isEmpty());
+    ASSERT_TRUE(QDir(later.path()).mkdir(QStringLiteral("Quillo.conf")));
+    QSignalSpy writes(&spoiled, &model::Preferences::writeFailed);
+    spoiled.setAppAppearance(model::AppAppearance::dark);
+    spoiled.setAppAppearance(model::AppAppearance::light);
+    ASSERT_EQ(writes.count(), 1);
+    EXPECT_TRUE(writes.first().first().toString().contains(QStringLiteral("can't save its settings")));
+}
+
+// Every menu is drawn in the application's light or dark colours. With
+// QUILLO_SCREENSHOT_DIR set, each open menu is also saved over the window, to look at.
+TEST_F(AppShellTest, MenusFollowTheAppearance)
+{
+    const QString pictures = qEnvironmentVariable("QUILLO_SCREENSHOT_DIR");
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QuilloApp window(*m_store, *m_preferences);
+        window.setAppearanceOverride(dark);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const AppMenus *menus = window.menus();
+        // Icons are drawn in the appearance's ink: light on dark, dark on light.
+        for (const QAction *action : {menus->fileMenu()->actions().constFirst(),
+                                      window.keyboardMenu()->actions().constFirst()}) {
+            SCOPED_TRACE(action->text().toStdString());
+            const QImage icon = action->icon().pixmap(16, 16).toImage();
+            int inked = 0;
+            for (int y = 0; y < icon.height(); ++y) {
+                for (int x = 0; x < icon.width(); ++x) {
+                    const QColor pixel = icon.pixelColor(x, y);
+                    if (pixel.alpha() > 200) {
+                        ++inked;
+                        EXPECT_EQ(pixel.lightness() > 128, dark);
+                    }
+                }
+            }
+            EXPECT_GT(inked, 0);
+        }
+        for (QMenu *menu : {menus->fileMenu(), menus->editMenu(), menus->viewMenu(), window.keyboardMenu(),
+                            menus->helpMenu()}) {
+            SCOPED_TRACE(menu->title().toStdString());
+            const QRect item = window.menuBar()->actionGeometry(menu->menuAction());
+            menu->popup(window.menuBar()->mapToGlobal(item.bottomLeft()));
+            QApplication::processEvents();
+            ASSERT_TRUE(menu->isVisible());
+            const QImage image = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            // Most of a menu is its background; its text stands out from it.
+            QList<int> lightness;
+            for (int y = 0; y < image.height(); y += 2) {
+                for (int x = 0; x < image.width(); x += 2)
+                    lightness.append(QColor(image.pixel(x, y)).lightness());
+            }
+            std::sort(lightness.begin(), lightness.end());
+            const int background = lightness[lightness.size() / 2];
+            if (dark) {
+                EXPECT_LT(background, 90);
+                EXPECT_GT(lightness.constLast(), 180);
+            } else {
+                EXPECT_GT(background, 200);
+                EXPECT_LT(lightness.constFirst(), 90);
+            }
+            if (!pictures.isEmpty()) {
+                QImage shot = window.grab().toImage();
+                QPainter painter(&shot);
+                painter.drawImage(window.mapFromGlobal(menu->pos()), menu->grab().toImage());
+                painter.end();
+                shot.save(QDir(pictures).filePath(QStringLiteral("menu-%1-%2.png")
+                                                      .arg(menu->title().toLower(),
+                                                           dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            }
+            menu->hide();
+        }
+    }
 }

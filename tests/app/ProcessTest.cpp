@@ -254,6 +254,14 @@ TEST(ProcessTest, BadArgumentsAreRefused)
          QStringLiteral("00x500")},
         {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
          QStringLiteral("0x500")},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
+         QStringLiteral("+500x500")},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
+         QStringLiteral("5e2x500")},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
+         QStringLiteral("500x500x500")},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
+         QStringLiteral(" 500x500")},
     };
     for (const QStringList &arguments : refused) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
@@ -267,6 +275,53 @@ TEST(ProcessTest, BadArgumentsAreRefused)
     ASSERT_TRUE(small.finished);
     EXPECT_EQ(small.exitCode, 0) << small.errorOutput.toStdString();
     EXPECT_TRUE(QFileInfo::exists(shot));
+}
+
+// A path whose bytes are not text in the system's encoding is refused, never replaced by
+// a look-alike path (with U+FFFD) that would be created instead.
+TEST(ProcessTest, PathsThatAreNotTextAreRefused)
+{
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    const QByteArray bad = base + "/notes\\377";
+    const QByteArray binary = QByteArray(QUILLO_BINARY);
+    const QByteArray cases[] = {
+        "\"$0\" --data-dir \"$(printf '" + bad + "')\" --screenshot \"$1/shot.png\"",
+        "\"$0\" --data-dir=\"$(printf '" + bad + "')\" --screenshot \"$1/shot.png\"",
+        "\"$0\" --data-dir \"$1\" --screenshot \"$(printf '" + bad + ".png')\"",
+        "\"$0\" --data-dir \"$1\" --open x --export text --output \"$(printf '" + bad + ".txt')\"",
+    };
+    for (const QByteArray &command : cases) {
+        SCOPED_TRACE(command.toStdString());
+        QProcess process;
+        // Byte 0xFF is no UTF-8 (in a one-byte locale it is a letter and the path works as given).
+        QProcessEnvironment environment = offscreen();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(command),
+                                                  QFile::decodeName(binary), dir.path()});
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitCode(), 2) << process.readAllStandardError().toStdString();
+    }
+    // Nothing was made anywhere near the given names.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// An unknown title to open and an unreadable settings file are said, and the run goes on.
+TEST(ProcessTest, StartUpProblemsAreReported)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Quillo.conf")));
+    const Finished run = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--open"),
+                                    QStringLiteral("Nowhere"), QStringLiteral("--screenshot"),
+                                    dir.filePath(QStringLiteral("shot.png"))});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
+    EXPECT_TRUE(run.errorOutput.contains(QStringLiteral("No note is titled \u201CNowhere\u201D.")))
+        << run.errorOutput.toStdString();
+    EXPECT_TRUE(run.errorOutput.contains(QStringLiteral("can't read its settings file")))
+        << run.errorOutput.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("shot.png"))));
 }
 
 TEST(ProcessTest, ExportsTheNewestNoteOfATitleFromTheCommandLine)

@@ -64,6 +64,9 @@ const QStringList kScreenSymbols = {
     "plus.circle.fill",
     "arrow.up.right",
     "square.and.pencil",
+    "xmark",
+    "magnifyingglass",
+    "info.circle",
 };
 
 // Pixels of `image` that are drawn at all, and how many of those are exactly `tint`.
