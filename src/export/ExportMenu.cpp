@@ -81,9 +81,7 @@ void ExportMenu::rebuild()
         QAction *action = addAction(menuIcon(symbolName(format), this),
                                     QStringLiteral("Save as ") + label(format) + QChar(0x2026));
         connect(action, &QAction::triggered, this, [this, source, title, format] {
-            const QString path = saveWithPanel(source, title, format, parentWidget() ? parentWidget() : this);
-            if (!path.isEmpty())
-                Q_EMIT exported(path);
+            saveWithPanel(source, title, format, parentWidget() ? parentWidget() : this);
         });
     }
     addSeparator();
@@ -92,9 +90,7 @@ void ExportMenu::rebuild()
         QAction *action = shareMenu->addAction(menuIcon(symbolName(format), this), label(format));
         action->setToolTip(title + QLatin1Char('.') + fileExtension(format));
         connect(action, &QAction::triggered, this, [this, source, title, format] {
-            const QString path = share({format, title, source}, parentWidget() ? parentWidget() : this);
-            if (!path.isEmpty())
-                Q_EMIT exported(path);
+            share({format, title, source}, parentWidget() ? parentWidget() : this);
         });
     }
 }

@@ -49,10 +49,6 @@ public:
     // (after telling the user why) on failure.
     static QString share(const NoteExportItem &item, QWidget *parent);
 
-Q_SIGNALS:
-    // A file was written by one of the menu's items.
-    void exported(const QString &path);
-
 private:
     std::function<ExportMenuItems()> m_items;
 };

@@ -117,7 +117,6 @@ TEST_F(ExportMenuTest, SavingTakesTheTextWhenChosenWritesWhereTheUserSaysAndRepl
                                               return model::AttributedText(text, model::defaultAttributes());
                                           }};
     });
-    QSignalSpy exported(&menu, &ExportMenu::exported);
     menu.rebuild();
     EXPECT_EQ(evaluations, 0); // only when an export is made
 
@@ -126,7 +125,6 @@ TEST_F(ExportMenuTest, SavingTakesTheTextWhenChosenWritesWhereTheUserSaysAndRepl
     ASSERT_EQ(m_calls.size(), 1);
     EXPECT_EQ(m_calls[0].suggested, QStringLiteral("a-b-c.txt"));
     EXPECT_EQ(m_calls[0].format, ExportFormat::text);
-    EXPECT_EQ(exported.count(), 0);
 
     // Confirmed, then confirmed again over the same file: it is replaced.
     m_answer = m_dir.filePath(QStringLiteral("note.txt"));
@@ -135,7 +133,6 @@ TEST_F(ExportMenuTest, SavingTakesTheTextWhenChosenWritesWhereTheUserSaysAndRepl
     text = QStringLiteral("second");
     menu.actions().at(3)->trigger();
     EXPECT_EQ(readAll(m_answer), QByteArray("second"));
-    EXPECT_EQ(exported.count(), 2);
     EXPECT_EQ(evaluations, 3);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("note.txt")});
 }
