@@ -1,5 +1,7 @@
 #include "browse/NoteThumbnail.h"
 
+#include "browse/LineBreak.h"
+#include "browse/ListDate.h"
 #include "browse/SoftShadow.h"
 
 #include "editor/PaperPattern.h"
@@ -61,22 +63,6 @@ QFont dateFont()
 QFont badgeFont()
 {
     return ui::Theme::font(ui::TextStyle::caption2, QFont::Bold);
-}
-
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QString oneLine(const QString &text)
@@ -199,21 +185,6 @@ QString NoteThumbnail::badgeAccessibilityLabel(int done, int total)
     return QStringLiteral("%1 of %2 to-dos done").arg(done).arg(total);
 }
 
-QString NoteThumbnail::dateText(const QDate &date, const QLocale &locale)
-{
-    // Follow the order of day, month and year in the locale's short date format.
-    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
-    const qsizetype day = shortFormat.indexOf(QLatin1Char('d'));
-    const qsizetype month = shortFormat.indexOf(QLatin1Char('M'));
-    const qsizetype year = shortFormat.indexOf(QLatin1Char('y'));
-    QString format = QStringLiteral("d MMM yyyy");
-    if (year >= 0 && month >= 0 && year < month)
-        format = QStringLiteral("yyyy MMM d");
-    else if (month >= 0 && day >= 0 && month < day)
-        format = QStringLiteral("MMM d, yyyy");
-    return locale.toString(date, format);
-}
-
 QColor NoteThumbnail::pageColor(const model::NoteBackground &background)
 {
     return QColor::fromRgb(QRgb(0xFF000000u | background.lightRGB()));
@@ -286,7 +257,8 @@ void NoteThumbnail::paint(QPainter &painter, const Content &content, qreal width
     painter.setFont(date);
     painter.setPen(ui::Theme::secondaryText(palette));
     ui::drawOneLine(painter, QRectF(0, y, width, ui::lineHeight(date)),
-                    dateText(content.modifiedAt.toLocalTime().date()), Qt::AlignLeading | Qt::AlignVCenter);
+                    listDateText(content.modifiedAt.toLocalTime().date()),
+                    Qt::AlignLeading | Qt::AlignVCenter);
     painter.restore();
 }
 

@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QDateTime>
 #include <QImage>
-#include <QLocale>
 #include <QMarginsF>
 #include <QSizeF>
 #include <QString>
@@ -57,8 +56,6 @@ public:
     static QString badgeText(int done, int total);
     static QString badgeSymbol(int done, int total);
     static QString badgeAccessibilityLabel(int done, int total);
-    // Day, abbreviated month and year in the locale's order ("5 Mar 2024", "Mar 5, 2024").
-    static QString dateText(const QDate &date, const QLocale &locale = QLocale());
 
     // The page as the thumbnail shows it: the light value of its colour in both appearances.
     static QColor pageColor(const model::NoteBackground &background);

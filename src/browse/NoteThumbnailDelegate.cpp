@@ -6,6 +6,7 @@
 #include "ui/Shapes.h"
 #include "ui/Theme.h"
 
+#include <QDate>
 #include <QPainter>
 #include <QPalette>
 #include <QtMath>
@@ -38,6 +39,8 @@ struct NoteThumbnailDelegate::Cached
     QString paperStyle;
     QString background;
     qint64 modifiedAt = 0;
+    // The date shows its year only outside the current year, so a new year renders anew.
+    int currentYear = 0;
     int width = 0;
     qreal devicePixelRatio = 0;
     QRgb textColor = 0;
@@ -51,6 +54,7 @@ struct NoteThumbnailDelegate::Cached
     bool matches(const model::Note &note, int w, qreal dpr, const QPalette &palette) const
     {
         return width == w && devicePixelRatio == dpr && modifiedAt == note.modifiedAtMs() &&
+               currentYear == QDate::currentDate().year() &&
                textColor == palette.color(QPalette::WindowText).rgba() &&
                secondaryColor == ui::Theme::secondaryText(palette).rgba() && same(title, note.title()) &&
                same(text, note.plainText()) && same(paperStyle, note.paperStyleRawValue()) &&
@@ -92,6 +96,7 @@ QPixmap NoteThumbnailDelegate::thumbnail(const model::Note &note, int width, qre
     entry->paperStyle = note.paperStyleRawValue();
     entry->background = note.backgroundRawValue();
     entry->modifiedAt = note.modifiedAtMs();
+    entry->currentYear = QDate::currentDate().year();
     entry->width = width;
     entry->devicePixelRatio = devicePixelRatio;
     entry->textColor = palette.color(QPalette::WindowText).rgba();

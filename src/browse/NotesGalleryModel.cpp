@@ -1,5 +1,6 @@
 #include "browse/NotesGalleryModel.h"
 
+#include "browse/ListDate.h"
 #include "browse/NoteThumbnail.h"
 #include "model/Note.h"
 
@@ -48,10 +49,14 @@ QVariant NotesGalleryModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return note->title();
     case Qt::AccessibleDescriptionRole: {
-        QString description = NoteThumbnail::dateText(note->modifiedAt().toLocalTime().date());
+        // Empty for an unknown time, which shows no date.
+        QString description = listDateText(note->modifiedAt().toLocalTime().date());
         const auto [done, total] = note->checklistProgress();
-        if (total > 0)
-            description += QStringLiteral(", ") + NoteThumbnail::badgeAccessibilityLabel(done, total);
+        if (total > 0) {
+            if (!description.isEmpty())
+                description += QStringLiteral(", ");
+            description += NoteThumbnail::badgeAccessibilityLabel(done, total);
+        }
         return description;
     }
     case NoteRole:

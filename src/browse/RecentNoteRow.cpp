@@ -1,5 +1,8 @@
 #include "browse/RecentNoteRow.h"
 
+#include "browse/LineBreak.h"
+#include "browse/ListDate.h"
+
 #include "model/Note.h"
 #include "model/Palette.h"
 #include "ui/Accessibility.h"
@@ -48,22 +51,6 @@ QFont badgeFont()
     return ui::Theme::font(ui::TextStyle::caption, QFont::Bold);
 }
 
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString badgeText(int done, int total)
 {
     return QString::number(done) + QLatin1Char('/') + QString::number(total);
@@ -104,16 +91,6 @@ QString recentNotePreview(const QString &plainText)
     return first.isEmpty() ? QStringLiteral("No additional text") : first;
 }
 
-QString dayAndMonth(const QDate &date, const QLocale &locale)
-{
-    // Follow the locale's own order of day and month in its short date format.
-    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
-    const qsizetype day = shortFormat.indexOf(QLatin1Char('d'));
-    const qsizetype month = shortFormat.indexOf(QLatin1Char('M'));
-    const bool monthFirst = month >= 0 && day >= 0 && month < day;
-    return locale.toString(date, monthFirst ? QStringLiteral("MMM d") : QStringLiteral("d MMM"));
-}
-
 RecentNoteRow::RecentNoteRow(model::Note *note, QWidget *parent) : PressableButton(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -144,7 +121,7 @@ void RecentNoteRow::refresh()
     if (m_note) {
         m_title = m_note->title();
         m_preview = recentNotePreview(m_note->plainText());
-        m_date = dayAndMonth(m_note->modifiedAt().toLocalTime().date());
+        m_date = listDateText(m_note->modifiedAt().toLocalTime().date());
         std::tie(m_done, m_total) = m_note->checklistProgress();
     } else {
         m_title.clear();
@@ -152,7 +129,9 @@ void RecentNoteRow::refresh()
         m_date.clear();
         m_done = m_total = 0;
     }
-    QString name = m_title + QStringLiteral(", ") + m_preview + QStringLiteral(", ") + m_date;
+    QString name = m_title + QStringLiteral(", ") + m_preview;
+    if (!m_date.isEmpty())
+        name += QStringLiteral(", ") + m_date;
     if (m_total > 0)
         name += QStringLiteral(", ") + badgeText(m_done, m_total);
     setAccessibleName(name);

@@ -3,8 +3,6 @@
 #include "model/Note.h"
 #include "ui/PressableButton.h"
 
-#include <QDate>
-#include <QLocale>
 #include <QPointer>
 #include <QString>
 
@@ -17,10 +15,6 @@ namespace quillo::browse {
 // The one-line preview of a note: its first line that is not blank, trimmed, without a
 // leading bullet or checkbox prefix; "No additional text" when that leaves nothing.
 QString recentNotePreview(const QString &plainText);
-
-// A date as day and abbreviated month, in the order the locale writes dates ("5 Mar",
-// "Mar 5").
-QString dayAndMonth(const QDate &date, const QLocale &locale = QLocale());
 
 // A recent note on the Home screen: its icon, title, preview, date and checklist badge.
 // Clicking opens it; its context menu and its accessibility actions offer "Delete".

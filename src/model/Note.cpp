@@ -126,12 +126,12 @@ bool Note::setBackgroundImageData(const std::optional<QByteArray> &data)
 
 QDateTime Note::createdAt() const
 {
-    return QDateTime::fromMSecsSinceEpoch(m_createdAt, Qt::UTC);
+    return m_createdAt == unknownTime ? QDateTime() : QDateTime::fromMSecsSinceEpoch(m_createdAt, Qt::UTC);
 }
 
 QDateTime Note::modifiedAt() const
 {
-    return QDateTime::fromMSecsSinceEpoch(m_modifiedAt, Qt::UTC);
+    return m_modifiedAt == unknownTime ? QDateTime() : QDateTime::fromMSecsSinceEpoch(m_modifiedAt, Qt::UTC);
 }
 
 void Note::setModifiedAt(const QDateTime &time)

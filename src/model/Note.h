@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -50,6 +51,12 @@ public:
     std::optional<QByteArray> backgroundImageData() const;
     bool setBackgroundImageData(const std::optional<QByteArray> &data);
 
+    // A stored time that is no moment the screens can show (not a number, or outside the
+    // years 1 to 9999) reads as this. It is below every real time, so lists with the
+    // newest first put such notes last; what the store holds is left as it is.
+    static constexpr qint64 unknownTime = std::numeric_limits<qint64>::min();
+
+    // Invalid for an unknown time.
     QDateTime createdAt() const;
     QDateTime modifiedAt() const;
     qint64 createdAtMs() const { return m_createdAt; }

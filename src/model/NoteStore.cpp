@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillo::model {
 
@@ -27,12 +28,41 @@ QString nextConnectionName()
     return QStringLiteral("quillo-store-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-// Newest modification first; among equal times the later insertion first.
+// Newest modification first, unknown times (the lowest value) last; among equal times the
+// later insertion first.
 bool comesBefore(const Note *a, const Note *b)
 {
     if (a->modifiedAtMs() != b->modifiedAtMs())
         return a->modifiedAtMs() > b->modifiedAtMs();
     return a->id() > b->id();
+}
+
+// The first and the last millisecond of the years 1 to 9999 (UTC): the times a list can
+// show as a date with a year of at most four digits.
+constexpr qint64 kEarliestTime = -62'135'596'800'000;
+constexpr qint64 kLatestTime = 253'402'300'799'999;
+
+// A time column as SQLite hands it over: whole milliseconds, or a real number written by
+// another program. Text, bytes, NULL and numbers outside the years above are no moment
+// to sort or show, and read as unknown.
+qint64 storedTime(const QVariant &value)
+{
+    if (value.isNull())
+        return Note::unknownTime;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int: {
+        const qint64 ms = value.toLongLong();
+        return ms >= kEarliestTime && ms <= kLatestTime ? ms : Note::unknownTime;
+    }
+    case QMetaType::Double: {
+        // Compared as a double first: converting one beyond the range of qint64 is undefined.
+        const double ms = std::round(value.toDouble());
+        return ms >= double(kEarliestTime) && ms <= double(kLatestTime) ? qint64(ms) : Note::unknownTime;
+    }
+    default:
+        return Note::unknownTime;
+    }
 }
 
 // SQLite primary result codes.
@@ -397,8 +427,8 @@ bool NoteStore::loadNotes(OpenError *error)
         note->m_id = query.value(0).toLongLong();
         note->m_title = query.value(1).toString();
         note->m_plainText = query.value(2).toString();
-        note->m_createdAt = query.value(3).toLongLong();
-        note->m_modifiedAt = query.value(4).toLongLong();
+        note->m_createdAt = storedTime(query.value(3));
+        note->m_modifiedAt = storedTime(query.value(4));
         note->m_paperStyleRawValue = query.value(5).toString();
         note->m_backgroundRawValue = query.value(6).toString();
         loaded.append(note);
@@ -408,6 +438,10 @@ bool NoteStore::loadNotes(OpenError *error)
         qDeleteAll(loaded);
         return false;
     }
+    // SQLite orders text above every number, and reads out-of-range times as they are, so
+    // its order can differ from the one kept in memory, where insertions search it.
+    if (!std::is_sorted(loaded.cbegin(), loaded.cend(), comesBefore))
+        std::sort(loaded.begin(), loaded.end(), comesBefore);
     m_notes = loaded;
     m_byId.reserve(loaded.size());
     for (Note *note : std::as_const(m_notes))

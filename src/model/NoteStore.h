@@ -54,7 +54,8 @@ public:
     bool setReadOnlyForTesting(bool readOnly);
     bool setMaximumPageCountForTesting(qint64 pages);
 
-    // All notes, newest modification first (ties: newest insertion first).
+    // All notes, newest modification first, those with an unknown modification time last
+    // (ties: newest insertion first).
     const QList<Note *> &notes() const { return m_notes; }
     Note *noteWithId(qint64 id) const;
 

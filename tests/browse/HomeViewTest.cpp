@@ -1,5 +1,6 @@
 #include "browse/HomeView.h"
 #include "browse/ActionTile.h"
+#include "browse/ListDate.h"
 #include "browse/RecentNoteRow.h"
 #include "browse/TodoProgressCard.h"
 #include "model/Note.h"
@@ -75,13 +76,6 @@ TEST(HomeProgress, PercentagesRoundHalvesAwayFromZero)
     EXPECT_EQ(todoProgressTitle(0), "Plan Your Day");
     EXPECT_EQ(todoProgressSubtitle(0, 0), "Create a task list to track progress");
     EXPECT_EQ(todoProgressPercentText(0, 0), "0% Done");
-}
-
-TEST(HomeDates, DayAndMonthFollowTheLocaleOrder)
-{
-    const QDate date(2024, 3, 5);
-    EXPECT_EQ(dayAndMonth(date, QLocale(QLocale::English, QLocale::UnitedStates)), "Mar 5");
-    EXPECT_EQ(dayAndMonth(date, QLocale(QLocale::English, QLocale::UnitedKingdom)), "5 Mar");
 }
 
 TEST(HomeKinds, ScriptKindsShowTheirLetter)
@@ -194,7 +188,7 @@ TEST_F(HomeViewTest, SumsChecklistProgressAndBadgesRowsWithChecklists)
 
     const QList<RecentNoteRow *> rows = view->recentRows();
     ASSERT_EQ(rows.size(), 3);
-    const QString date = dayAndMonth(QDate::currentDate());
+    const QString date = listDateText(QDate::currentDate());
     EXPECT_EQ(rows[0]->accessibleName(), "Chores, Dishes, " + date + ", 1/3");
     EXPECT_EQ(rows[1]->accessibleName(), "Groceries, Milk, " + date + ", 2/5");
     EXPECT_EQ(rows[2]->accessibleName(), "Plain, Just words, " + date);

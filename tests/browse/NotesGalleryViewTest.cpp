@@ -1,5 +1,6 @@
 #include "browse/NotesGalleryView.h"
 #include "browse/BackgroundMenu.h"
+#include "browse/ListDate.h"
 #include "browse/NoteGridView.h"
 #include "browse/NoteSearchIndex.h"
 #include "browse/NoteSortOption.h"
@@ -165,10 +166,6 @@ TEST(NoteThumbnailTest, BadgeTextsAndPageColours)
     EXPECT_EQ(NoteThumbnail::previewTextColor(model::NoteBackground::custom(0x202020)).rgb(),
               QColor(Qt::white).rgb());
     EXPECT_NEAR(NoteThumbnail::previewTextColor(model::NoteBackground()).alphaF(), 0.8, 0.01);
-
-    const QDate date(2024, 3, 5);
-    EXPECT_EQ(NoteThumbnail::dateText(date, QLocale(QLocale::English, QLocale::UnitedStates)), "Mar 5, 2024");
-    EXPECT_EQ(NoteThumbnail::dateText(date, QLocale(QLocale::English, QLocale::UnitedKingdom)), "5 Mar 2024");
 }
 
 TEST(NoteThumbnailTest, PreviewIsCutToWhatAPageCanShow)
@@ -542,7 +539,7 @@ TEST_F(GalleryTest, CellsReportTitleDateAndChecklistToAssistiveTechnology)
     addNote(QStringLiteral("Plain"), QStringLiteral("words"));
     addNote(QStringLiteral("Chores"), QStringLiteral("☑ Dishes\n☐ Laundry\n☑ Floors\n☐ Bins\n☑ Car"));
     auto view = makeView();
-    const QString date = NoteThumbnail::dateText(QDate::currentDate());
+    const QString date = listDateText(QDate::currentDate());
     QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(view->gridView());
     ASSERT_NE(grid, nullptr);
     ASSERT_GE(grid->childCount(), 2);

@@ -14,8 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 #include <unistd.h>
+
+// Readable failure messages for Qt strings.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 using namespace quillo::model;
 
@@ -413,4 +423,82 @@ TEST_F(NoteStoreTest, ALockHeldElsewhereFailsQuickly)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("locker"));
     EXPECT_TRUE(note->updateContent(AttributedText(QStringLiteral("x"), defaultAttributes())));
+}
+
+// Times written by a damaged or foreign file: text, bytes, numbers no date can show. They
+// read as unknown and sort last, the list stays in the order insertions rely on, and the
+// stored values stay as they were.
+TEST_F(NoteStoreTest, UnreadableTimesSortLastAndStayStored)
+{
+    constexpr qint64 unknown = Note::unknownTime;
+    const struct
+    {
+        const char *title;
+        const char *stored; // an SQL literal
+        qint64 readsAs;
+    } cases[] = {
+        {"text", "'last Tuesday'", unknown},
+        {"old", "1000000000000", 1'000'000'000'000},
+        {"bytes", "X'0102'", unknown},
+        {"largest", "9223372036854775807", unknown},
+        {"year 9999", "253402300799999", 253'402'300'799'999},
+        {"smallest", "-9223372036854775808", unknown},
+        {"year 10000", "253402300800000", unknown},
+        {"year 1", "-62135596800000", -62'135'596'800'000},
+        {"real", "1600000000000.25", 1'600'000'000'000},
+        {"infinite", "1e999", unknown},
+    };
+    {
+        auto store = NoteStore::open(m_dir.path());
+        for (const auto &c : cases)
+            ASSERT_TRUE(store->insert(makeNote(QString::fromLatin1(c.title))));
+    }
+    for (const auto &c : cases)
+        runOnSide(databasePath(), QStringLiteral("UPDATE notes SET modifiedAt = %1 WHERE title = '%2'")
+                                      .arg(QLatin1String(c.stored), QLatin1String(c.title)));
+    runOnSide(databasePath(), QStringLiteral("UPDATE notes SET createdAt = 'then' WHERE title = 'old'"));
+
+    auto store = NoteStore::open(m_dir.path());
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->movedAsidePath().isEmpty());
+    for (const Note *note : store->notes()) {
+        const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                    [&](const auto &e) { return note->title() == QLatin1String(e.title); });
+        ASSERT_NE(c, std::end(cases));
+        EXPECT_EQ(note->modifiedAtMs(), c->readsAs) << c->title;
+        EXPECT_EQ(note->modifiedAt().isValid(), c->readsAs != unknown) << c->title;
+    }
+    const Note *old = store->notes()[2];
+    EXPECT_FALSE(old->createdAt().isValid());
+    EXPECT_EQ(old->createdAtMs(), unknown);
+    // Known times newest first, then the unknown ones, newest insertion first.
+    const QStringList loaded{"year 9999",  "real",     "old",     "year 1", "infinite",
+                             "year 10000", "smallest", "largest", "bytes",  "text"};
+    EXPECT_EQ(titles(*store), loaded);
+
+    // New and changed notes find their places in that order.
+    Note *fresh = store->insert(makeNote(QStringLiteral("fresh")));
+    ASSERT_TRUE(fresh);
+    Note *text = store->notes().back();
+    text->setModifiedAt(QDateTime::fromMSecsSinceEpoch(1'500'000'000'000));
+    EXPECT_EQ(titles(*store), (QStringList{"year 9999", "fresh", "real", "text", "old", "year 1", "infinite",
+                                           "year 10000", "smallest", "largest", "bytes"}));
+
+    // Reading and other writes leave the stored values as they were.
+    store->notes().back()->setTitle(QStringLiteral("bytes renamed"));
+    store.reset();
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(QStringLiteral("SELECT typeof(modifiedAt), hex(modifiedAt), typeof(createdAt) "
+                                       "FROM notes WHERE title IN ('bytes renamed', 'old') ORDER BY title"),
+                        db);
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toString(), "blob");
+        EXPECT_EQ(query.value(1).toString(), "0102");
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(2).toString(), "text");
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
 }
