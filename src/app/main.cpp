@@ -10,6 +10,7 @@
 #include "model/Note.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
+#include "ui/AppStyle.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -305,6 +306,7 @@ int main(int argc, char *argv[])
     model::tuneMemoryAllocator();
     provideRuntimeDirectory();
     QApplication application(argc, argv);
+    ui::installAppStyle(application);
     QApplication::setApplicationName(QStringLiteral("Quillo"));
     QApplication::setOrganizationName(QStringLiteral("Quillo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillo/QuilloLogo.svg")));

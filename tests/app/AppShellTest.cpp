@@ -16,6 +16,7 @@
 #include "model/NoteRecovery.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
+#include "ui/AppStyle.h"
 #include "ui/NoticeBar.h"
 #include "ui/Theme.h"
 #include "ui/Toast.h"
@@ -27,6 +28,8 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QScreen>
 #include <QImage>
 #include <QMenu>
@@ -642,6 +645,10 @@ TEST_F(AppShellTest, UnreadableSettingsAreReported)
 TEST_F(AppShellTest, MenusFollowTheAppearance)
 {
     const QString pictures = qEnvironmentVariable("QUILLO_SCREENSHOT_DIR");
+    // In the application's own style, as the program runs; the test binary's is put back after.
+    const QString usualStyle = QApplication::style()->name();
+    QApplication::setStyle(new ui::AppStyle);
+    const auto restoreStyle = qScopeGuard([&usualStyle] { QApplication::setStyle(usualStyle); });
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         QuilloApp window(*m_store, *m_preferences);
