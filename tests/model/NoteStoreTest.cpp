@@ -50,7 +50,7 @@ QStringList columnsOf(const QString &databasePath, const QString &table)
 {
     QStringList columns;
     {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
         db.setDatabaseName(databasePath);
         EXPECT_TRUE(db.open());
         QSqlQuery query(db);
@@ -60,7 +60,7 @@ QStringList columnsOf(const QString &databasePath, const QString &table)
         while (query.next())
             columns.append(query.value(0).toString());
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
     return columns;
 }
 
@@ -488,7 +488,7 @@ TEST_F(NoteStoreTest, UnreadableTimesSortLastAndStayStored)
     store->notes().back()->setTitle(QStringLiteral("bytes renamed"));
     store.reset();
     {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
         db.setDatabaseName(databasePath());
         ASSERT_TRUE(db.open());
         QSqlQuery query(QStringLiteral("SELECT typeof(modifiedAt), hex(modifiedAt), typeof(createdAt) "
@@ -500,5 +500,5 @@ TEST_F(NoteStoreTest, UnreadableTimesSortLastAndStayStored)
         ASSERT_TRUE(query.next());
         EXPECT_EQ(query.value(2).toString(), "text");
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
 }
