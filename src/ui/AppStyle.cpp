@@ -90,6 +90,17 @@ void drawMenuSeparator(const QStyleOptionMenuItem &item, QPainter *painter)
 
 AppStyle::AppStyle(QStyle *base) : QProxyStyle(base) {}
 
+int AppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                        QStyleHintReturn *returnData) const
+{
+    // Alt belongs to the note, where it types English: pressed and released alone it must not
+    // move the keyboard into the menu bar, or the next key typed would go there. F10 opens
+    // the menus instead.
+    if (hint == SH_MenuBar_AltKeyNavigation)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
 {
     switch (metric) {

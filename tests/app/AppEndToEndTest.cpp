@@ -174,6 +174,22 @@ TEST(AppEndToEndTest, QuitFromTheKeyboardSavesAndExitsCleanly)
     EXPECT_EQ(newestPlainText(dir.path()), kTyped);
 }
 
+// Alt pressed and released alone (English half typed, then not) leaves the keyboard in the
+// note: the next key is typed, not taken by the menu bar.
+TEST(AppEndToEndTest, ALoneAltKeepsTheKeysInTheNote)
+{
+    QTemporaryDir dir;
+    TypingSession session(dir.path());
+    ASSERT_TRUE(session.typeKeys());
+    runToText({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("alt"),
+               QStringLiteral("24")});
+    QTest::qWait(150);
+    ::kill(pid_t(session.process().processId()), SIGTERM);
+    ASSERT_TRUE(session.process().waitForFinished(10000));
+    EXPECT_EQ(session.process().exitCode(), 0);
+    EXPECT_EQ(newestPlainText(dir.path()), kTyped + QStringLiteral("\u1006"));
+}
+
 // When the store refuses every change, quitting keeps the typed text as a recovery file,
 // says where, and ends with status 1; the next start finds it.
 TEST(AppEndToEndTest, TextTheStoreRefusesIsKeptOnQuit)
