@@ -21,7 +21,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -36,8 +35,7 @@ namespace {
 
 bool isTextField(const QWidget *widget)
 {
-    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
-           || qobject_cast<const QPlainTextEdit *>(widget);
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget);
 }
 
 // What the Edit commands can do on a text field right now.
@@ -71,14 +69,6 @@ TextAbilities abilitiesOf(QWidget *widget)
         can.cut = editable && can.copy;
         can.paste = editable && text->canPaste();
         can.selectAll = !text->document()->isEmpty();
-    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
-        const bool editable = !plain->isReadOnly();
-        can.undo = editable && plain->document()->isUndoAvailable();
-        can.redo = editable && plain->document()->isRedoAvailable();
-        can.copy = plain->textCursor().hasSelection();
-        can.cut = editable && can.copy;
-        can.paste = editable && plain->canPaste();
-        can.selectAll = !plain->document()->isEmpty();
     }
     return can;
 }

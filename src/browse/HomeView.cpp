@@ -1,5 +1,7 @@
 #include "browse/HomeView.h"
 
+#include "browse/CircleSymbolButton.h"
+
 #include "browse/ActionTile.h"
 #include "browse/AdaptiveGridLayout.h"
 #include "browse/CreateCard.h"
@@ -43,65 +45,6 @@ constexpr int kRecentRowSpacing = 12;
 
 const QString kEmptyText =
     QStringLiteral("Your notes will appear here. Tap Create to start writing in English, Sgaw or Myanmar.");
-
-bool keyboardReason(Qt::FocusReason reason)
-{
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-           reason == Qt::ShortcutFocusReason;
-}
-
-// The appearance menu's button: the current appearance's symbol on a grey circle.
-class AppearanceButton : public QToolButton
-{
-public:
-    static constexpr int diameter = 48;
-
-    explicit AppearanceButton(QWidget *parent) : QToolButton(parent)
-    {
-        setPopupMode(QToolButton::InstantPopup);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(diameter, diameter);
-    }
-
-    void setSymbol(const QString &symbol)
-    {
-        m_symbol = symbol;
-        update();
-    }
-    QString symbol() const { return m_symbol; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        const bool dark = ui::Theme::isDark(this);
-        const QRectF circle(rect());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(model::Palette::groupedBackground().resolved(dark));
-        painter.drawEllipse(circle);
-        const qreal side = ui::Theme::pixelSize(ui::TextStyle::title3) + 5;
-        ui::Icons::paint(painter, m_symbol,
-                         QRectF(circle.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                         model::Palette::accent().resolved(dark), ui::Icons::Weight::semibold);
-        if (hasFocus() && m_keyboardFocus) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 2.5));
-            painter.drawEllipse(circle.adjusted(1.5, 1.5, -1.5, -1.5));
-        }
-    }
-
-    void focusInEvent(QFocusEvent *event) override
-    {
-        m_keyboardFocus = keyboardReason(event->reason());
-        QToolButton::focusInEvent(event);
-    }
-
-private:
-    QString m_symbol;
-    bool m_keyboardFocus = false;
-};
 
 // A text button in the accent colour, such as "See All".
 class TextButton : public ui::PressableButton
@@ -283,7 +226,8 @@ QWidget *HomeView::buildHeader()
     row->addWidget(title, 0, Qt::AlignVCenter);
     row->addStretch();
 
-    auto *button = new AppearanceButton(header);
+    // The appearance menu's button: the current appearance's symbol on a grey circle.
+    auto *button = new CircleSymbolButton(48, ui::Theme::pixelSize(ui::TextStyle::title3) + 5, QString(), header);
     auto *menu = new QMenu(button);
     menu->addSection(QStringLiteral("Appearance"));
     auto *group = new QActionGroup(menu);
@@ -392,7 +336,7 @@ QWidget *HomeView::buildRecent()
 void HomeView::refreshAppearance()
 {
     const model::AppAppearance appearance = m_preferences.appAppearance();
-    auto *button = static_cast<AppearanceButton *>(m_appearanceButton);
+    auto *button = static_cast<CircleSymbolButton *>(m_appearanceButton);
     button->setSymbol(model::symbolName(appearance));
     button->setAccessibleName(QStringLiteral("Appearance, ") + model::displayName(appearance));
     const bool dark = ui::Theme::isDark(this);

@@ -1,5 +1,7 @@
 #include "browse/NotesGalleryView.h"
 
+#include "browse/CircleSymbolButton.h"
+
 #include "browse/BackgroundMenu.h"
 #include "browse/NoteGridView.h"
 #include "browse/NoteThumbnailDelegate.h"
@@ -40,56 +42,6 @@ namespace {
 constexpr int kHeaderTopMargin = 8;
 constexpr int kHeaderSpacing = 12;
 const QColor kDestructiveRed(0xFF, 0x3B, 0x30);
-
-// The Sort menu's button: the sort symbol on a grey circle.
-class SortButton : public QToolButton
-{
-public:
-    static constexpr int diameter = 34;
-
-    explicit SortButton(QWidget *parent) : QToolButton(parent)
-    {
-        setPopupMode(QToolButton::InstantPopup);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(diameter, diameter);
-        setText(QStringLiteral("Sort"));
-        setToolTip(QStringLiteral("Sort"));
-        setAccessibleName(QStringLiteral("Sort"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        const bool dark = ui::Theme::isDark(this);
-        const QRectF circle(rect());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(model::Palette::groupedBackground().resolved(dark));
-        painter.drawEllipse(circle);
-        const qreal side = ui::Theme::pixelSize(ui::TextStyle::title3);
-        ui::Icons::paint(painter, QStringLiteral("arrow.up.arrow.down"),
-                         QRectF(circle.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                         model::Palette::accent().resolved(dark), ui::Icons::Weight::semibold);
-        if (hasFocus() && m_keyboardFocus) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 2.5));
-            painter.drawEllipse(circle.adjusted(1.5, 1.5, -1.5, -1.5));
-        }
-    }
-
-    void focusInEvent(QFocusEvent *event) override
-    {
-        const Qt::FocusReason reason = event->reason();
-        m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                          reason == Qt::ShortcutFocusReason;
-        QToolButton::focusInEvent(event);
-    }
-
-private:
-    bool m_keyboardFocus = false;
-};
 
 QColor menuTint(const QWidget *widget)
 {
@@ -162,7 +114,12 @@ QWidget *NotesGalleryView::buildHeader()
     row->addStretch();
     m_search = new SearchField(header);
     row->addWidget(m_search, 0, Qt::AlignVCenter);
-    m_sortButton = new SortButton(header);
+    // The Sort menu's button: the sort symbol on a grey circle.
+    m_sortButton = new CircleSymbolButton(34, ui::Theme::pixelSize(ui::TextStyle::title3),
+                                          QStringLiteral("arrow.up.arrow.down"), header);
+    m_sortButton->setText(QStringLiteral("Sort"));
+    m_sortButton->setToolTip(QStringLiteral("Sort"));
+    m_sortButton->setAccessibleName(QStringLiteral("Sort"));
     buildSortMenu();
     row->addWidget(m_sortButton, 0, Qt::AlignVCenter);
     return header;
