@@ -91,8 +91,146 @@ NoteTextView::NoteTextView(QWidget *parent) : QTextEdit(parent)
     viewport()->setAutoFillBackground(false);
     setNoteDocument(new QTextDocument(this));
     connect(this, &QTextEdit::cursorPositionChanged, this, &NoteTextView::keepCaretFragmentVisible);
+    takeOverCaretRequests();
     updateBackgroundColor();
     applyLanguageTextSettings();
+}
+
+void NoteTextView::takeOverCaretRequests()
+{
+    const QObjectList children = this->children();
+    const auto control = std::find_if(children.begin(), children.end(),
+                                      [](QObject *child) { return child->inherits("QWidgetTextControl"); });
+    if (control == children.end())
+        return;
+    m_textControl = *control;
+    // The control asks QTextEdit to scroll to a caret rectangle it takes from the paragraph's
+    // own layout; the request comes here instead, and goes on unchanged where that is right.
+    if (QObject::disconnect(m_textControl, SIGNAL(visibilityRequest(QRectF)), this,
+                            SLOT(_q_ensureVisible(QRectF))))
+        connect(m_textControl, SIGNAL(visibilityRequest(QRectF)), this, SLOT(ensureCaretVisible(QRectF)));
+    // Its repaints of the caret (the blink, a move) miss a caret in runs: repaint that too.
+    connect(m_textControl, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintCaretInRuns()));
+    connect(this, &QTextEdit::selectionChanged, this, [this] {
+        const QTextCursor cursor = textCursor();
+        const bool inRuns =
+            cursor.hasSelection() && (isInRuns(cursor.selectionStart()) || isInRuns(cursor.selectionEnd()));
+        // The control repaints only what it thinks changed, from the empty layouts.
+        if (inRuns || m_selectionInRuns)
+            viewport()->update();
+        m_selectionInRuns = inRuns;
+    });
+}
+
+bool NoteTextView::isInRuns(int position) const
+{
+    const RuledDocumentLayout *layout = ruledLayout();
+    return layout && layout->isLaidOutInRuns(document()->findBlock(position));
+}
+
+QRectF NoteTextView::viewportRect(const QRectF &documentRect) const
+{
+    return documentRect.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+}
+
+void NoteTextView::ensureCaretVisible(const QRectF &controlRect)
+{
+    if (isInRuns(textCursor().position())) {
+        keepCaretFragmentVisible();
+        return;
+    }
+    QMetaObject::invokeMethod(this, "_q_ensureVisible", Qt::DirectConnection, Q_ARG(QRectF, controlRect));
+}
+
+void NoteTextView::repaintCaretInRuns()
+{
+    QRectF caret;
+    if (isVisible() && isInRuns(textCursor().position()))
+        caret = ruledLayout()->caretRect(textCursor().position(), 1).adjusted(-2, -1, 4, 1);
+    if (!m_caretInRuns.isNull())
+        viewport()->update(viewportRect(m_caretInRuns).toAlignedRect());
+    if (!caret.isNull() && caret != m_caretInRuns)
+        viewport()->update(viewportRect(caret).toAlignedRect());
+    m_caretInRuns = caret;
+}
+
+bool NoteTextView::moveByLineInRuns(QKeyEvent *event)
+{
+    enum class Kind { up, down, lineStart, lineEnd, pageUp, pageDown };
+    struct Binding
+    {
+        QKeySequence::StandardKey move;
+        QKeySequence::StandardKey select;
+        Kind kind;
+    };
+    static constexpr Binding bindings[] = {
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Kind::up},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Kind::down},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Kind::lineStart},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, Kind::lineEnd},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, Kind::pageUp},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, Kind::pageDown},
+    };
+    const Binding *binding = nullptr;
+    QTextCursor::MoveMode mode = QTextCursor::MoveAnchor;
+    for (const Binding &candidate : bindings) {
+        if (event->matches(candidate.move) || event->matches(candidate.select)) {
+            binding = &candidate;
+            mode = event->matches(candidate.select) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+            break;
+        }
+    }
+    const RuledDocumentLayout *layout = ruledLayout();
+    if (!binding || !layout)
+        return false;
+    QTextCursor cursor = textCursor();
+    const int position = cursor.position();
+    const QTextBlock block = cursor.block();
+    const bool vertical = binding->kind == Kind::up || binding->kind == Kind::down;
+    const QTextBlock neighbour = binding->kind == Kind::up ? block.previous() : block.next();
+    if (!isInRuns(position) && !(vertical && neighbour.isValid() && isInRuns(neighbour.position())))
+        return false;
+
+    const QRectF caret = layout->caretRect(position);
+    // The column x the caret keeps over vertical moves, as QTextCursor keeps it.
+    const qreal x = cursor.verticalMovementX() >= 0 ? layout->horizontalInset() + cursor.verticalMovementX()
+                                                    : caret.left();
+    int target = position;
+    switch (binding->kind) {
+    case Kind::up:
+    case Kind::down:
+        target = layout->verticalMove(position, binding->kind == Kind::up ? -1 : 1, x);
+        break;
+    case Kind::lineStart:
+    case Kind::lineEnd: {
+        const RuledDocumentLayout::LineInfo line = layout->lineAt(position);
+        target = block.position() + line.start;
+        if (binding->kind == Kind::lineEnd) {
+            target += line.length;
+            // A wrapped line ends before the space it broke at, so the caret stays on it.
+            if (line.number < line.count - 1 && line.length > 0 &&
+                document()->characterAt(target - 1).isSpace())
+                --target;
+        }
+        break;
+    }
+    case Kind::pageUp:
+    case Kind::pageDown: {
+        const int step = viewport()->height() * (binding->kind == Kind::pageUp ? -1 : 1);
+        QScrollBar *bar = verticalScrollBar();
+        bar->setValue(bar->value() + step);
+        target = layout->hitTest(QPointF(x, caret.center().y() + step), Qt::FuzzyHit);
+        break;
+    }
+    }
+    if (target >= 0) {
+        cursor.setPosition(target, mode);
+        if (vertical)
+            cursor.setVerticalMovementX(int(std::lround(x - layout->horizontalInset())));
+        setTextCursor(cursor);
+    }
+    event->accept();
+    return true;
 }
 
 NoteTextView::~NoteTextView() = default;
@@ -640,6 +778,8 @@ void NoteTextView::keyPressEvent(QKeyEvent *event)
     case input::KeyDecision::Action::passOn:
         break;
     }
+    if (moveByLineInRuns(event))
+        return;
     QTextEdit::keyPressEvent(event);
 }
 
@@ -807,15 +947,15 @@ void NoteTextView::keepCaretFragmentVisible()
     if (!layout || !isVisible())
         return;
     const QTextCursor cursor = textCursor();
-    QRectF fragment = layout->lineFragmentRect(cursor.position());
-    if (fragment.isNull())
+    const RuledDocumentLayout::LineInfo line = layout->lineAt(cursor.position());
+    if (!line.isValid())
         return;
+    QRectF fragment = line.fragment;
     // The first line shows the space above it, the last one the space below it.
     const QTextBlock block = cursor.block();
-    const QTextLine line = block.layout()->lineForTextPosition(cursor.positionInBlock());
-    if (!block.previous().isValid() && line.lineNumber() == 0)
+    if (!block.previous().isValid() && line.number == 0)
         fragment.setTop(0);
-    if (!block.next().isValid() && line.lineNumber() == block.layout()->lineCount() - 1)
+    if (!block.next().isValid() && line.number == line.count - 1)
         fragment.setBottom(layout->documentSize().height());
     QScrollBar *bar = verticalScrollBar();
     const int top = bar->value();

@@ -121,8 +121,20 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
 
+private Q_SLOTS:
+    // QTextEdit's text control finds the caret through the paragraph's own QTextLayout,
+    // which a paragraph laid out in runs leaves empty; these take its requests instead.
+    void ensureCaretVisible(const QRectF &controlRect);
+    void repaintCaretInRuns();
+
 private:
     friend class SelectionUndoItem;
+    void takeOverCaretRequests();
+    // Line-wise keys (Up, Down, Home, End, Page Up and Down, with Shift) where a paragraph
+    // laid out in runs is concerned; false when Qt's own handling applies.
+    bool moveByLineInRuns(QKeyEvent *event);
+    bool isInRuns(int position) const;
+    QRectF viewportRect(const QRectF &documentRect) const;
     void installLayout(QTextDocument *document);
     void undoLevelAdded();
     void applyPendingSelection();
@@ -148,6 +160,9 @@ private:
     int m_lastUndoCommandCount = 0; // the document's count when last seen
     int undoDepth() const;
     QString m_pendingStepName; // the name the next undo level gets, while replaceText runs
+    QObject *m_textControl = nullptr;
+    QRectF m_caretInRuns;          // the caret last drawn in a paragraph laid out in runs
+    bool m_selectionInRuns = false; // the selection last ended in such a paragraph
 };
 
 } // namespace quillo::editor

@@ -23,6 +23,13 @@ constexpr qint64 kIdleChunkNs = 4'000'000; // one idle step; keeps typing respon
 constexpr int kSynchronousBlockLimit = 64; // larger changes are laid out lazily
 constexpr qreal kHugeExtent = 1e9;
 constexpr int kGlyphMargin = 40; // blocks above and below the painted ones that keep glyphs
+// Runs of a long paragraph: a fresh layout cuts one about every kRunChars characters; an
+// edit lays out again from the line before it, with kLookahead characters of text after it
+// to meet the old lines in, and takes in a neighbouring part shorter than kMinRunChars.
+constexpr int kRunChars = 2000;
+constexpr int kRunSlack = 600;
+constexpr int kLookahead = 1200;
+constexpr int kMinRunChars = 600;
 
 // The height of one line fragment: the paragraph's line height when it has one
 // (minimum = maximum for text the application writes), the natural height otherwise.
@@ -102,7 +109,13 @@ void RuledDocumentLayout::setDarkAppearance(bool dark)
     if (dark == m_dark)
         return;
     m_dark = dark;
-    Q_EMIT update();
+    // Paragraphs laid out in runs carry their role colours in their formats.
+    const bool anyRuns = std::any_of(m_blocks.begin(), m_blocks.end(),
+                                     [](const BlockGeometry &geometry) { return geometry.runs != nullptr; });
+    if (anyRuns)
+        resetAll(true);
+    else
+        Q_EMIT update();
 }
 
 void RuledDocumentLayout::setPageHeight(qreal height)
@@ -215,16 +228,39 @@ void RuledDocumentLayout::keepMyanmarSyllablesWhole(QTextLine &line, const QStri
     line.setLineWidth(width);
 }
 
-qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top) const
+QTextOption RuledDocumentLayout::blockOption(const QTextBlock &block) const
 {
-    QTextLayout *layout = block.layout();
-    const QTextBlockFormat format = block.blockFormat();
     QTextOption option = document()->defaultTextOption();
     // Long words, and Myanmar text that has no spaces, still wrap inside the column.
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(block.textDirection());
-    option.setAlignment(format.alignment());
-    layout->setTextOption(option);
+    option.setAlignment(block.blockFormat().alignment());
+    return option;
+}
+
+qreal RuledDocumentLayout::placeLine(QTextLine &line, const QString &text, const QTextBlockFormat &format,
+                                     qreal y) const
+{
+    line.setLineWidth(m_columnWidth);
+    keepMyanmarSyllablesWhole(line, text);
+    const qreal height = fragmentHeight(format, line.height());
+    const qreal baseline = RuledLineLayout::baselineOffset(height).value_or(line.ascent());
+    line.setPosition(QPointF(0, y + baseline - line.ascent()));
+    return height;
+}
+
+qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top, BlockGeometry &geometry) const
+{
+    QTextLayout *layout = block.layout();
+    const QTextBlockFormat format = block.blockFormat();
+    if (wantsRuns(block)) {
+        // The paragraph's own layout keeps no lines, so nothing reads stale ones.
+        layout->clearLayout();
+        geometry.runs = layOutInRuns(block);
+        return geometry.runs->height + paragraphSpacing(format);
+    }
+    geometry.runs.reset();
+    layout->setTextOption(blockOption(block));
 
     const QString text = block.text();
     qreal y = 0;
@@ -233,22 +269,357 @@ qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top) const
         QTextLine line = layout->createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(m_columnWidth);
-        keepMyanmarSyllablesWhole(line, text);
-        const qreal height = fragmentHeight(format, line.height());
+        qreal height = placeLine(line, text, format, y);
         if (m_pageHeight > 0) {
             // A line never crosses the end of a page: it moves to the next one.
             const qreal at = top + y;
             const qreal pageEnd = (std::floor(at / m_pageHeight + 1e-9) + 1) * m_pageHeight;
-            if (at + height > pageEnd + 1e-6 && height <= m_pageHeight)
+            if (at + height > pageEnd + 1e-6 && height <= m_pageHeight) {
                 y += pageEnd - at;
+                height = placeLine(line, text, format, y);
+            }
         }
-        const qreal baseline = RuledLineLayout::baselineOffset(height).value_or(line.ascent());
-        line.setPosition(QPointF(0, y + baseline - line.ascent()));
         y += height;
     }
     layout->endLayout();
     return y + paragraphSpacing(format);
+}
+
+bool RuledDocumentLayout::wantsRuns(const QTextBlock &block) const
+{
+    // Paged layouts (export) place every line on its page; objects need the block's layout.
+    return m_pageHeight <= 0 && block.length() - 1 > m_longParagraphLength &&
+           !block.text().contains(QChar::ObjectReplacementCharacter);
+}
+
+void RuledDocumentLayout::setLongParagraphLength(int length)
+{
+    length = std::max(length, 1);
+    if (length == m_longParagraphLength)
+        return;
+    m_longParagraphLength = length;
+    resetAll(true);
+}
+
+bool RuledDocumentLayout::isLaidOutInRuns(const QTextBlock &block) const
+{
+    if (!block.isValid() || block.document() != document())
+        return false;
+    const int index = block.blockNumber();
+    if (index < 0 || index >= blockCount())
+        return false;
+    // Lays nothing out: a paragraph not laid out yet is not on screen either.
+    const BlockGeometry &geometry = m_blocks[std::size_t(index)];
+    return geometry.laidOut && geometry.runs != nullptr;
+}
+
+int RuledDocumentLayout::LineRun::start() const
+{
+    return offset + layout->lineAt(firstLine).textStart();
+}
+
+int RuledDocumentLayout::LineRun::end() const
+{
+    const QTextLine last = layout->lineAt(firstLine + lineCount - 1);
+    return offset + last.textStart() + last.textLength();
+}
+
+std::shared_ptr<QTextLayout> RuledDocumentLayout::makeRunLayout(const QTextBlock &block, int start, int end) const
+{
+    const QString text = block.text().mid(start, end - start);
+    auto layout = std::make_shared<QTextLayout>(text, document()->defaultFont(), &m_device);
+    layout->setTextOption(blockOption(block));
+    // The paragraph's formats over this part; role colours get the appearance's value here,
+    // as the run's lines are drawn on their own.
+    QList<QTextLayout::FormatRange> formats;
+    const int blockStart = block.position();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int from = std::max(fragment.position() - blockStart, start);
+        const int to = std::min(fragment.position() - blockStart + fragment.length(), end);
+        if (to <= from)
+            continue;
+        QTextCharFormat format = fragment.charFormat();
+        if (m_dark && format.hasProperty(TextProperty::ColorRole)) {
+            const int role = format.intProperty(TextProperty::ColorRole) - 1;
+            if (role > int(model::ColorRole::label) && role <= int(model::ColorRole::purple))
+                format.setForeground(model::colorForRole(model::ColorRole(role), true));
+        }
+        formats.append({from - start, to - from, format});
+    }
+    layout->setFormats(formats);
+    return layout;
+}
+
+int RuledDocumentLayout::layOutRunLines(QTextLayout &layout, int start, const QTextBlockFormat &format,
+                                        const std::function<bool(int, int)> &stop) const
+{
+    const QString text = layout.text();
+    int kept = 0;
+    qreal y = 0;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        // Placed even when it ends the run: a line left without a width would be laid out
+        // to the end of the text by endLayout.
+        const qreal height = placeLine(line, text, format, y);
+        const int lineStart = start + line.textStart();
+        if (kept > 0 && stop(lineStart, lineStart + line.textLength()))
+            break;
+        if (kept == 0 && stop(-1, lineStart + line.textLength()))
+            break;
+        y += height;
+        ++kept;
+    }
+    layout.endLayout();
+    return kept;
+}
+
+std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::layOutInRuns(const QTextBlock &block) const
+{
+    auto result = std::make_shared<LineRuns>();
+    const int length = block.length() - 1;
+    result->length = length;
+    result->format = block.blockFormat();
+    int at = 0;
+    while (at < length) {
+        int end = std::min(length, at + kRunChars + kRunSlack);
+        for (;;) {
+            auto layout = makeRunLayout(block, at, end);
+            // A run ends at the first line start past kRunChars; a line that reaches the end of
+            // the part of the text given is left to the next run, as more text could change it.
+            const int count = layOutRunLines(*layout, at, result->format, [&](int lineStart, int lineEnd) {
+                if (lineStart >= at + kRunChars)
+                    return true;
+                return end < length && lineEnd >= end;
+            });
+            if (count > 0) {
+                LineRun run;
+                run.layout = std::move(layout);
+                run.lineCount = count;
+                run.offset = at;
+                result->runs.push_back(std::move(run));
+                at = result->runs.back().end();
+                break;
+            }
+            end = std::min(length, at + 2 * (end - at)); // one line longer than the text given
+        }
+    }
+    placeRuns(*result);
+    return result;
+}
+
+std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(const QTextBlock &block,
+                                                                              const LineRuns &old, int at,
+                                                                              int removed, int added) const
+{
+    const int length = block.length() - 1;
+    if (old.runs.empty() || old.format != block.blockFormat() || at < 0 || removed < 0 || added < 0 ||
+        at + removed > old.length || length != old.length + added - removed)
+        return nullptr;
+    const int delta = added - removed;
+    const auto &runs = old.runs;
+
+    // The old line holding `at`, and the one before it, where laying out starts again: an
+    // edit can let the start of its line move up onto the line before.
+    auto runHolding = [&](int offset) {
+        const auto after = std::upper_bound(runs.begin(), runs.end(), offset,
+                                            [](int value, const LineRun &run) { return value < run.start(); });
+        return int(std::max<std::ptrdiff_t>(after - runs.begin() - 1, 0));
+    };
+    auto lineHolding = [&](const LineRun &run, int offset) {
+        int line = run.firstLine;
+        while (line + 1 < run.firstLine + run.lineCount && run.offset + run.layout->lineAt(line + 1).textStart() <= offset)
+            ++line;
+        return line;
+    };
+    int startRun = runHolding(at);
+    int startLine = lineHolding(runs[std::size_t(startRun)], at);
+    if (startLine > runs[std::size_t(startRun)].firstLine) {
+        --startLine;
+    } else if (startRun > 0) {
+        --startRun;
+        startLine = runs[std::size_t(startRun)].firstLine + runs[std::size_t(startRun)].lineCount - 1;
+    }
+    const LineRun &first = runs[std::size_t(startRun)];
+    int from = first.offset + first.layout->lineAt(startLine).textStart();
+    // What stays of that run before the new lines; a short rest is laid out again with them.
+    int keptLines = startLine - first.firstLine;
+    if (keptLines > 0 && from - first.start() < kMinRunChars) {
+        keptLines = 0;
+        from = first.start();
+    }
+
+    int end = std::min(length, at + added + kLookahead);
+    for (;;) {
+        // The old lines from the edit on, walked in step with the new ones.
+        int oldRun = runHolding(at);
+        int oldLine = lineHolding(runs[std::size_t(oldRun)], at);
+        int foldTo = -1;
+        int syncRun = -1;
+        int syncLine = -1;
+        bool truncated = false;
+        auto stop = [&](int lineStart, int lineEnd) {
+            if (lineStart >= at + added && lineStart > from) {
+                const int oldStart = lineStart - delta;
+                while (oldRun < int(runs.size())) {
+                    const LineRun &run = runs[std::size_t(oldRun)];
+                    if (oldLine >= run.firstLine + run.lineCount) {
+                        ++oldRun;
+                        if (oldRun < int(runs.size()))
+                            oldLine = runs[std::size_t(oldRun)].firstLine;
+                        continue;
+                    }
+                    if (run.offset + run.layout->lineAt(oldLine).textStart() >= oldStart)
+                        break;
+                    ++oldLine;
+                }
+                if (oldRun < int(runs.size()) && oldStart >= at + removed) {
+                    const LineRun &run = runs[std::size_t(oldRun)];
+                    if (run.offset + run.layout->lineAt(oldLine).textStart() == oldStart &&
+                        (foldTo < 0 || oldStart == foldTo)) {
+                        // The new lines meet the old ones here. A short rest of this old run is
+                        // taken into the new one, up to the next run.
+                        if (foldTo < 0 && oldLine > run.firstLine && run.end() - oldStart < kMinRunChars) {
+                            foldTo = run.end();
+                        } else {
+                            syncRun = oldRun;
+                            syncLine = oldLine;
+                            return true;
+                        }
+                    }
+                }
+            }
+            if (end < length && lineEnd >= end) {
+                truncated = true;
+                return true;
+            }
+            return false;
+        };
+        auto layout = makeRunLayout(block, from, end);
+        const int count = layOutRunLines(*layout, from, old.format, stop);
+        if (truncated || count == 0) {
+            if (end >= length)
+                return nullptr;
+            end = std::min(length, from + 2 * (end - from));
+            continue;
+        }
+
+        auto result = std::make_shared<LineRuns>();
+        result->length = length;
+        result->format = old.format;
+        result->runs.assign(runs.begin(), runs.begin() + startRun);
+        if (keptLines > 0) {
+            LineRun kept = first;
+            kept.lineCount = keptLines;
+            result->runs.push_back(std::move(kept));
+        }
+        LineRun fresh;
+        fresh.layout = std::move(layout);
+        fresh.lineCount = count;
+        fresh.offset = from;
+        result->runs.push_back(std::move(fresh));
+        if (syncRun >= 0) {
+            LineRun rest = runs[std::size_t(syncRun)];
+            rest.lineCount -= syncLine - rest.firstLine;
+            rest.firstLine = syncLine;
+            rest.offset += delta;
+            result->runs.push_back(std::move(rest));
+            for (std::size_t i = std::size_t(syncRun) + 1; i < runs.size(); ++i) {
+                result->runs.push_back(runs[i]);
+                result->runs.back().offset += delta;
+            }
+        }
+        placeRuns(*result);
+        return result;
+    }
+}
+
+void RuledDocumentLayout::placeRuns(LineRuns &lineRuns) const
+{
+    qreal top = 0;
+    int number = 0;
+    for (LineRun &run : lineRuns.runs) {
+        const QRectF first = lineFragment(lineRuns.format, run.layout->lineAt(run.firstLine));
+        const QRectF last = lineFragment(lineRuns.format, run.layout->lineAt(run.firstLine + run.lineCount - 1));
+        run.top = top;
+        run.shiftY = top - first.top();
+        run.firstNumber = number;
+        top += last.bottom() - first.top();
+        number += run.lineCount;
+    }
+    lineRuns.height = top;
+}
+
+int RuledDocumentLayout::placedLineCount(const QTextBlock &block, int index) const
+{
+    const BlockGeometry &geometry = m_blocks[std::size_t(index)];
+    if (!geometry.runs)
+        return block.layout()->lineCount();
+    const LineRun &last = geometry.runs->runs.back();
+    return last.firstNumber + last.lineCount;
+}
+
+RuledDocumentLayout::PlacedLine RuledDocumentLayout::placedLine(const QTextBlock &block, int index,
+                                                                int number) const
+{
+    PlacedLine placed;
+    const BlockGeometry &geometry = m_blocks[std::size_t(index)];
+    if (!geometry.runs) {
+        placed.layout = block.layout();
+        placed.line = placed.layout->lineAt(number);
+        placed.number = placed.line.isValid() ? number : -1;
+        return placed;
+    }
+    const auto &runs = geometry.runs->runs;
+    const auto after = std::upper_bound(runs.begin(), runs.end(), number,
+                                        [](int value, const LineRun &run) { return value < run.firstNumber; });
+    if (after == runs.begin() || number < 0)
+        return placed;
+    const LineRun &run = *(after - 1);
+    if (number >= run.firstNumber + run.lineCount)
+        return placed;
+    placed.layout = run.layout.get();
+    placed.line = run.layout->lineAt(run.firstLine + number - run.firstNumber);
+    placed.offset = run.offset;
+    placed.shiftY = run.shiftY;
+    placed.number = number;
+    return placed;
+}
+
+RuledDocumentLayout::PlacedLine RuledDocumentLayout::placedLineAt(const QTextBlock &block, int index,
+                                                                  int offset) const
+{
+    const BlockGeometry &geometry = m_blocks[std::size_t(index)];
+    if (!geometry.runs) {
+        PlacedLine placed;
+        placed.layout = block.layout();
+        placed.line = placed.layout->lineForTextPosition(offset);
+        placed.number = placed.line.isValid() ? placed.line.lineNumber() : -1;
+        return placed;
+    }
+    const auto &runs = geometry.runs->runs;
+    const auto after = std::upper_bound(runs.begin(), runs.end(), offset,
+                                        [](int value, const LineRun &run) { return value < run.start(); });
+    const LineRun &run = after == runs.begin() ? runs.front() : *(after - 1);
+    // The last line whose start is at or before the offset.
+    int low = run.firstLine;
+    int high = run.firstLine + run.lineCount - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (run.offset + run.layout->lineAt(middle).textStart() <= offset)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return placedLine(block, index, run.firstNumber + low - run.firstLine);
+}
+
+QRectF RuledDocumentLayout::placedFragment(const QTextBlockFormat &format, const PlacedLine &line) const
+{
+    return lineFragment(format, line.line).translated(0, line.shiftY);
 }
 
 void RuledDocumentLayout::layoutDirtyBlocks(int lastIndex, qreal bottomY, qint64 budgetNs) const
@@ -268,7 +639,7 @@ void RuledDocumentLayout::layoutDirtyBlocks(int lastIndex, qreal bottomY, qint64
             break;
         BlockGeometry &geometry = m_blocks[std::size_t(m_firstDirty)];
         if (!geometry.laidOut) {
-            const qreal height = layoutBlock(block, top);
+            const qreal height = layoutBlock(block, top, geometry);
             if (height != geometry.height) {
                 geometry.height = height;
                 m_topsValid = std::min(m_topsValid, m_firstDirty + 1);
@@ -389,6 +760,10 @@ void RuledDocumentLayout::documentChanged(int from, int charsRemoved, int charsA
     const qreal oldTop = blockTop(first);
     const qreal oldHeight = blockTop(oldLast + 1) - oldTop;
     const int oldFirstDirty = m_firstDirty;
+    // A change inside one paragraph laid out in runs keeps the runs it did not touch.
+    std::shared_ptr<LineRuns> oldRuns;
+    if (first == last && delta == 0 && oldFirstDirty > first && m_blocks[std::size_t(first)].laidOut)
+        oldRuns = m_blocks[std::size_t(first)].runs;
 
     // The changed blocks are replaced by new, not yet laid out ones.
     m_blocks.erase(m_blocks.begin() + first, m_blocks.begin() + oldLast + 1);
@@ -411,7 +786,21 @@ void RuledDocumentLayout::documentChanged(int from, int charsRemoved, int charsA
         QTextBlock block = firstBlock;
         for (int i = first; i <= last && block.isValid(); ++i, block = block.next()) {
             BlockGeometry &geometry = m_blocks[std::size_t(i)];
-            geometry.height = layoutBlock(block, 0);
+            std::shared_ptr<LineRuns> updated;
+            if (oldRuns && wantsRuns(block)) {
+                const int at = from - block.position();
+                // Qt may count the paragraph's end in a change of the last paragraph.
+                const int length = block.length() - 1;
+                const int added = std::min(charsAdded, length - at);
+                updated = updateRuns(block, *oldRuns, at, charsRemoved - (charsAdded - added), added);
+            }
+            if (updated) {
+                block.layout()->clearLayout();
+                geometry.runs = std::move(updated);
+                geometry.height = geometry.runs->height + paragraphSpacing(geometry.runs->format);
+            } else {
+                geometry.height = layoutBlock(block, 0, geometry);
+            }
             geometry.laidOut = true;
         }
         m_firstDirty = oldFirstDirty + delta;
@@ -462,14 +851,76 @@ int RuledDocumentLayout::pageCount() const
 
 QRectF RuledDocumentLayout::lineFragmentRect(int position) const
 {
-    const QTextBlock block = document()->findBlock(position);
-    if (!block.isValid())
-        return {};
+    return lineAt(position).fragment;
+}
+
+int RuledDocumentLayout::lineCount(const QTextBlock &block) const
+{
+    if (!blockBoundingRect(block).isValid())
+        return 0;
+    return placedLineCount(block, block.blockNumber());
+}
+
+RuledDocumentLayout::LineInfo RuledDocumentLayout::lineInfo(const QTextBlock &block, int lineNumber) const
+{
     const QRectF blockRect = blockBoundingRect(block);
-    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
-    if (!line.isValid())
+    if (!blockRect.isValid())
         return {};
-    return lineFragment(block.blockFormat(), line).translated(blockRect.topLeft());
+    const int index = block.blockNumber();
+    const PlacedLine placed = placedLine(block, index, lineNumber);
+    if (placed.number < 0)
+        return {};
+    LineInfo info;
+    info.start = placed.start();
+    info.length = placed.line.textLength();
+    info.fragment = placedFragment(block.blockFormat(), placed).translated(blockRect.topLeft());
+    info.number = placed.number;
+    info.count = placedLineCount(block, index);
+    return info;
+}
+
+RuledDocumentLayout::LineInfo RuledDocumentLayout::lineAt(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid() || !blockBoundingRect(block).isValid())
+        return {};
+    const PlacedLine placed = placedLineAt(block, block.blockNumber(), position - block.position());
+    return placed.number < 0 ? LineInfo{} : lineInfo(block, placed.number);
+}
+
+QRectF RuledDocumentLayout::caretRect(int position, int width) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    const QRectF blockRect = blockBoundingRect(block);
+    if (!blockRect.isValid())
+        return {};
+    const int offset = position - block.position();
+    const PlacedLine placed = placedLineAt(block, block.blockNumber(), offset);
+    if (placed.number < 0)
+        return {};
+    const QTextLine &line = placed.line;
+    return QRectF(blockRect.left() + line.cursorToX(offset - placed.offset),
+                  blockRect.top() + placed.shiftY + line.y(), width, line.ascent() + line.descent());
+}
+
+int RuledDocumentLayout::verticalMove(int position, int direction, qreal x) const
+{
+    QTextBlock block = document()->findBlock(position);
+    if (!blockBoundingRect(block).isValid())
+        return -1;
+    const PlacedLine current = placedLineAt(block, block.blockNumber(), position - block.position());
+    int number = current.number + (direction < 0 ? -1 : 1);
+    if (number < 0 || number >= placedLineCount(block, block.blockNumber())) {
+        block = direction < 0 ? block.previous() : block.next();
+        if (!blockBoundingRect(block).isValid())
+            return -1;
+        number = direction < 0 ? placedLineCount(block, block.blockNumber()) - 1 : 0;
+    }
+    const PlacedLine target = placedLine(block, block.blockNumber(), number);
+    if (target.number < 0)
+        return block.position();
+    return block.position() + target.offset +
+           target.line.xToCursor(x - m_columnLeft, QTextLine::CursorBetweenCharacters);
 }
 
 QRectF RuledDocumentLayout::characterRect(int position) const
@@ -479,18 +930,40 @@ QRectF RuledDocumentLayout::characterRect(int position) const
         return {};
     const QRectF blockRect = blockBoundingRect(block);
     const int offset = position - block.position();
-    const QTextLine line = block.layout()->lineForTextPosition(offset);
-    if (!line.isValid())
+    const PlacedLine placed = placedLineAt(block, block.blockNumber(), offset);
+    if (placed.number < 0)
         return {};
-    const QRectF fragment = lineFragment(block.blockFormat(), line);
+    const QTextLine &line = placed.line;
+    const QRectF fragment = placedFragment(block.blockFormat(), placed);
     // The character ends at the next cursor position, so a surrogate pair or a Myanmar
     // cluster is measured whole.
-    const int next = block.layout()->nextCursorPosition(offset);
-    const qreal x1 = line.cursorToX(offset);
+    const int local = offset - placed.offset;
+    const int next = placed.layout->nextCursorPosition(local);
+    const qreal x1 = line.cursorToX(local);
     const qreal x2 =
-        next > offset && next <= line.textStart() + line.textLength() ? line.cursorToX(next) : x1;
+        next > local && next <= line.textStart() + line.textLength() ? line.cursorToX(next) : x1;
     return QRectF(std::min(x1, x2), fragment.top(), std::abs(x2 - x1), fragment.height())
         .translated(blockRect.topLeft());
+}
+
+int RuledDocumentLayout::lineNumberAtY(const QTextBlock &block, int index, qreal localY) const
+{
+    // The first line whose fragment reaches below `localY`, or the last line.
+    const QTextBlockFormat format = block.blockFormat();
+    const int count = placedLineCount(block, index);
+    int number = 0;
+    if (const auto &runs = m_blocks[std::size_t(index)].runs) {
+        // Start at the run holding the point.
+        const auto after = std::upper_bound(runs->runs.begin(), runs->runs.end(), localY,
+                                            [](qreal value, const LineRun &run) { return value < run.top; });
+        if (after != runs->runs.begin())
+            number = (after - 1)->firstNumber;
+    }
+    for (; number < count - 1; ++number) {
+        if (localY < placedFragment(format, placedLine(block, index, number)).bottom())
+            break;
+    }
+    return count > 0 ? number : -1;
 }
 
 int RuledDocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
@@ -504,30 +977,46 @@ int RuledDocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accur
     if (!block.isValid())
         return -1;
     ensureLaidOut(index);
-    const QTextLayout *layout = block.layout();
-    const QTextBlockFormat format = block.blockFormat();
     const qreal localY = y - blockTop(index);
-    QTextLine hit;
-    QRectF hitFragment;
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        const QTextLine line = layout->lineAt(i);
-        const QRectF fragment = lineFragment(format, line);
-        if (localY < fragment.bottom() || i == layout->lineCount() - 1) {
-            hit = line;
-            hitFragment = fragment;
-            break;
-        }
-    }
-    if (!hit.isValid())
+    const PlacedLine hit = placedLine(block, index, lineNumberAtY(block, index, localY));
+    if (hit.number < 0)
         return block.position();
     const qreal x = point.x() - m_columnLeft;
     if (accuracy == Qt::ExactHit) {
-        const QRectF text = hit.naturalTextRect();
+        const QRectF hitFragment = placedFragment(block.blockFormat(), hit);
+        const QRectF text = hit.line.naturalTextRect();
         if (localY < hitFragment.top() || localY > hitFragment.bottom() || x < text.left() ||
             x > text.right())
             return -1;
     }
-    return block.position() + hit.xToCursor(x, QTextLine::CursorBetweenCharacters);
+    return block.position() + hit.offset + hit.line.xToCursor(x, QTextLine::CursorBetweenCharacters);
+}
+
+void RuledDocumentLayout::drawRuns(QPainter *painter, const LineRuns &lineRuns, const QPointF &origin,
+                                   const QRectF &clip) const
+{
+    // Only the run's own lines are drawn, one by one: its layout may hold others. Role
+    // colours are in the run's formats already.
+    const auto &runs = lineRuns.runs;
+    const qreal top = clip.top() - origin.y();
+    const qreal bottom = clip.bottom() - origin.y();
+    auto run = std::upper_bound(runs.begin(), runs.end(), top,
+                                [](qreal value, const LineRun &r) { return value < r.top; });
+    if (run != runs.begin())
+        --run;
+    for (; run != runs.end() && run->top <= bottom; ++run) {
+        run->layout->setCacheEnabled(true);
+        const QPointF at = origin + QPointF(0, run->shiftY);
+        for (int i = run->firstLine; i < run->firstLine + run->lineCount; ++i) {
+            const QTextLine line = run->layout->lineAt(i);
+            const qreal lineTop = run->shiftY + line.y();
+            if (lineTop > bottom)
+                break;
+            if (lineTop + line.height() < top)
+                continue;
+            line.draw(painter, at);
+        }
+    }
 }
 
 void RuledDocumentLayout::drawBlockText(QPainter *painter, const QTextBlock &block, const QPointF &origin,
@@ -720,28 +1209,37 @@ void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
 
         QTextLayout *layout = block.layout();
         layout->setCacheEnabled(true);
+        const LineRuns *runs = m_blocks[std::size_t(index)].runs.get();
         const QTextBlockFormat format = block.blockFormat();
         const QPointF origin(m_columnLeft, m_topInset + top);
         const int blockStart = block.position();
         const int blockLength = block.length();
+        // The lines that meet the clip (every line of a paragraph not laid out in runs).
+        int firstLine = 0;
+        int lastLine = placedLineCount(block, index) - 1;
+        if (runs) {
+            firstLine = lineNumberAtY(block, index, clipTop - top);
+            lastLine = lineNumberAtY(block, index, clipBottom - top);
+        }
         // Selections cover the whole line fragment, under the text, which keeps its colour.
         for (const Selection &selection : context.selections) {
             const int start = std::max(selection.cursor.selectionStart() - blockStart, 0);
             const int end = std::min(selection.cursor.selectionEnd() - blockStart, blockLength);
             if (end <= start)
                 continue;
-            for (int i = 0; i < layout->lineCount(); ++i) {
-                const QTextLine line = layout->lineAt(i);
-                const int lineStart = line.textStart();
+            for (int i = std::max(firstLine, 0); i <= lastLine; ++i) {
+                const PlacedLine placed = placedLine(block, index, i);
+                const QTextLine &line = placed.line;
+                const int lineStart = placed.start();
                 const int lineEnd = lineStart + line.textLength();
                 if (end <= lineStart || start > lineEnd)
                     continue;
-                const qreal x1 = line.cursorToX(std::max(start, lineStart));
-                qreal x2 = line.cursorToX(std::min(end, lineEnd));
+                const qreal x1 = line.cursorToX(std::max(start, lineStart) - placed.offset);
+                qreal x2 = line.cursorToX(std::min(end, lineEnd) - placed.offset);
                 // A selection that goes on past the line's end covers the rest of the column.
                 if (end > lineEnd)
                     x2 = m_columnWidth;
-                const QRectF fragment = lineFragment(format, line);
+                const QRectF fragment = placedFragment(format, placed);
                 const QRectF band(origin.x() + std::min(x1, x2), origin.y() + fragment.top(),
                                   std::abs(x2 - x1), fragment.height());
                 if (band.width() > 0)
@@ -750,11 +1248,21 @@ void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
         }
 
         painter->setPen(textColor);
-        drawBlockText(painter, block, origin, clip);
+        if (runs)
+            drawRuns(painter, *runs, origin, clip);
+        else
+            drawBlockText(painter, block, origin, clip);
 
         int caret = context.cursorPosition;
         const bool inBlock = caret >= blockStart && caret < blockStart + blockLength;
-        if (inBlock || (caret < -1 && !layout->preeditAreaText().isEmpty())) {
+        if (runs) {
+            if (inBlock) {
+                painter->save();
+                painter->setRenderHint(QPainter::Antialiasing, false);
+                painter->fillRect(caretRect(caret, cursorWidth), m_caretColor);
+                painter->restore();
+            }
+        } else if (inBlock || (caret < -1 && !layout->preeditAreaText().isEmpty())) {
             caret = caret < -1 ? layout->preeditAreaPosition() - (caret + 2) : caret - blockStart;
             drawCaret(painter, block, origin, caret, cursorWidth);
         }
@@ -787,13 +1295,19 @@ void RuledDocumentLayout::releaseGlyphs(int first, int last) const
     QPainter painter(const_cast<QImage *>(&m_device));
     const QRectF nowhere(-kHugeExtent, -kHugeExtent, 1, 1);
     QTextBlock block = document()->findBlockByNumber(first);
-    for (int index = first; index <= last && block.isValid(); ++index, block = block.next()) {
-        QTextLayout *layout = block.layout();
+    auto release = [&](QTextLayout *layout) {
         if (!layout->cacheEnabled())
-            continue;
+            return;
         layout->setCacheEnabled(false);
         if (layout->lineCount() > 0)
             layout->draw(&painter, QPointF(0, 0), {}, nowhere);
+    };
+    for (int index = first; index <= last && block.isValid(); ++index, block = block.next()) {
+        release(block.layout());
+        if (const auto &runs = m_blocks[std::size_t(index)].runs) {
+            for (const LineRun &run : runs->runs)
+                release(run.layout.get());
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QTextLine>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace quillo::editor {
@@ -23,6 +25,15 @@ namespace quillo::editor {
 // estimated heights until then. Anything that asks about a block (drawing, hit
 // testing, the caret) first completes the layout up to that block, so what is shown
 // is always exact.
+//
+// A paragraph longer than `longParagraphLength` characters (text pasted without line
+// breaks, common in Myanmar script, which ends sentences with "။") is laid out in runs of
+// lines, each run with a QTextLayout of its own over part of the paragraph's text, cut at
+// line starts. An edit lays out again only from the line before it until the new lines
+// meet the old line starts, so typing in such a paragraph shapes a few lines rather than
+// the whole paragraph. Its own QTextBlock::layout() is left without lines: everything that
+// asks where its lines are goes through this layout (lineAt, lineCount, lineInfo,
+// verticalMove, caretRect).
 //
 // Coordinates are those of the document: the first line starts `topInset` below its
 // top, the column is centred in the page width (at most 760 wide, at least 20 from
@@ -67,6 +78,35 @@ public:
     // The bounding rectangle of the character at a position, in document coordinates.
     QRectF characterRect(int position) const;
 
+    // One laid-out line: the paragraph offset of its text and its length, its line fragment
+    // in document coordinates, its number in the paragraph and the paragraph's line count.
+    struct LineInfo
+    {
+        int start = 0;
+        int length = 0;
+        QRectF fragment;
+        int number = -1;
+        int count = 0;
+        bool isValid() const { return number >= 0; }
+    };
+    int lineCount(const QTextBlock &block) const;
+    LineInfo lineInfo(const QTextBlock &block, int lineNumber) const;
+    // The line holding a document position.
+    LineInfo lineAt(int position) const;
+    // The caret at a document position, `width` wide, over the line's ascent and descent,
+    // in document coordinates; empty for a position outside the document.
+    QRectF caretRect(int position, int width = 1) const;
+    // The position on the line above (direction -1) or below (+1) the one holding
+    // `position` that is nearest to the document x `x`; -1 when there is no such line.
+    int verticalMove(int position, int direction, qreal x) const;
+
+    // Paragraphs longer than this are laid out in runs of lines.
+    static constexpr int defaultLongParagraphLength = 4000;
+    int longParagraphLength() const { return m_longParagraphLength; }
+    void setLongParagraphLength(int length);
+    // Whether the paragraph is laid out, and in runs.
+    bool isLaidOutInRuns(const QTextBlock &block) const;
+
     bool isLayoutComplete() const { return m_firstDirty >= blockCount(); }
     // Lays out everything that is still waiting for idle time.
     void finishLayout() const;
@@ -85,18 +125,78 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
+    // Lines [firstLine, firstLine + lineCount) of `layout`, whose position 0 is the
+    // paragraph offset `offset`; the layout's y = 0 is at paragraph y `shiftY`. The layout
+    // may hold lines outside that range (text since edited, or the start of the next run):
+    // they are never used.
+    struct LineRun
+    {
+        std::shared_ptr<QTextLayout> layout;
+        int firstLine = 0;
+        int lineCount = 0;
+        int offset = 0;
+        qreal top = 0; // paragraph y of the run's first line fragment
+        qreal shiftY = 0;
+        int firstNumber = 0; // the paragraph's line number of the run's first line
+        int start() const;
+        int end() const;
+    };
+    struct LineRuns
+    {
+        std::vector<LineRun> runs;
+        int length = 0; // the paragraph's text length when laid out
+        QTextBlockFormat format;
+        qreal height = 0; // of the lines, without paragraph spacing
+    };
     struct BlockGeometry
     {
         qreal height = 0;
         bool laidOut = false;
+        std::shared_ptr<LineRuns> runs; // set for a paragraph laid out in runs
+    };
+    // A line of a paragraph, wherever its layout is: `offset` and `shiftY` place the
+    // layout's positions and y in the paragraph.
+    struct PlacedLine
+    {
+        QTextLine line;
+        const QTextLayout *layout = nullptr;
+        int offset = 0;
+        qreal shiftY = 0;
+        int number = -1;
+        int start() const { return offset + line.textStart(); }
+        int end() const { return start() + line.textLength(); }
     };
 
     int blockCount() const { return int(m_blocks.size()); }
     bool updateColumn();
     void resetAll(bool keepHeightsAsEstimates);
     qreal estimatedHeight(const QTextBlock &block) const;
-    qreal layoutBlock(const QTextBlock &block, qreal top) const;
+    qreal layoutBlock(const QTextBlock &block, qreal top, BlockGeometry &geometry) const;
+    QTextOption blockOption(const QTextBlock &block) const;
+    // Sets a line's width, keeps Myanmar syllables whole and places it `y` below the top
+    // of its layout; returns its fragment height.
+    qreal placeLine(QTextLine &line, const QString &text, const QTextBlockFormat &format, qreal y) const;
     static void keepMyanmarSyllablesWhole(QTextLine &line, const QString &text);
+    bool wantsRuns(const QTextBlock &block) const;
+    // A QTextLayout over the paragraph's text [start, end) with its formats, not laid out.
+    std::shared_ptr<QTextLayout> makeRunLayout(const QTextBlock &block, int start, int end) const;
+    // Lays lines out in `layout` (over paragraph text from `start`) until the text ends or
+    // `stop`, given a line's paragraph start (-1 for the first line) and end, says the line
+    // is not part of the run; returns the number of lines that are.
+    int layOutRunLines(QTextLayout &layout, int start, const QTextBlockFormat &format,
+                       const std::function<bool(int lineStart, int lineEnd)> &stop) const;
+    std::shared_ptr<LineRuns> layOutInRuns(const QTextBlock &block) const;
+    // Lays out again the part of `old` an edit of [at, at + removed) into `added`
+    // characters touched; null when the change cannot be taken in part.
+    std::shared_ptr<LineRuns> updateRuns(const QTextBlock &block, const LineRuns &old, int at, int removed,
+                                         int added) const;
+    void placeRuns(LineRuns &runs) const;
+    int placedLineCount(const QTextBlock &block, int index) const;
+    PlacedLine placedLine(const QTextBlock &block, int index, int number) const;
+    PlacedLine placedLineAt(const QTextBlock &block, int index, int offset) const;
+    int lineNumberAtY(const QTextBlock &block, int index, qreal localY) const;
+    QRectF placedFragment(const QTextBlockFormat &format, const PlacedLine &line) const;
+    void drawRuns(QPainter *painter, const LineRuns &runs, const QPointF &origin, const QRectF &clip) const;
     // Lays out the blocks after the laid-out prefix, up to block `lastIndex`, or up to the
     // block whose top lies below `bottomY`, or until `budgetNs` has passed (each -1: no limit).
     void layoutDirtyBlocks(int lastIndex, qreal bottomY, qint64 budgetNs = -1) const;
@@ -127,6 +227,7 @@ private:
     QFont m_laidOutFont; // the document's default font the layout was made with
     qreal m_pageHeight = 0;
     bool m_dark = false;
+    int m_longParagraphLength = defaultLongParagraphLength;
 
     // Layout state, kept up to date lazily from const queries.
     mutable std::vector<BlockGeometry> m_blocks;
