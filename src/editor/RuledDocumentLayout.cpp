@@ -23,13 +23,23 @@ constexpr qint64 kIdleChunkNs = 4'000'000; // one idle step; keeps typing respon
 constexpr int kSynchronousBlockLimit = 64; // larger changes are laid out lazily
 constexpr qreal kHugeExtent = 1e9;
 constexpr int kGlyphMargin = 40; // blocks above and below the painted ones that keep glyphs
-// Runs of a long paragraph: a fresh layout cuts one about every kRunChars characters; an
-// edit lays out again from the line before it, with kLookahead characters of text after it
-// to meet the old lines in, and takes in a neighbouring part shorter than kMinRunChars.
-constexpr int kRunChars = 2000;
-constexpr int kRunSlack = 600;
-constexpr int kLookahead = 1200;
-constexpr int kMinRunChars = 600;
+// Runs of a long paragraph, in parts of the length from which a paragraph is long (4000 by
+// default): a fresh layout cuts a run about every half of it (2000), giving it 15 % more
+// text to find the line start in; an edit lays out again from the line before it, with 30 %
+// (1200) of text after it to meet the old lines in, and takes in a neighbouring part
+// shorter than 15 % (600).
+struct RunSizes
+{
+    explicit RunSizes(int longParagraph)
+        : chars(std::max(longParagraph / 2, 1)), slack(std::max(longParagraph * 3 / 20, 1)),
+          lookahead(std::max(longParagraph * 3 / 10, 1)), minimum(longParagraph * 3 / 20)
+    {
+    }
+    int chars;
+    int slack;
+    int lookahead;
+    int minimum;
+};
 
 // The height of one line fragment: the paragraph's line height when it has one
 // (minimum = maximum for text the application writes), the natural height otherwise.
@@ -383,15 +393,16 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::layOutInRuns
     const int length = block.length() - 1;
     result->length = length;
     result->format = block.blockFormat();
+    const RunSizes sizes(m_longParagraphLength);
     int at = 0;
     while (at < length) {
-        int end = std::min(length, at + kRunChars + kRunSlack);
+        int end = std::min(length, at + sizes.chars + sizes.slack);
         for (;;) {
             auto layout = makeRunLayout(block, at, end);
-            // A run ends at the first line start past kRunChars; a line that reaches the end of
+            // A run ends at the first line start past its share of characters; a line that reaches the end of
             // the part of the text given is left to the next run, as more text could change it.
             const int count = layOutRunLines(*layout, at, result->format, [&](int lineStart, int lineEnd) {
-                if (lineStart >= at + kRunChars)
+                if (lineStart >= at + sizes.chars)
                     return true;
                 return end < length && lineEnd >= end;
             });
@@ -421,6 +432,7 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(c
         return nullptr;
     const int delta = added - removed;
     const auto &runs = old.runs;
+    const RunSizes sizes(m_longParagraphLength);
 
     // The old line holding `at`, and the one before it, where laying out starts again: an
     // edit can let the start of its line move up onto the line before.
@@ -447,12 +459,12 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(c
     int from = first.offset + first.layout->lineAt(startLine).textStart();
     // What stays of that run before the new lines; a short rest is laid out again with them.
     int keptLines = startLine - first.firstLine;
-    if (keptLines > 0 && from - first.start() < kMinRunChars) {
+    if (keptLines > 0 && from - first.start() < sizes.minimum) {
         keptLines = 0;
         from = first.start();
     }
 
-    int end = std::min(length, at + added + kLookahead);
+    int end = std::min(length, at + added + sizes.lookahead);
     for (;;) {
         // The old lines from the edit on, walked in step with the new ones.
         int oldRun = runHolding(at);
@@ -482,7 +494,7 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(c
                         (foldTo < 0 || oldStart == foldTo)) {
                         // The new lines meet the old ones here. A short rest of this old run is
                         // taken into the new one, up to the next run.
-                        if (foldTo < 0 && oldLine > run.firstLine && run.end() - oldStart < kMinRunChars) {
+                        if (foldTo < 0 && oldLine > run.firstLine && run.end() - oldStart < sizes.minimum) {
                             foldTo = run.end();
                         } else {
                             syncRun = oldRun;

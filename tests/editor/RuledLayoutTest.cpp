@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
+
 using namespace quillo;
 using namespace quillo::editor;
 
@@ -283,74 +286,108 @@ TEST(RuledDocumentLayoutTest, CharacterRectCoversWholeClusters)
     }
 }
 
-// Random edits, merges, undos and redos: after each, the incremental layout answers exactly
-// as a fresh layout of the same text does.
-TEST(RuledDocumentLayoutTest, IncrementalLayoutEqualsAFreshOne)
+namespace {
+
+// Every paragraph and line as the layout reports them.
+QStringList describeLayout(QTextDocument &document, RuledDocumentLayout &layout)
 {
-    const QString pieces[] = {
+    QStringList lines;
+    lines.append(QStringLiteral("size %1 x %2").arg(layout.documentSize().width()).arg(layout.documentSize().height()));
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QRectF rect = layout.blockBoundingRect(block);
+        lines.append(QStringLiteral("block %1 at %2 height %3").arg(block.blockNumber()).arg(rect.top()).arg(rect.height()));
+        for (int i = 0; i < layout.lineCount(block); ++i) {
+            const RuledDocumentLayout::LineInfo line = layout.lineInfo(block, i);
+            lines.append(QStringLiteral("  line %1+%2 at %3").arg(line.start).arg(line.length).arg(line.fragment.top()));
+        }
+    }
+    return lines;
+}
+
+// Random edits, merges, undos and redos: after each, the incremental layout answers exactly
+// as a fresh layout of the same text does. With a low `longParagraphLength` most paragraphs
+// are laid out in runs of lines, and must come out as a layout of each paragraph whole does.
+void checkRandomEditsAgainstFreshLayouts(int longParagraphLength, int newlineWeight)
+{
+    std::vector<QString> pieces = {
         QStringLiteral("word "),
-        QStringLiteral("\n"),
         QStringLiteral("a longer stretch of Latin text that wraps "),
         QString::fromUtf16(
             u"\u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B\u1000\u103B\u103D\u1014\u103A"),
         QString::fromUtf16(u"\u1000\u100A\u102E\u1000\u103B\u102D\u102C\u103A\u104A"),
         QStringLiteral("\u2610 item\n"),
     };
+    for (int i = 0; i < newlineWeight; ++i)
+        pieces.push_back(QStringLiteral("\n"));
     RuledDocument doc(420);
+    doc.layout->setLongParagraphLength(longParagraphLength);
     QTextCursor cursor(&doc.document);
     QRandomGenerator random(20261216);
+    auto piece = [&] { return pieces[random.bounded(int(pieces.size()))]; };
     for (int i = 0; i < 60; ++i)
-        cursor.insertText(pieces[random.bounded(int(std::size(pieces)))]);
+        cursor.insertText(piece());
     doc.layout->finishLayout();
 
-    auto describe = [](QTextDocument &document, RuledDocumentLayout &layout) {
-        QStringList lines;
-        lines.append(QStringLiteral("size %1 x %2")
-                         .arg(layout.documentSize().width())
-                         .arg(layout.documentSize().height()));
-        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-            const QRectF rect = layout.blockBoundingRect(block);
-            lines.append(QStringLiteral("block %1 at %2 height %3")
-                             .arg(block.blockNumber())
-                             .arg(rect.top())
-                             .arg(rect.height()));
-            for (int i = 0; i < block.layout()->lineCount(); ++i) {
-                const QTextLine line = block.layout()->lineAt(i);
-                lines.append(QStringLiteral("  line %1+%2 at %3,%4")
-                                 .arg(line.textStart())
-                                 .arg(line.textLength())
-                                 .arg(line.position().x())
-                                 .arg(line.position().y()));
-            }
-        }
-        return lines;
-    };
-
+    bool sawRuns = false;
     for (int step = 0; step < 300; ++step) {
         const int length = doc.document.characterCount() - 1;
-        const int operation = int(random.bounded(10));
+        const int operation = int(random.bounded(12));
         if (operation < 4 || length < 10) {
             cursor.setPosition(int(random.bounded(length + 1)));
-            cursor.insertText(pieces[random.bounded(int(std::size(pieces)))]);
-        } else if (operation < 7) {
+            cursor.insertText(piece());
+        } else if (operation < 6) {
             // Deleting across paragraphs merges them.
             const int from = int(random.bounded(length));
             cursor.setPosition(from);
             cursor.setPosition(std::min(length, from + 1 + int(random.bounded(40))), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
+        } else if (operation < 7) {
+            // A change of attributes only: larger text makes taller lines.
+            const int from = int(random.bounded(length));
+            cursor.setPosition(from);
+            cursor.setPosition(std::min(length, from + 1 + int(random.bounded(60))), QTextCursor::KeepAnchor);
+            QTextCharFormat larger;
+            larger.setFontPointSize(17 + random.bounded(20));
+            cursor.mergeCharFormat(larger);
         } else if (operation < 9) {
+            // Typing a few characters one by one, as a user does.
+            cursor.setPosition(int(random.bounded(length + 1)));
+            for (int k = 0; k < 4; ++k)
+                cursor.insertText(QString(QChar(u'a' + k)));
+        } else if (operation < 11) {
             doc.document.undo();
         } else {
             doc.document.redo();
         }
         doc.layout->finishLayout();
+        for (QTextBlock block = doc.document.begin(); block.isValid(); block = block.next())
+            sawRuns = sawRuns || doc.layout->isLaidOutInRuns(block);
 
-        RuledDocument fresh(420);
-        editor::setDocumentContent(fresh.document, editor::attributedText(doc.document));
-        fresh.layout->finishLayout();
-        ASSERT_EQ(describe(doc.document, *doc.layout), describe(fresh.document, *fresh.layout))
-            << "step " << step;
+        // Fresh layouts of an exact copy: in runs as the incremental one, and each paragraph whole.
+        const QStringList incremental = describeLayout(doc.document, *doc.layout);
+        for (const int threshold : {longParagraphLength, std::numeric_limits<int>::max()}) {
+            std::unique_ptr<QTextDocument> copy(doc.document.clone());
+            auto *fresh = new RuledDocumentLayout(copy.get());
+            copy->setDocumentLayout(fresh);
+            copy->setPageSize(QSizeF(420, -1));
+            fresh->setLongParagraphLength(threshold);
+            fresh->finishLayout();
+            ASSERT_EQ(incremental, describeLayout(*copy, *fresh)) << "step " << step << " threshold " << threshold;
+        }
     }
+    EXPECT_EQ(sawRuns, longParagraphLength < 1000);
+}
+
+} // namespace
+
+TEST(RuledDocumentLayoutTest, IncrementalLayoutEqualsAFreshOne)
+{
+    checkRandomEditsAgainstFreshLayouts(RuledDocumentLayout::defaultLongParagraphLength, 1);
+}
+
+TEST(RuledDocumentLayoutTest, LongParagraphsInRunsEqualAWholeLayout)
+{
+    checkRandomEditsAgainstFreshLayouts(150, 0);
 }
 
 // Myanmar-script runs are drawn in the chosen Myanmar family, and giving them that family
