@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <tuple>
+
 using namespace quillo;
 using namespace quillo::editor;
 
@@ -256,4 +259,123 @@ TEST(NoteTextViewTest, ReturnAlwaysStartsANewParagraphInTheSameStyle)
     EXPECT_EQ(view.toPlainText(), QStringLiteral("\n\n\n"));
     view.undo();
     EXPECT_EQ(view.toPlainText(), QStringLiteral("x\n\n"));
+}
+
+// A paragraph long enough to be laid out in runs of lines looks and behaves as a paragraph
+// laid out whole: the same picture with a selection, the same caret moves by line, typing
+// in its middle keeps the view where it is, and the caret is drawn where it is.
+TEST(NoteTextViewTest, ParagraphInRunsLooksAndMovesAsAWholeOne)
+{
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const auto restoreFlashTime =
+        qScopeGuard([hints, flashTime = hints->cursorFlashTime()] { hints->setCursorFlashTime(flashTime); });
+    hints->setCursorFlashTime(0);
+    QString paragraph;
+    while (paragraph.size() < 6000)
+        paragraph += QStringLiteral("The quick brown fox jumps over the lazy dog while ") +
+                     QString::fromUtf16(u"\u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\u1019\u103C"
+                                        u"\u1014\u103A\u1019\u102C\u1005\u102C\u104B ");
+    const model::AttributedText text(QStringLiteral("Title\n") + paragraph + QStringLiteral("\nEnd"),
+                                     model::defaultAttributes());
+    auto makeView = [&](QWidget &window, int longParagraph) {
+        auto *view = new NoteTextView(&window);
+        view->ruledLayout()->setLongParagraphLength(longParagraph);
+        setDocumentContent(*view->document(), text);
+        view->resize(window.size());
+        return view;
+    };
+    QWidget runsWindow;
+    runsWindow.resize(600, 400);
+    NoteTextView *runs = makeView(runsWindow, 1000);
+    QWidget wholeWindow;
+    wholeWindow.resize(600, 400);
+    NoteTextView *whole = makeView(wholeWindow, std::numeric_limits<int>::max());
+    runsWindow.show();
+    wholeWindow.show();
+    QApplication::processEvents();
+    const QTextBlock long1 = runs->document()->findBlockByNumber(1);
+    ASSERT_TRUE(runs->ruledLayout()->isLaidOutInRuns(long1));
+    ASSERT_FALSE(whole->ruledLayout()->isLaidOutInRuns(whole->document()->findBlockByNumber(1)));
+    ASSERT_GT(runs->ruledLayout()->lineCount(long1), 40);
+
+    // The same picture, with a selection over several lines.
+    for (NoteTextView *view : {runs, whole}) {
+        QTextCursor selection(view->document());
+        selection.setPosition(long1.position() + 2500);
+        selection.setPosition(long1.position() + 2900, QTextCursor::KeepAnchor);
+        view->setTextCursor(selection);
+        view->clearFocus();
+        view->verticalScrollBar()->setValue(1200);
+    }
+    QApplication::processEvents();
+    const QImage runsPicture = runs->viewport()->grab().toImage();
+    EXPECT_EQ(runsPicture, whole->viewport()->grab().toImage());
+
+    // The caret moves by line as Qt moves it on a paragraph laid out whole.
+    const int keys[] = {Qt::Key_Down, Qt::Key_Down, Qt::Key_End, Qt::Key_Up, Qt::Key_Home, Qt::Key_Up,
+                        Qt::Key_Up, Qt::Key_End, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down};
+    for (NoteTextView *view : {runs, whole}) {
+        QTextCursor start(view->document());
+        start.setPosition(long1.position() + 3001);
+        view->setTextCursor(start);
+    }
+    for (const int key : keys) {
+        QTest::keyClick(runs, Qt::Key(key));
+        QTest::keyClick(whole, Qt::Key(key));
+        ASSERT_EQ(runs->textCursor().position(), whole->textCursor().position()) << "key " << key;
+    }
+    QTest::keyClick(runs, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(whole, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(runs->textCursor().anchor(), whole->textCursor().anchor());
+    EXPECT_EQ(runs->textCursor().position(), whole->textCursor().position());
+    // Up from the paragraph's first line goes to the title, Down from its last to "End".
+    for (const auto &[offset, key] : {std::pair{3, Qt::Key_Up}, std::pair{long1.length() - 2, Qt::Key_Down}}) {
+        for (NoteTextView *view : {runs, whole}) {
+            QTextCursor at(view->document());
+            at.setPosition(long1.position() + offset);
+            view->setTextCursor(at);
+            QTest::keyClick(view, key);
+        }
+        EXPECT_NE(runs->textCursor().block().blockNumber(), 1);
+        EXPECT_EQ(runs->textCursor().position(), whole->textCursor().position());
+    }
+
+    // Page Down moves the caret and the view by about a screen.
+    QTextCursor middle(runs->document());
+    middle.setPosition(long1.position() + 1000);
+    runs->setTextCursor(middle);
+    const qreal before = runs->ruledLayout()->caretRect(runs->textCursor().position()).top();
+    QTest::keyClick(runs, Qt::Key_PageDown);
+    const qreal after = runs->ruledLayout()->caretRect(runs->textCursor().position()).top();
+    EXPECT_NEAR(after - before, runs->viewport()->height(), 40);
+
+    // Typing in the middle of the paragraph leaves the view where it is, with the caret on
+    // screen and drawn there.
+    runsWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&runsWindow));
+    runs->setFocus();
+    QTextCursor typing(runs->document());
+    typing.setPosition(long1.position() + 3500);
+    runs->setTextCursor(typing);
+    QApplication::processEvents();
+    ASSERT_TRUE(runs->hasFocus());
+    const int scroll = runs->verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0);
+    QTest::keyClicks(runs, QStringLiteral("abc"));
+    QApplication::processEvents();
+    EXPECT_EQ(runs->verticalScrollBar()->value(), scroll);
+    EXPECT_EQ(runs->document()->toPlainText().mid(long1.position() + 3500, 3), QStringLiteral("abc"));
+    const QRectF caret = runs->ruledLayout()->caretRect(runs->textCursor().position());
+    const QRect onScreen = caret.translated(0, -scroll).toAlignedRect();
+    ASSERT_TRUE(runs->viewport()->rect().contains(onScreen));
+    // Pixels of the blue accent in the caret's rectangle, about the text's height.
+    const QImage shot = runs->viewport()->grab().toImage();
+    int accent = 0;
+    for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {
+        for (int x = onScreen.left() - 1; x <= onScreen.right() + 1; ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            accent += pixel.blue() > pixel.red() + 120;
+        }
+    }
+    EXPECT_GE(accent, 14);
 }
