@@ -161,7 +161,7 @@ private:
     int undoDepth() const;
     QString m_pendingStepName; // the name the next undo level gets, while replaceText runs
     QObject *m_textControl = nullptr;
-    QRectF m_caretInRuns;          // the caret last drawn in a paragraph laid out in runs
+    QRectF m_caretInRuns;           // the caret last drawn in a paragraph laid out in runs
     bool m_selectionInRuns = false; // the selection last ended in such a paragraph
 };
 

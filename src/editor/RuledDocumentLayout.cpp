@@ -334,7 +334,8 @@ int RuledDocumentLayout::LineRun::end() const
     return offset + last.textStart() + last.textLength();
 }
 
-std::shared_ptr<QTextLayout> RuledDocumentLayout::makeRunLayout(const QTextBlock &block, int start, int end) const
+std::shared_ptr<QTextLayout> RuledDocumentLayout::makeRunLayout(const QTextBlock &block, int start,
+                                                                int end) const
 {
     const QString text = block.text().mid(start, end - start);
     auto layout = std::make_shared<QTextLayout>(text, document()->defaultFont(), &m_device);
@@ -387,7 +388,8 @@ int RuledDocumentLayout::layOutRunLines(QTextLayout &layout, int start, const QT
     return kept;
 }
 
-std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::layOutInRuns(const QTextBlock &block) const
+std::shared_ptr<RuledDocumentLayout::LineRuns>
+RuledDocumentLayout::layOutInRuns(const QTextBlock &block) const
 {
     auto result = std::make_shared<LineRuns>();
     const int length = block.length() - 1;
@@ -423,8 +425,8 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::layOutInRuns
 }
 
 std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(const QTextBlock &block,
-                                                                              const LineRuns &old, int at,
-                                                                              int removed, int added) const
+                                                                               const LineRuns &old, int at,
+                                                                               int removed, int added) const
 {
     const int length = block.length() - 1;
     if (old.runs.empty() || old.format != block.blockFormat() || at < 0 || removed < 0 || added < 0 ||
@@ -437,13 +439,15 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(c
     // The old line holding `at`, and the one before it, where laying out starts again: an
     // edit can let the start of its line move up onto the line before.
     auto runHolding = [&](int offset) {
-        const auto after = std::upper_bound(runs.begin(), runs.end(), offset,
-                                            [](int value, const LineRun &run) { return value < run.start(); });
+        const auto after =
+            std::upper_bound(runs.begin(), runs.end(), offset,
+                             [](int value, const LineRun &run) { return value < run.start(); });
         return int(std::max<std::ptrdiff_t>(after - runs.begin() - 1, 0));
     };
     auto lineHolding = [&](const LineRun &run, int offset) {
         int line = run.firstLine;
-        while (line + 1 < run.firstLine + run.lineCount && run.offset + run.layout->lineAt(line + 1).textStart() <= offset)
+        while (line + 1 < run.firstLine + run.lineCount &&
+               run.offset + run.layout->lineAt(line + 1).textStart() <= offset)
             ++line;
         return line;
     };
@@ -555,7 +559,8 @@ void RuledDocumentLayout::placeRuns(LineRuns &lineRuns) const
     int number = 0;
     for (LineRun &run : lineRuns.runs) {
         const QRectF first = lineFragment(lineRuns.format, run.layout->lineAt(run.firstLine));
-        const QRectF last = lineFragment(lineRuns.format, run.layout->lineAt(run.firstLine + run.lineCount - 1));
+        const QRectF last =
+            lineFragment(lineRuns.format, run.layout->lineAt(run.firstLine + run.lineCount - 1));
         run.top = top;
         run.shiftY = top - first.top();
         run.firstNumber = number;
@@ -586,8 +591,9 @@ RuledDocumentLayout::PlacedLine RuledDocumentLayout::placedLine(const QTextBlock
         return placed;
     }
     const auto &runs = geometry.runs->runs;
-    const auto after = std::upper_bound(runs.begin(), runs.end(), number,
-                                        [](int value, const LineRun &run) { return value < run.firstNumber; });
+    const auto after = std::upper_bound(runs.begin(), runs.end(), number, [](int value, const LineRun &run) {
+        return value < run.firstNumber;
+    });
     if (after == runs.begin() || number < 0)
         return placed;
     const LineRun &run = *(after - 1);
@@ -952,8 +958,7 @@ QRectF RuledDocumentLayout::characterRect(int position) const
     const int local = offset - placed.offset;
     const int next = placed.layout->nextCursorPosition(local);
     const qreal x1 = line.cursorToX(local);
-    const qreal x2 =
-        next > local && next <= line.textStart() + line.textLength() ? line.cursorToX(next) : x1;
+    const qreal x2 = next > local && next <= line.textStart() + line.textLength() ? line.cursorToX(next) : x1;
     return QRectF(std::min(x1, x2), fragment.top(), std::abs(x2 - x1), fragment.height())
         .translated(blockRect.topLeft());
 }

@@ -206,7 +206,8 @@ private:
     qreal blockTop(int index) const; // relative to the column top
     qreal contentHeight() const;
     int blockIndexAtY(qreal y) const; // y relative to the column top
-    void drawBlockText(QPainter *painter, const QTextBlock &block, const QPointF &origin, const QRectF &clip) const;
+    void drawBlockText(QPainter *painter, const QTextBlock &block, const QPointF &origin,
+                       const QRectF &clip) const;
     void drawCaret(QPainter *painter, const QTextBlock &block, const QPointF &origin, int position,
                    int width) const;
     // Keeps the shaped glyphs of the blocks around the painted ones, so that a caret blink or
@@ -231,9 +232,9 @@ private:
 
     // Layout state, kept up to date lazily from const queries.
     mutable std::vector<BlockGeometry> m_blocks;
-    mutable std::vector<qreal> m_tops;  // m_tops[i] = sum of heights before block i, valid below m_topsValid
+    mutable std::vector<qreal> m_tops; // m_tops[i] = sum of heights before block i, valid below m_topsValid
     mutable int m_topsValid = 0;
-    mutable int m_firstDirty = 0;      // every block before it is laid out
+    mutable int m_firstDirty = 0; // every block before it is laid out
     mutable QSizeF m_announcedSize;
     mutable int m_glyphsFirst = 0; // blocks [m_glyphsFirst, m_glyphsLast] keep their glyphs
     mutable int m_glyphsLast = -1;

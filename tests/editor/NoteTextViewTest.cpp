@@ -33,7 +33,8 @@ model::AttributedText checklistText()
     return text;
 }
 
-QKeyEvent keyAt(quint32 scanCode, Qt::KeyboardModifiers modifiers, int key = Qt::Key_Q, const QString &text = {})
+QKeyEvent keyAt(quint32 scanCode, Qt::KeyboardModifiers modifiers, int key = Qt::Key_Q,
+                const QString &text = {})
 {
     return QKeyEvent(QEvent::KeyPress, key, modifiers, scanCode, 0, 0, text);
 }
@@ -312,8 +313,8 @@ TEST(NoteTextViewTest, ParagraphInRunsLooksAndMovesAsAWholeOne)
     EXPECT_EQ(runsPicture, whole->viewport()->grab().toImage());
 
     // The caret moves by line as Qt moves it on a paragraph laid out whole.
-    const int keys[] = {Qt::Key_Down, Qt::Key_Down, Qt::Key_End, Qt::Key_Up, Qt::Key_Home, Qt::Key_Up,
-                        Qt::Key_Up, Qt::Key_End, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down};
+    const int keys[] = {Qt::Key_Down, Qt::Key_Down, Qt::Key_End,  Qt::Key_Up,    Qt::Key_Home, Qt::Key_Up,
+                        Qt::Key_Up,   Qt::Key_End,  Qt::Key_Down, Qt::Key_Right, Qt::Key_Down};
     for (NoteTextView *view : {runs, whole}) {
         QTextCursor start(view->document());
         start.setPosition(long1.position() + 3001);
@@ -329,7 +330,8 @@ TEST(NoteTextViewTest, ParagraphInRunsLooksAndMovesAsAWholeOne)
     EXPECT_EQ(runs->textCursor().anchor(), whole->textCursor().anchor());
     EXPECT_EQ(runs->textCursor().position(), whole->textCursor().position());
     // Up from the paragraph's first line goes to the title, Down from its last to "End".
-    for (const auto &[offset, key] : {std::pair{3, Qt::Key_Up}, std::pair{long1.length() - 2, Qt::Key_Down}}) {
+    for (const auto &[offset, key] :
+         {std::pair{3, Qt::Key_Up}, std::pair{long1.length() - 2, Qt::Key_Down}}) {
         for (NoteTextView *view : {runs, whole}) {
             QTextCursor at(view->document());
             at.setPosition(long1.position() + offset);

@@ -175,31 +175,40 @@ TEST(RuledDocumentLayoutTest, DarkAppearanceDrawsEveryRoleRunWithItsDarkValue)
     text.append(QStringLiteral("MMMM"), grey);
     text.append(QStringLiteral("MMMM"), red);
     setDocumentContent(doc.document, text);
-    doc.layout->setDarkAppearance(true);
+    // Drawn from the paragraph's own layout, and from runs of lines, whose formats carry the
+    // dark values.
+    for (const int longParagraph : {RuledDocumentLayout::defaultLongParagraphLength, 4}) {
+        SCOPED_TRACE(longParagraph);
+        doc.layout->setLongParagraphLength(longParagraph);
+        doc.layout->setDarkAppearance(false);
+        doc.layout->setDarkAppearance(true);
+        doc.layout->finishLayout();
+        ASSERT_EQ(doc.layout->isLaidOutInRuns(doc.document.firstBlock()), longParagraph == 4);
 
-    QImage image(400, 120, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, Qt::white);
-    doc.layout->draw(&painter, context);
-    painter.end();
+        QImage image(400, 120, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, Qt::white);
+        doc.layout->draw(&painter, context);
+        painter.end();
 
-    // The brightest pixel of each run's area shows the colour it was drawn with.
-    auto brightest = [&](int from, int to) {
-        const QRectF area = doc.layout->characterRect(from).united(doc.layout->characterRect(to - 1));
-        QColor best(Qt::black);
-        for (int y = int(area.top()); y < int(area.bottom()); ++y)
-            for (int x = int(area.left()) + 1; x < int(area.right()) - 1; ++x)
-                if (image.pixelColor(x, y).lightness() > best.lightness())
-                    best = image.pixelColor(x, y);
-        return best;
-    };
-    EXPECT_GT(brightest(0, 1).lightness(), 200); // the box: label, white in the dark
-    EXPECT_GT(brightest(2, 6).lightness(), 120); // secondary label: light grey in the dark
-    const QColor redPixel = brightest(6, 10);
-    EXPECT_GT(redPixel.red(), 200);
-    EXPECT_LT(redPixel.blue(), 120);
+        // The brightest pixel of each run's area shows the colour it was drawn with.
+        auto brightest = [&](int from, int to) {
+            const QRectF area = doc.layout->characterRect(from).united(doc.layout->characterRect(to - 1));
+            QColor best(Qt::black);
+            for (int y = int(area.top()); y < int(area.bottom()); ++y)
+                for (int x = int(area.left()) + 1; x < int(area.right()) - 1; ++x)
+                    if (image.pixelColor(x, y).lightness() > best.lightness())
+                        best = image.pixelColor(x, y);
+            return best;
+        };
+        EXPECT_GT(brightest(0, 1).lightness(), 200); // the box: label, white in the dark
+        EXPECT_GT(brightest(2, 6).lightness(), 120); // secondary label: light grey in the dark
+        const QColor redPixel = brightest(6, 10);
+        EXPECT_GT(redPixel.red(), 200);
+        EXPECT_LT(redPixel.blue(), 120);
+    }
 }
 
 // Myanmar, Sgaw and Pwo Karen text without spaces in a narrow column: every line starts at
@@ -292,13 +301,21 @@ namespace {
 QStringList describeLayout(QTextDocument &document, RuledDocumentLayout &layout)
 {
     QStringList lines;
-    lines.append(QStringLiteral("size %1 x %2").arg(layout.documentSize().width()).arg(layout.documentSize().height()));
+    lines.append(QStringLiteral("size %1 x %2")
+                     .arg(layout.documentSize().width())
+                     .arg(layout.documentSize().height()));
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QRectF rect = layout.blockBoundingRect(block);
-        lines.append(QStringLiteral("block %1 at %2 height %3").arg(block.blockNumber()).arg(rect.top()).arg(rect.height()));
+        lines.append(QStringLiteral("block %1 at %2 height %3")
+                         .arg(block.blockNumber())
+                         .arg(rect.top())
+                         .arg(rect.height()));
         for (int i = 0; i < layout.lineCount(block); ++i) {
             const RuledDocumentLayout::LineInfo line = layout.lineInfo(block, i);
-            lines.append(QStringLiteral("  line %1+%2 at %3").arg(line.start).arg(line.length).arg(line.fragment.top()));
+            lines.append(QStringLiteral("  line %1+%2 at %3")
+                             .arg(line.start)
+                             .arg(line.length)
+                             .arg(line.fragment.top()));
         }
     }
     return lines;
@@ -372,7 +389,8 @@ void checkRandomEditsAgainstFreshLayouts(int longParagraphLength, int newlineWei
             copy->setPageSize(QSizeF(420, -1));
             fresh->setLongParagraphLength(threshold);
             fresh->finishLayout();
-            ASSERT_EQ(incremental, describeLayout(*copy, *fresh)) << "step " << step << " threshold " << threshold;
+            ASSERT_EQ(incremental, describeLayout(*copy, *fresh))
+                << "step " << step << " threshold " << threshold;
         }
     }
     EXPECT_EQ(sawRuns, longParagraphLength < 1000);
