@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 using namespace quillo;
 
@@ -32,15 +33,15 @@ QString runToText(const QStringList &arguments)
 class TypingSession
 {
 public:
-    explicit TypingSession(const QString &dataDirectory, bool captureErrors = false)
+    explicit TypingSession(const QString &dataDirectory, bool captureErrors = false,
+                           const QStringList &start = {QStringLiteral("--new"), QStringLiteral("karen")})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(captureErrors ? QProcess::SeparateChannels
                                                       : QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(QUILLO_BINARY), {QStringLiteral("--data-dir"), dataDirectory,
-                                                        QStringLiteral("--new"), QStringLiteral("karen")});
+        m_process.start(QStringLiteral(QUILLO_BINARY), QStringList{QStringLiteral("--data-dir"), dataDirectory} + start);
     }
 
     ~TypingSession()
@@ -74,17 +75,16 @@ public:
         return true;
     }
 
-    bool typeKeys()
+    // X keycodes of the US q, w and e positions, and Shift with q, unless told others.
+    bool typeKeys(const QStringList &keys = {QStringLiteral("24"), QStringLiteral("25"), QStringLiteral("26"),
+                                             QStringLiteral("shift+24")})
     {
         if (!waitForWindow())
             return false;
         const QString window = m_window;
         runToText({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         QTest::qWait(500);
-        // X keycodes of the US q, w and e positions, and Shift with q.
-        runToText({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
-                   QStringLiteral("24"), QStringLiteral("25"), QStringLiteral("26"),
-                   QStringLiteral("shift+24")});
+        runToText(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + keys);
         return true;
     }
 
@@ -259,4 +259,42 @@ TEST(AppEndToEndTest, OnScreenKeyClicksAreTypedAndSaved)
     ASSERT_TRUE(session.process().waitForFinished(10000));
     EXPECT_EQ(session.process().exitCode(), 0);
     EXPECT_EQ(newestPlainText(dir.path()), QStringLiteral("\u1006\u1061"));
+}
+
+// A note whose one paragraph is long enough to be laid out in runs of lines: Down moves the
+// caret into its middle line by line, and the keys typed there are saved where it is.
+TEST(AppEndToEndTest, KeysTypedInsideALongParagraphAreSavedThere)
+{
+    QTemporaryDir dir;
+    QString paragraph;
+    while (paragraph.size() < 12000)
+        paragraph += QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+    {
+        const auto store = model::NoteStore::open(dir.path());
+        ASSERT_TRUE(store);
+        auto note = std::make_unique<model::Note>(QStringLiteral("Long"), QString(), std::nullopt,
+                                                  model::PaperStyle::lines);
+        ASSERT_TRUE(note->updateContent(model::AttributedText(paragraph, model::defaultAttributes())));
+        ASSERT_TRUE(store->insert(std::move(note)));
+    }
+    TypingSession session(dir.path(), false, {QStringLiteral("--open"), QStringLiteral("Long")});
+    QStringList keys;
+    for (int i = 0; i < 30; ++i)
+        keys.append(QStringLiteral("Down"));
+    keys << QStringLiteral("24") << QStringLiteral("25");
+    ASSERT_TRUE(session.typeKeys(keys));
+    QTest::qWait(150);
+    ::kill(pid_t(session.process().processId()), SIGTERM);
+    ASSERT_TRUE(session.process().waitForFinished(10000));
+    EXPECT_EQ(session.process().exitCode(), 0);
+
+    const QString saved = newestPlainText(dir.path());
+    ASSERT_EQ(saved.size(), paragraph.size() + 2);
+    int at = 0;
+    while (saved[at] == paragraph[at])
+        ++at;
+    // Thirty lines down, at about 80 characters a line.
+    EXPECT_GT(at, 1500);
+    EXPECT_LT(at, 3500);
+    EXPECT_EQ(saved.left(at) + saved.mid(at + 2), paragraph);
 }
