@@ -119,13 +119,17 @@ void RuledDocumentLayout::setDarkAppearance(bool dark)
     if (dark == m_dark)
         return;
     m_dark = dark;
-    // Paragraphs laid out in runs carry their role colours in their formats.
-    const bool anyRuns = std::any_of(m_blocks.begin(), m_blocks.end(),
-                                     [](const BlockGeometry &geometry) { return geometry.runs != nullptr; });
-    if (anyRuns)
-        resetAll(true);
-    else
-        Q_EMIT update();
+    // Paragraphs laid out in runs carry their role colours in their formats: they are laid
+    // out again (their heights stay), the rest only drawn again.
+    for (int index = blockCount() - 1; index >= 0; --index) {
+        BlockGeometry &geometry = m_blocks[std::size_t(index)];
+        if (geometry.runs && geometry.laidOut) {
+            geometry.laidOut = false;
+            m_firstDirty = std::min(m_firstDirty, index);
+        }
+    }
+    scheduleIdleLayout();
+    Q_EMIT update();
 }
 
 void RuledDocumentLayout::setPageHeight(qreal height)

@@ -180,10 +180,11 @@ TEST(RuledDocumentLayoutTest, DarkAppearanceDrawsEveryRoleRunWithItsDarkValue)
     for (const int longParagraph : {RuledDocumentLayout::defaultLongParagraphLength, 4}) {
         SCOPED_TRACE(longParagraph);
         doc.layout->setLongParagraphLength(longParagraph);
+        // Laid out in the light first, then switched.
         doc.layout->setDarkAppearance(false);
-        doc.layout->setDarkAppearance(true);
         doc.layout->finishLayout();
         ASSERT_EQ(doc.layout->isLaidOutInRuns(doc.document.firstBlock()), longParagraph == 4);
+        doc.layout->setDarkAppearance(true);
 
         QImage image(400, 120, QImage::Format_RGB32);
         image.fill(Qt::black);
