@@ -96,15 +96,22 @@ void InsertChar(benchmark::State &state, bool ruled)
 
 // One character typed into the middle of a single paragraph of 100,000 characters of Latin
 // and Myanmar text (text pasted without line breaks), up to its finished layout.
-void InsertCharLongParagraph(benchmark::State &state)
+// One paragraph of Latin and Myanmar text without a line break, `size` characters long.
+QString longParagraph(int size)
 {
     QString text;
     const QString latin = QStringLiteral("The quick brown fox jumps over the lazy dog while ");
     const QString myanmar = QStringLiteral("\u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\u1019\u103C"
                                            "\u1014\u103A\u1019\u102C\u1005\u102C\u104B");
-    while (text.size() < 100'000)
+    while (text.size() < size)
         text += latin + myanmar;
-    text.truncate(100'000);
+    text.truncate(size);
+    return text;
+}
+
+void InsertCharLongParagraph(benchmark::State &state)
+{
+    const QString text = longParagraph(100'000);
     QTextDocument document;
     document.setUndoRedoEnabled(false);
     auto *layout = new editor::RuledDocumentLayout(&document);
@@ -147,14 +154,17 @@ void Paint(benchmark::State &state, bool dark, bool caretOnly)
     }
 }
 
-// Opening a stored note of 13,400 paragraphs (about 1.6 million characters) as the app does:
-// its editor screen, shown at 1000 x 800, up to its first painted frame.
-void OpenNote(benchmark::State &state)
+// Opening a stored note as the app does: its editor screen, shown at 1000 x 800, up to its
+// first painted frame. The note has 13,400 paragraphs (about 1.6 million characters), or one
+// paragraph of 200,000 characters.
+void OpenNote(benchmark::State &state, bool oneParagraph)
 {
     QTemporaryDir dir;
     auto store = model::NoteStore::open(dir.path());
     auto fresh = std::make_unique<model::Note>(QStringLiteral("Long"), QString(), std::nullopt, model::PaperStyle::lines);
-    fresh->updateContent(bench::sampleNote(13400));
+    fresh->updateContent(oneParagraph
+                             ? model::AttributedText(longParagraph(200'000), model::defaultAttributes())
+                             : bench::sampleNote(13400));
     model::Note *note = store->insert(std::move(fresh));
     model::Preferences preferences(dir.path());
     std::unique_ptr<editor::NoteEditorView> screen;
@@ -202,7 +212,8 @@ BENCHMARK(InsertCharLongParagraph)->Name("InsertChar/LongParagraph")->Unit(bench
 BENCHMARK_CAPTURE(Paint, Light, false, false)->Name("Paint/Light")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Paint, Dark, true, false)->Name("Paint/Dark")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Paint, CaretBlink, false, true)->Name("CaretBlink")->Unit(benchmark::kMicrosecond);
-BENCHMARK(OpenNote)->Name("OpenNote/Editor")->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK_CAPTURE(OpenNote, Editor, false)->Name("OpenNote/Editor")->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK_CAPTURE(OpenNote, OneLongParagraph, true)->Name("OpenNote/OneLongParagraph")->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(OpenNoteQtDefault)->Name("OpenNote/QtDefault")->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace

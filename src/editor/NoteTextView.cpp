@@ -112,6 +112,8 @@ void NoteTextView::takeOverCaretRequests()
     // Its repaints of the caret (the blink, a move) miss a caret in runs: repaint that too.
     connect(m_textControl, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintCaretInRuns()));
     connect(this, &QTextEdit::selectionChanged, this, [this] {
+        if (!isVisible())
+            return;
         const QTextCursor cursor = textCursor();
         const bool inRuns =
             cursor.hasSelection() && (isInRuns(cursor.selectionStart()) || isInRuns(cursor.selectionEnd()));
@@ -125,7 +127,13 @@ void NoteTextView::takeOverCaretRequests()
 bool NoteTextView::isInRuns(int position) const
 {
     const RuledDocumentLayout *layout = ruledLayout();
-    return layout && layout->isLaidOutInRuns(document()->findBlock(position));
+    if (!layout)
+        return false;
+    // The paragraph is laid out first (as the control's own caret queries would have it),
+    // so one edited before it was laid out is not taken for one laid out whole.
+    const QTextBlock block = document()->findBlock(position);
+    layout->blockBoundingRect(block);
+    return layout->isLaidOutInRuns(block);
 }
 
 QRectF NoteTextView::viewportRect(const QRectF &documentRect) const
@@ -208,7 +216,7 @@ bool NoteTextView::moveByLineInRuns(QKeyEvent *event)
         if (binding->kind == Kind::lineEnd) {
             target += line.length;
             // A wrapped line ends before the space it broke at, so the caret stays on it.
-            if (line.number < line.count - 1 && line.length > 0 &&
+            if (!line.last && line.length > 0 &&
                 document()->characterAt(target - 1).isSpace())
                 --target;
         }
@@ -242,9 +250,12 @@ void NoteTextView::installLayout(QTextDocument *document)
     QFont font(resolvedFontFamily(system));
     font = ui::ScriptFonts::withScriptFallback(font);
     font.setPointSizeF(system.pointSize);
-    document->setDefaultFont(font);
-    if (!qobject_cast<RuledDocumentLayout *>(document->documentLayout()))
+    // Asking the document for its layout would create Qt's own and have it lay out the text
+    // first: a layout of ours is found among its children instead (the one it uses, as a
+    // replaced layout is deleted). The font comes after, which ours takes in lazily.
+    if (!document->findChild<RuledDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
         document->setDocumentLayout(new RuledDocumentLayout(document));
+    document->setDefaultFont(font);
     document->setUndoRedoEnabled(true);
 }
 
@@ -955,7 +966,7 @@ void NoteTextView::keepCaretFragmentVisible()
     const QTextBlock block = cursor.block();
     if (!block.previous().isValid() && line.number == 0)
         fragment.setTop(0);
-    if (!block.next().isValid() && line.number == line.count - 1)
+    if (!block.next().isValid() && line.last)
         fragment.setBottom(layout->documentSize().height());
     QScrollBar *bar = verticalScrollBar();
     const int top = bar->value();

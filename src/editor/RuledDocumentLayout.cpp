@@ -123,7 +123,8 @@ void RuledDocumentLayout::setDarkAppearance(bool dark)
     // out again (their heights stay), the rest only drawn again.
     for (int index = blockCount() - 1; index >= 0; --index) {
         BlockGeometry &geometry = m_blocks[std::size_t(index)];
-        if (geometry.runs && geometry.laidOut) {
+        if (geometry.runs) {
+            geometry.runs.reset();
             geometry.laidOut = false;
             m_firstDirty = std::min(m_firstDirty, index);
         }
@@ -173,8 +174,10 @@ void RuledDocumentLayout::resetAll(bool keepHeightsAsEstimates)
         for (QTextBlock block = doc->begin(); block.isValid() && i < count; block = block.next(), ++i)
             m_blocks[std::size_t(i)].height = estimatedHeight(block);
     } else {
-        for (BlockGeometry &geometry : m_blocks)
+        for (BlockGeometry &geometry : m_blocks) {
             geometry.laidOut = false;
+            geometry.runs.reset();
+        }
     }
     m_laidOutFont = doc->defaultFont();
     m_firstDirty = 0;
@@ -263,17 +266,25 @@ qreal RuledDocumentLayout::placeLine(QTextLine &line, const QString &text, const
     return height;
 }
 
-qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top, BlockGeometry &geometry) const
+qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top, BlockGeometry &geometry, qreal untilY,
+                                       const QElapsedTimer *clock, qint64 budgetNs) const
 {
     QTextLayout *layout = block.layout();
     const QTextBlockFormat format = block.blockFormat();
     if (wantsRuns(block)) {
-        // The paragraph's own layout keeps no lines, so nothing reads stale ones.
-        layout->clearLayout();
-        geometry.runs = layOutInRuns(block);
-        return geometry.runs->height + paragraphSpacing(format);
+        if (!geometry.runs) {
+            // The paragraph's own layout keeps no lines, so nothing reads stale ones.
+            layout->clearLayout();
+            geometry.runs = std::make_shared<LineRuns>();
+            geometry.runs->length = block.length() - 1;
+            geometry.runs->format = format;
+        }
+        extendRuns(block, *geometry.runs, untilY, -1, -1, clock, budgetNs);
+        geometry.laidOut = geometry.runs->complete;
+        return heightWithRuns(block, *geometry.runs);
     }
     geometry.runs.reset();
+    geometry.laidOut = true;
     layout->setTextOption(blockOption(block));
 
     const QString text = block.text();
@@ -323,8 +334,7 @@ bool RuledDocumentLayout::isLaidOutInRuns(const QTextBlock &block) const
     if (index < 0 || index >= blockCount())
         return false;
     // Lays nothing out: a paragraph not laid out yet is not on screen either.
-    const BlockGeometry &geometry = m_blocks[std::size_t(index)];
-    return geometry.laidOut && geometry.runs != nullptr;
+    return m_blocks[std::size_t(index)].runs != nullptr;
 }
 
 int RuledDocumentLayout::LineRun::start() const
@@ -392,22 +402,24 @@ int RuledDocumentLayout::layOutRunLines(QTextLayout &layout, int start, const QT
     return kept;
 }
 
-std::shared_ptr<RuledDocumentLayout::LineRuns>
-RuledDocumentLayout::layOutInRuns(const QTextBlock &block) const
+void RuledDocumentLayout::extendRuns(const QTextBlock &block, LineRuns &lineRuns, qreal untilY, int untilOffset,
+                                     int untilLine, const QElapsedTimer *clock, qint64 budgetNs) const
 {
-    auto result = std::make_shared<LineRuns>();
-    const int length = block.length() - 1;
-    result->length = length;
-    result->format = block.blockFormat();
+    const int length = lineRuns.length;
     const RunSizes sizes(m_longParagraphLength);
-    int at = 0;
-    while (at < length) {
+    while (!lineRuns.complete) {
+        const bool farEnough = !lineRuns.runs.empty() && lineRuns.height > untilY &&
+                               lineRuns.coveredTo() > untilOffset && lineRuns.lineCount() > untilLine;
+        if (farEnough || (clock && budgetNs >= 0 && !lineRuns.runs.empty() && clock->nsecsElapsed() > budgetNs))
+            return;
+        const int at = lineRuns.coveredTo();
         int end = std::min(length, at + sizes.chars + sizes.slack);
         for (;;) {
             auto layout = makeRunLayout(block, at, end);
-            // A run ends at the first line start past its share of characters; a line that reaches the end of
-            // the part of the text given is left to the next run, as more text could change it.
-            const int count = layOutRunLines(*layout, at, result->format, [&](int lineStart, int lineEnd) {
+            // A run ends at the first line start past its share of characters; a line that
+            // reaches the end of the part of the text given is left to the next run, as more
+            // text could change it.
+            const int count = layOutRunLines(*layout, at, lineRuns.format, [&](int lineStart, int lineEnd) {
                 if (lineStart >= at + sizes.chars)
                     return true;
                 return end < length && lineEnd >= end;
@@ -417,15 +429,45 @@ RuledDocumentLayout::layOutInRuns(const QTextBlock &block) const
                 run.layout = std::move(layout);
                 run.lineCount = count;
                 run.offset = at;
-                result->runs.push_back(std::move(run));
-                at = result->runs.back().end();
+                const QRectF first = lineFragment(lineRuns.format, run.layout->lineAt(0));
+                const QRectF last = lineFragment(lineRuns.format, run.layout->lineAt(count - 1));
+                run.top = lineRuns.height;
+                run.shiftY = run.top - first.top();
+                run.firstNumber = lineRuns.lineCount();
+                lineRuns.height += last.bottom() - first.top();
+                lineRuns.runs.push_back(std::move(run));
+                lineRuns.complete = lineRuns.coveredTo() >= length;
                 break;
             }
             end = std::min(length, at + 2 * (end - at)); // one line longer than the text given
         }
     }
-    placeRuns(*result);
-    return result;
+}
+
+void RuledDocumentLayout::growBlock(int index, const QTextBlock &block, qreal untilY, int untilOffset,
+                                    int untilLine) const
+{
+    BlockGeometry &geometry = m_blocks[std::size_t(index)];
+    if (!geometry.runs || geometry.runs->complete)
+        return;
+    extendRuns(block, *geometry.runs, untilY, untilOffset, untilLine);
+    const qreal height = heightWithRuns(block, *geometry.runs);
+    if (height != geometry.height) {
+        geometry.height = height;
+        m_topsValid = std::min(m_topsValid, index + 1);
+    }
+    geometry.laidOut = geometry.runs->complete;
+}
+
+qreal RuledDocumentLayout::heightWithRuns(const QTextBlock &block, const LineRuns &lineRuns) const
+{
+    qreal height = lineRuns.height + paragraphSpacing(lineRuns.format);
+    if (!lineRuns.complete) {
+        // The rest at the height per character of what is laid out.
+        const int covered = lineRuns.coveredTo();
+        height += covered > 0 ? lineRuns.height * (lineRuns.length - covered) / covered : estimatedHeight(block);
+    }
+    return height;
 }
 
 std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(const QTextBlock &block,
@@ -439,6 +481,12 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(c
     const int delta = added - removed;
     const auto &runs = old.runs;
     const RunSizes sizes(m_longParagraphLength);
+    // An edit well past the lines laid out so far (beyond the line after them) changes none.
+    if (!old.complete && at > old.coveredTo() + std::max(sizes.lookahead, 2000)) {
+        auto result = std::make_shared<LineRuns>(old);
+        result->length = length;
+        return result;
+    }
 
     // The old line holding `at`, and the one before it, where laying out starts again: an
     // edit can let the start of its line move up onto the line before.
@@ -481,6 +529,7 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(c
         int syncRun = -1;
         int syncLine = -1;
         bool truncated = false;
+        bool uncovered = false; // reached the part of a paragraph not laid out yet
         auto stop = [&](int lineStart, int lineEnd) {
             if (lineStart >= at + added && lineStart > from) {
                 const int oldStart = lineStart - delta;
@@ -511,6 +560,10 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(c
                         }
                     }
                 }
+                if (!old.complete && oldStart >= old.coveredTo()) {
+                    uncovered = true;
+                    return true;
+                }
             }
             if (end < length && lineEnd >= end) {
                 truncated = true;
@@ -530,6 +583,7 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(c
         auto result = std::make_shared<LineRuns>();
         result->length = length;
         result->format = old.format;
+        result->complete = uncovered ? false : syncRun >= 0 ? old.complete : true;
         result->runs.assign(runs.begin(), runs.begin() + startRun);
         if (keptLines > 0) {
             LineRun kept = first;
@@ -576,11 +630,9 @@ void RuledDocumentLayout::placeRuns(LineRuns &lineRuns) const
 
 int RuledDocumentLayout::placedLineCount(const QTextBlock &block, int index) const
 {
+    growBlock(index, block, noLimitY, -1, -1);
     const BlockGeometry &geometry = m_blocks[std::size_t(index)];
-    if (!geometry.runs)
-        return block.layout()->lineCount();
-    const LineRun &last = geometry.runs->runs.back();
-    return last.firstNumber + last.lineCount;
+    return geometry.runs ? geometry.runs->lineCount() : block.layout()->lineCount();
 }
 
 RuledDocumentLayout::PlacedLine RuledDocumentLayout::placedLine(const QTextBlock &block, int index,
@@ -594,6 +646,7 @@ RuledDocumentLayout::PlacedLine RuledDocumentLayout::placedLine(const QTextBlock
         placed.number = placed.line.isValid() ? number : -1;
         return placed;
     }
+    growBlock(index, block, -1, -1, number);
     const auto &runs = geometry.runs->runs;
     const auto after = std::upper_bound(runs.begin(), runs.end(), number, [](int value, const LineRun &run) {
         return value < run.firstNumber;
@@ -622,6 +675,7 @@ RuledDocumentLayout::PlacedLine RuledDocumentLayout::placedLineAt(const QTextBlo
         placed.number = placed.line.isValid() ? placed.line.lineNumber() : -1;
         return placed;
     }
+    growBlock(index, block, -1, offset, -1);
     const auto &runs = geometry.runs->runs;
     const auto after = std::upper_bound(runs.begin(), runs.end(), offset,
                                         [](int value, const LineRun &run) { return value < run.start(); });
@@ -661,12 +715,21 @@ void RuledDocumentLayout::layoutDirtyBlocks(int lastIndex, qreal bottomY, qint64
             break;
         BlockGeometry &geometry = m_blocks[std::size_t(m_firstDirty)];
         if (!geometry.laidOut) {
-            const qreal height = layoutBlock(block, top, geometry);
+            // A long paragraph is laid out as far as asked: down to `bottomY`, or its start
+            // when it is the block asked for; the blocks before one asked for, wholly.
+            qreal untilY = noLimitY;
+            if (m_firstDirty == lastIndex)
+                untilY = 0;
+            if (bottomY >= 0)
+                untilY = std::min(untilY, bottomY - top);
+            const qreal height =
+                layoutBlock(block, top, geometry, untilY, budgetNs >= 0 ? &clock : nullptr, budgetNs);
             if (height != geometry.height) {
                 geometry.height = height;
                 m_topsValid = std::min(m_topsValid, m_firstDirty + 1);
             }
-            geometry.laidOut = true;
+            if (!geometry.laidOut)
+                break; // a paragraph laid out in part: the rest waits
             if (budgetNs >= 0 && clock.nsecsElapsed() > budgetNs) {
                 ++m_firstDirty;
                 break;
@@ -784,7 +847,7 @@ void RuledDocumentLayout::documentChanged(int from, int charsRemoved, int charsA
     const int oldFirstDirty = m_firstDirty;
     // A change inside one paragraph laid out in runs keeps the runs it did not touch.
     std::shared_ptr<LineRuns> oldRuns;
-    if (first == last && delta == 0 && oldFirstDirty > first && m_blocks[std::size_t(first)].laidOut)
+    if (first == last && delta == 0)
         oldRuns = m_blocks[std::size_t(first)].runs;
 
     // The changed blocks are replaced by new, not yet laid out ones.
@@ -798,34 +861,39 @@ void RuledDocumentLayout::documentChanged(int from, int charsRemoved, int charsA
             m_blocks[std::size_t(i)].height = estimatedHeight(block);
     }
 
-    if (m_pageHeight > 0) {
+    std::shared_ptr<LineRuns> updated;
+    if (oldRuns && wantsRuns(firstBlock)) {
+        const int at = from - firstBlock.position();
+        // Qt may count the paragraph's end in a change of the last paragraph.
+        const int added = std::min(charsAdded, firstBlock.length() - 1 - at);
+        updated = updateRuns(firstBlock, *oldRuns, at, charsRemoved - (charsAdded - added), added);
+    }
+    if (updated) {
+        // The paragraph keeps its runs, whether laid out whole or in part.
+        BlockGeometry &geometry = m_blocks[std::size_t(first)];
+        firstBlock.layout()->clearLayout();
+        geometry.runs = std::move(updated);
+        geometry.laidOut = geometry.runs->complete;
+        geometry.height = heightWithRuns(firstBlock, *geometry.runs);
+        m_firstDirty = geometry.laidOut ? oldFirstDirty : std::min(oldFirstDirty, first);
+    } else if (m_pageHeight > 0) {
         // Page breaks depend on everything above: lay out again from the change on.
-        for (std::size_t i = std::size_t(first); i < m_blocks.size(); ++i)
+        for (std::size_t i = std::size_t(first); i < m_blocks.size(); ++i) {
             m_blocks[i].laidOut = false;
+            m_blocks[i].runs.reset();
+        }
         m_firstDirty = std::min(oldFirstDirty, first);
     } else if (oldFirstDirty > oldLast && last - first < kSynchronousBlockLimit) {
         // An edit inside the laid-out text: lay out the touched blocks now, shift the rest.
         QTextBlock block = firstBlock;
+        // A long paragraph among them is started only; what is shown of it follows when drawn.
+        m_firstDirty = oldFirstDirty + delta;
         for (int i = first; i <= last && block.isValid(); ++i, block = block.next()) {
             BlockGeometry &geometry = m_blocks[std::size_t(i)];
-            std::shared_ptr<LineRuns> updated;
-            if (oldRuns && wantsRuns(block)) {
-                const int at = from - block.position();
-                // Qt may count the paragraph's end in a change of the last paragraph.
-                const int length = block.length() - 1;
-                const int added = std::min(charsAdded, length - at);
-                updated = updateRuns(block, *oldRuns, at, charsRemoved - (charsAdded - added), added);
-            }
-            if (updated) {
-                block.layout()->clearLayout();
-                geometry.runs = std::move(updated);
-                geometry.height = geometry.runs->height + paragraphSpacing(geometry.runs->format);
-            } else {
-                geometry.height = layoutBlock(block, 0, geometry);
-            }
-            geometry.laidOut = true;
+            geometry.height = layoutBlock(block, 0, geometry, 0);
+            if (!geometry.laidOut)
+                m_firstDirty = std::min(m_firstDirty, i);
         }
-        m_firstDirty = oldFirstDirty + delta;
     } else {
         m_firstDirty = std::min(oldFirstDirty, first);
     }
@@ -897,7 +965,9 @@ RuledDocumentLayout::LineInfo RuledDocumentLayout::lineInfo(const QTextBlock &bl
     info.length = placed.line.textLength();
     info.fragment = placedFragment(block.blockFormat(), placed).translated(blockRect.topLeft());
     info.number = placed.number;
-    info.count = placedLineCount(block, index);
+    const auto &runs = m_blocks[std::size_t(index)].runs;
+    info.last = runs ? runs->complete && placed.number == runs->lineCount() - 1
+                     : placed.number == block.layout()->lineCount() - 1;
     return info;
 }
 
@@ -931,14 +1001,16 @@ int RuledDocumentLayout::verticalMove(int position, int direction, qreal x) cons
     if (!blockBoundingRect(block).isValid())
         return -1;
     const PlacedLine current = placedLineAt(block, block.blockNumber(), position - block.position());
-    int number = current.number + (direction < 0 ? -1 : 1);
-    if (number < 0 || number >= placedLineCount(block, block.blockNumber())) {
+    const int number = current.number + (direction < 0 ? -1 : 1);
+    PlacedLine target = number >= 0 ? placedLine(block, block.blockNumber(), number) : PlacedLine{};
+    if (target.number < 0) {
+        // The last line of the paragraph above, or the first of the one below.
         block = direction < 0 ? block.previous() : block.next();
         if (!blockBoundingRect(block).isValid())
             return -1;
-        number = direction < 0 ? placedLineCount(block, block.blockNumber()) - 1 : 0;
+        const int index = block.blockNumber();
+        target = placedLine(block, index, direction < 0 ? placedLineCount(block, index) - 1 : 0);
     }
-    const PlacedLine target = placedLine(block, block.blockNumber(), number);
     if (target.number < 0)
         return block.position();
     return block.position() + target.offset +
@@ -971,14 +1043,18 @@ int RuledDocumentLayout::lineNumberAtY(const QTextBlock &block, int index, qreal
 {
     // The first line whose fragment reaches below `localY`, or the last line.
     const QTextBlockFormat format = block.blockFormat();
-    const int count = placedLineCount(block, index);
+    int count = 0;
     int number = 0;
     if (const auto &runs = m_blocks[std::size_t(index)].runs) {
+        growBlock(index, block, localY, -1, -1);
+        count = runs->lineCount();
         // Start at the run holding the point.
         const auto after = std::upper_bound(runs->runs.begin(), runs->runs.end(), localY,
                                             [](qreal value, const LineRun &run) { return value < run.top; });
         if (after != runs->runs.begin())
             number = (after - 1)->firstNumber;
+    } else {
+        count = block.layout()->lineCount();
     }
     for (; number < count - 1; ++number) {
         if (localY < placedFragment(format, placedLine(block, index, number)).bottom())
@@ -1237,10 +1313,12 @@ void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
         const int blockLength = block.length();
         // The lines that meet the clip (every line of a paragraph not laid out in runs).
         int firstLine = 0;
-        int lastLine = placedLineCount(block, index) - 1;
+        int lastLine = 0;
         if (runs) {
             firstLine = lineNumberAtY(block, index, clipTop - top);
             lastLine = lineNumberAtY(block, index, clipBottom - top);
+        } else {
+            lastLine = layout->lineCount() - 1;
         }
         // Selections cover the whole line fragment, under the text, which keeps its colour.
         for (const Selection &selection : context.selections) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QTextBlock>
@@ -79,14 +80,14 @@ public:
     QRectF characterRect(int position) const;
 
     // One laid-out line: the paragraph offset of its text and its length, its line fragment
-    // in document coordinates, its number in the paragraph and the paragraph's line count.
+    // in document coordinates, its number in the paragraph and whether it is the last.
     struct LineInfo
     {
         int start = 0;
         int length = 0;
         QRectF fragment;
         int number = -1;
-        int count = 0;
+        bool last = false; // the paragraph's last line
         bool isValid() const { return number >= 0; }
     };
     int lineCount(const QTextBlock &block) const;
@@ -125,6 +126,7 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
+    static constexpr qreal noLimitY = 1e12;
     // Lines [firstLine, firstLine + lineCount) of `layout`, whose position 0 is the
     // paragraph offset `offset`; the layout's y = 0 is at paragraph y `shiftY`. The layout
     // may hold lines outside that range (text since edited, or the start of the next run):
@@ -141,13 +143,20 @@ private:
         int start() const;
         int end() const;
     };
+    // The runs of a paragraph, from its start; up to `coveredTo()` only while not complete:
+    // a long paragraph is laid out as far as something asks for, the rest in idle time.
     struct LineRuns
     {
         std::vector<LineRun> runs;
-        int length = 0; // the paragraph's text length when laid out
+        int length = 0; // the paragraph's text length
         QTextBlockFormat format;
-        qreal height = 0; // of the lines, without paragraph spacing
+        qreal height = 0; // of the lines so far, without paragraph spacing
+        bool complete = false;
+        int coveredTo() const { return runs.empty() ? 0 : runs.back().end(); }
+        int lineCount() const { return runs.empty() ? 0 : runs.back().firstNumber + runs.back().lineCount; }
     };
+    // `laidOut` is set when the block's layout is complete; a paragraph in runs may have
+    // runs and not be laid out: its height is then partly estimated.
     struct BlockGeometry
     {
         qreal height = 0;
@@ -171,7 +180,10 @@ private:
     bool updateColumn();
     void resetAll(bool keepHeightsAsEstimates);
     qreal estimatedHeight(const QTextBlock &block) const;
-    qreal layoutBlock(const QTextBlock &block, qreal top, BlockGeometry &geometry) const;
+    // Lays a block out, a paragraph in runs at least down to `untilY` (paragraph y) or
+    // until `clock` passes `budgetNs`; sets `geometry` and returns the block's height.
+    qreal layoutBlock(const QTextBlock &block, qreal top, BlockGeometry &geometry, qreal untilY = noLimitY,
+                      const QElapsedTimer *clock = nullptr, qint64 budgetNs = -1) const;
     QTextOption blockOption(const QTextBlock &block) const;
     // Sets a line's width, keeps Myanmar syllables whole and places it `y` below the top
     // of its layout; returns its fragment height.
@@ -185,13 +197,19 @@ private:
     // is not part of the run; returns the number of lines that are.
     int layOutRunLines(QTextLayout &layout, int start, const QTextBlockFormat &format,
                        const std::function<bool(int lineStart, int lineEnd)> &stop) const;
-    std::shared_ptr<LineRuns> layOutInRuns(const QTextBlock &block) const;
+    // Adds runs until they reach below paragraph y `untilY`, past offset `untilOffset` and
+    // line `untilLine` (-1: no need), or the text ends, or `clock` passes `budgetNs`.
+    void extendRuns(const QTextBlock &block, LineRuns &runs, qreal untilY, int untilOffset, int untilLine,
+                    const QElapsedTimer *clock = nullptr, qint64 budgetNs = -1) const;
+    // The same for block `index`, keeping its geometry up to date.
+    void growBlock(int index, const QTextBlock &block, qreal untilY, int untilOffset, int untilLine) const;
+    qreal heightWithRuns(const QTextBlock &block, const LineRuns &runs) const;
     // Lays out again the part of `old` an edit of [at, at + removed) into `added`
     // characters touched; null when the change cannot be taken in part.
     std::shared_ptr<LineRuns> updateRuns(const QTextBlock &block, const LineRuns &old, int at, int removed,
                                          int added) const;
     void placeRuns(LineRuns &runs) const;
-    int placedLineCount(const QTextBlock &block, int index) const;
+    int placedLineCount(const QTextBlock &block, int index) const; // lays the whole paragraph out
     PlacedLine placedLine(const QTextBlock &block, int index, int number) const;
     PlacedLine placedLineAt(const QTextBlock &block, int index, int offset) const;
     int lineNumberAtY(const QTextBlock &block, int index, qreal localY) const;

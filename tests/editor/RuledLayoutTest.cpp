@@ -347,7 +347,15 @@ void checkRandomEditsAgainstFreshLayouts(int longParagraphLength, int newlineWei
     doc.layout->finishLayout();
 
     bool sawRuns = false;
+    bool dark = false;
     for (int step = 0; step < 300; ++step) {
+        if (random.bounded(3) == 0) {
+            // Long paragraphs laid out again only as far as a random screen: the edit meets
+            // them in part.
+            dark = !dark;
+            doc.layout->setDarkAppearance(dark);
+            doc.layout->layOutTo(random.bounded(std::max(1, int(doc.layout->documentSize().height()))));
+        }
         const int length = doc.document.characterCount() - 1;
         const int operation = int(random.bounded(12));
         if (operation < 4 || length < 10) {
@@ -447,4 +455,52 @@ TEST(RuledDocumentLayoutTest, MyanmarRunsGetTheMyanmarFamilyWithoutRelayingOutEv
         doc.layout->finishLayout();
     }
     EXPECT_LE(widest, second.length());
+}
+
+// A long paragraph is laid out only as far as something asks: the first screen of a note
+// that is one pasted paragraph needs a few runs of lines, exact ones, and an edit there
+// keeps it so. Finishing the layout gives what a layout of the paragraph whole gives.
+TEST(RuledDocumentLayoutTest, LongParagraphsAreLaidOutAsFarAsAsked)
+{
+    QString paragraph;
+    while (paragraph.size() < 60000)
+        paragraph += QStringLiteral("Words of a long paragraph pasted without a break ") +
+                     QString::fromUtf16(u"\u1000\u103B\u1014\u103A\u1010\u1031\u102C\u103A\u104B ");
+    auto makeDocument = [&](RuledDocument &doc, int longParagraph) {
+        doc.layout->setLongParagraphLength(longParagraph);
+        setDocumentContent(doc.document, model::AttributedText(paragraph, model::defaultAttributes()));
+    };
+    RuledDocument partial(600);
+    makeDocument(partial, RuledDocumentLayout::defaultLongParagraphLength);
+    RuledDocument whole(600);
+    makeDocument(whole, std::numeric_limits<int>::max());
+    whole.layout->finishLayout();
+
+    // What the first screen asks for, with an edit on it.
+    partial.layout->layOutTo(800);
+    EXPECT_FALSE(partial.layout->isLayoutComplete());
+    for (RuledDocument *doc : {&partial, &whole}) {
+        QTextCursor cursor(&doc->document);
+        cursor.setPosition(120);
+        cursor.insertText(QStringLiteral("inserted "));
+        cursor.setPosition(40);
+        cursor.setPosition(70, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    EXPECT_FALSE(partial.layout->isLayoutComplete());
+    for (const int position : {0, 57, 300, 1500}) {
+        SCOPED_TRACE(position);
+        EXPECT_EQ(partial.layout->lineFragmentRect(position), whole.layout->lineFragmentRect(position));
+        EXPECT_EQ(partial.layout->caretRect(position), whole.layout->caretRect(position));
+        const QPointF point = partial.layout->caretRect(position).center();
+        EXPECT_EQ(partial.layout->hitTest(point, Qt::FuzzyHit), whole.layout->hitTest(point, Qt::FuzzyHit));
+    }
+    EXPECT_FALSE(partial.layout->isLayoutComplete());
+    // A question about the far end lays out up to it.
+    const int far = paragraph.size() - 100;
+    EXPECT_EQ(partial.layout->lineFragmentRect(far), whole.layout->lineFragmentRect(far));
+
+    partial.layout->finishLayout();
+    EXPECT_TRUE(partial.layout->isLayoutComplete());
+    EXPECT_EQ(describeLayout(partial.document, *partial.layout), describeLayout(whole.document, *whole.layout));
 }
