@@ -109,6 +109,9 @@ void NoteTextView::takeOverCaretRequests()
     if (QObject::disconnect(m_textControl, SIGNAL(visibilityRequest(QRectF)), this,
                             SLOT(_q_ensureVisible(QRectF))))
         connect(m_textControl, SIGNAL(visibilityRequest(QRectF)), this, SLOT(ensureCaretVisible(QRectF)));
+    else
+        qWarning("Quillo: the text control's scroll requests could not be taken over; "
+                 "the caret in very long paragraphs may not be kept in view");
     // Its repaints of the caret (the blink, a move) miss a caret in runs: repaint that too.
     connect(m_textControl, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintCaretInRuns()));
     connect(this, &QTextEdit::selectionChanged, this, [this] {
@@ -195,8 +198,11 @@ bool NoteTextView::moveByLineInRuns(QKeyEvent *event)
     const int position = cursor.position();
     const QTextBlock block = cursor.block();
     const bool vertical = binding->kind == Kind::up || binding->kind == Kind::down;
+    const bool page = binding->kind == Kind::pageUp || binding->kind == Kind::pageDown;
     const QTextBlock neighbour = binding->kind == Kind::up ? block.previous() : block.next();
-    if (!isInRuns(position) && !(vertical && neighbour.isValid() && isInRuns(neighbour.position())))
+    // A page step from anywhere can cross a paragraph in runs.
+    if (!isInRuns(position) && !(vertical && neighbour.isValid() && isInRuns(neighbour.position())) &&
+        !(page && layout->hasParagraphsInRuns()))
         return false;
 
     const QRectF caret = layout->caretRect(position);
@@ -208,6 +214,9 @@ bool NoteTextView::moveByLineInRuns(QKeyEvent *event)
     case Kind::up:
     case Kind::down:
         target = layout->verticalMove(position, binding->kind == Kind::up ? -1 : 1, x);
+        // Extending a selection past the first or last line takes in the rest of the text.
+        if (target < 0 && mode == QTextCursor::KeepAnchor)
+            target = binding->kind == Kind::up ? 0 : document()->characterCount() - 1;
         break;
     case Kind::lineStart:
     case Kind::lineEnd: {
@@ -224,10 +233,15 @@ bool NoteTextView::moveByLineInRuns(QKeyEvent *event)
     }
     case Kind::pageUp:
     case Kind::pageDown: {
-        const int step = viewport()->height() * (binding->kind == Kind::pageUp ? -1 : 1);
+        // A screen's worth of whole lines of the caret's height, so that Page Up undoes Page
+        // Down; the caret keeps its place on the screen.
+        const QRectF line = layout->lineAt(position).fragment;
+        const qreal lineHeight = std::max<qreal>(line.height(), 1);
+        const qreal lines = std::max<qreal>(1, std::floor(viewport()->height() / lineHeight));
+        const int step = int(std::lround(lines * lineHeight)) * (binding->kind == Kind::pageUp ? -1 : 1);
         QScrollBar *bar = verticalScrollBar();
         bar->setValue(bar->value() + step);
-        target = layout->hitTest(QPointF(x, caret.center().y() + step), Qt::FuzzyHit);
+        target = layout->hitTest(QPointF(x, line.center().y() + step), Qt::FuzzyHit);
         break;
     }
     }
@@ -792,6 +806,30 @@ void NoteTextView::keyPressEvent(QKeyEvent *event)
     if (moveByLineInRuns(event))
         return;
     QTextEdit::keyPressEvent(event);
+}
+
+void NoteTextView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseDoubleClickEvent(event);
+    // Qt's text control selects the word from the paragraph's own lines, which a paragraph in
+    // runs does not have: the word is selected here instead.
+    if (event->button() != Qt::LeftButton || !isInRuns(cursorForPosition(event->position().toPoint()).position()))
+        return;
+    QTextCursor word = cursorForPosition(event->position().toPoint());
+    word.select(QTextCursor::WordUnderCursor);
+    if (word.hasSelection())
+        setTextCursor(word);
+}
+
+QVariant NoteTextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // Where an input method shows its candidates: the caret, which the control would place at
+    // the top of a paragraph in runs.
+    if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) && isInRuns(textCursor().position())) {
+        const int position = query == Qt::ImCursorRectangle ? textCursor().position() : textCursor().anchor();
+        return viewportRect(ruledLayout()->caretRect(position)).translated(viewport()->pos()).toRect();
+    }
+    return QTextEdit::inputMethodQuery(query);
 }
 
 void NoteTextView::mousePressEvent(QMouseEvent *event)

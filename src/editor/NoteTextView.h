@@ -103,6 +103,8 @@ public:
     // Switches the box of the checklist line starting at `paragraphStart`.
     void toggleCheckbox(int paragraphStart);
 
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 public Q_SLOTS:
     // These shadow QTextEdit's, adding the selection that replaceText steps restore.
     void undo();
@@ -112,6 +114,7 @@ protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -162,7 +165,7 @@ private:
     QString m_pendingStepName; // the name the next undo level gets, while replaceText runs
     QObject *m_textControl = nullptr;
     QRectF m_caretInRuns;           // the caret last drawn in a paragraph laid out in runs
-    bool m_selectionInRuns = false; // the selection last ended in such a paragraph
+    bool m_selectionInRuns = false; // an end of the selection was last in such a paragraph
 };
 
 } // namespace quillo::editor

@@ -28,6 +28,24 @@ constexpr int kGlyphMargin = 40; // blocks above and below the painted ones that
 // text to find the line start in; an edit lays out again from the line before it, with 30 %
 // (1200) of text after it to meet the old lines in, and takes in a neighbouring part
 // shorter than 15 % (600).
+// Whether a run of lines may start at `index` of the paragraph's `text`: at its start, or
+// at a character of a script of its own. Qt gives a character of the common script (a space,
+// digit, symbol or punctuation) the script, and so the font, of the text before it, and the
+// bidirectional level of a neutral character depends on the text around it too; a layout
+// that started at such a character would measure it without what comes before.
+bool runMayStartAt(const QString &text, int index)
+{
+    if (index <= 0)
+        return true;
+    if (index >= text.size())
+        return false;
+    char32_t c = text[index].unicode();
+    if (QChar::isHighSurrogate(c) && index + 1 < text.size() && text[index + 1].isLowSurrogate())
+        c = QChar::surrogateToUcs4(text[index], text[index + 1]);
+    const QChar::Script script = QChar::script(c);
+    return script != QChar::Script_Common && script != QChar::Script_Inherited && script != QChar::Script_Unknown;
+}
+
 struct RunSizes
 {
     explicit RunSizes(int longParagraph)
@@ -333,8 +351,13 @@ bool RuledDocumentLayout::isLaidOutInRuns(const QTextBlock &block) const
     const int index = block.blockNumber();
     if (index < 0 || index >= blockCount())
         return false;
-    // Lays nothing out: a paragraph not laid out yet is not on screen either.
     return m_blocks[std::size_t(index)].runs != nullptr;
+}
+
+bool RuledDocumentLayout::hasParagraphsInRuns() const
+{
+    return std::any_of(m_blocks.begin(), m_blocks.end(),
+                       [](const BlockGeometry &geometry) { return geometry.runs != nullptr; });
 }
 
 int RuledDocumentLayout::LineRun::start() const
@@ -420,7 +443,7 @@ void RuledDocumentLayout::extendRuns(const QTextBlock &block, LineRuns &lineRuns
             // reaches the end of the part of the text given is left to the next run, as more
             // text could change it.
             const int count = layOutRunLines(*layout, at, lineRuns.format, [&](int lineStart, int lineEnd) {
-                if (lineStart >= at + sizes.chars)
+                if (lineStart >= at + sizes.chars && runMayStartAt(layout->text(), lineStart - at))
                     return true;
                 return end < length && lineEnd >= end;
             });
@@ -503,13 +526,25 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(c
             ++line;
         return line;
     };
+    const QString text = block.text();
     int startRun = runHolding(at);
     int startLine = lineHolding(runs[std::size_t(startRun)], at);
-    if (startLine > runs[std::size_t(startRun)].firstLine) {
-        --startLine;
-    } else if (startRun > 0) {
-        --startRun;
-        startLine = runs[std::size_t(startRun)].firstLine + runs[std::size_t(startRun)].lineCount - 1;
+    auto lineBefore = [&] {
+        if (startLine > runs[std::size_t(startRun)].firstLine) {
+            --startLine;
+        } else if (startRun > 0) {
+            --startRun;
+            startLine = runs[std::size_t(startRun)].firstLine + runs[std::size_t(startRun)].lineCount - 1;
+        } else {
+            return false;
+        }
+        return true;
+    };
+    lineBefore();
+    // The new run starts where a run may start (the old text before `at` is the new one's).
+    while (!runMayStartAt(text, runs[std::size_t(startRun)].offset +
+                                    runs[std::size_t(startRun)].layout->lineAt(startLine).textStart()) &&
+           lineBefore()) {
     }
     const LineRun &first = runs[std::size_t(startRun)];
     int from = first.offset + first.layout->lineAt(startLine).textStart();
@@ -531,7 +566,7 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(c
         bool truncated = false;
         bool uncovered = false; // reached the part of a paragraph not laid out yet
         auto stop = [&](int lineStart, int lineEnd) {
-            if (lineStart >= at + added && lineStart > from) {
+            if (lineStart >= at + added && lineStart > from && runMayStartAt(text, lineStart)) {
                 const int oldStart = lineStart - delta;
                 while (oldRun < int(runs.size())) {
                     const LineRun &run = runs[std::size_t(oldRun)];
@@ -965,6 +1000,7 @@ RuledDocumentLayout::LineInfo RuledDocumentLayout::lineInfo(const QTextBlock &bl
     info.length = placed.line.textLength();
     info.fragment = placedFragment(block.blockFormat(), placed).translated(blockRect.topLeft());
     info.number = placed.number;
+    info.textLeft = blockRect.left() + placed.line.naturalTextRect().left();
     const auto &runs = m_blocks[std::size_t(index)].runs;
     info.last = runs ? runs->complete && placed.number == runs->lineCount() - 1
                      : placed.number == block.layout()->lineCount() - 1;

@@ -30,11 +30,15 @@ namespace quillo::editor {
 // A paragraph longer than `longParagraphLength` characters (text pasted without line
 // breaks, common in Myanmar script, which ends sentences with "။") is laid out in runs of
 // lines, each run with a QTextLayout of its own over part of the paragraph's text, cut at
-// line starts. An edit lays out again only from the line before it until the new lines
-// meet the old line starts, so typing in such a paragraph shapes a few lines rather than
-// the whole paragraph. Its own QTextBlock::layout() is left without lines: everything that
-// asks where its lines are goes through this layout (lineAt, lineCount, lineInfo,
-// verticalMove, caretRect).
+// line starts, and only as far down as something asks for (the rest follows in idle time).
+// An edit lays out again only from the line before it until the new lines meet the old
+// line starts, so typing in such a paragraph shapes a few lines rather than the whole
+// paragraph. Its own QTextBlock::layout() is left without lines: questions about its lines
+// go to this layout (lineAt, lineCount, lineInfo, verticalMove, caretRect). QTextEdit's
+// text control reads the empty layout; NoteTextView takes over what shows (scrolling to
+// the caret, repainting it, line and page keys, double clicks, the input method's caret).
+// Still the control's: the drop caret of a drag, text an input method is composing (it is
+// not shown inside such a paragraph), and the character rectangles given to accessibility.
 //
 // Coordinates are those of the document: the first line starts `topInset` below its
 // top, the column is centred in the page width (at most 760 wide, at least 20 from
@@ -88,6 +92,7 @@ public:
         QRectF fragment;
         int number = -1;
         bool last = false; // the paragraph's last line
+        qreal textLeft = 0; // the document x where its text starts (alignment, direction)
         bool isValid() const { return number >= 0; }
     };
     int lineCount(const QTextBlock &block) const;
@@ -105,8 +110,9 @@ public:
     static constexpr int defaultLongParagraphLength = 4000;
     int longParagraphLength() const { return m_longParagraphLength; }
     void setLongParagraphLength(int length);
-    // Whether the paragraph is laid out, and in runs.
+    // Whether the paragraph is laid out (wholly or in part), and in runs; lays nothing out.
     bool isLaidOutInRuns(const QTextBlock &block) const;
+    bool hasParagraphsInRuns() const;
 
     bool isLayoutComplete() const { return m_firstDirty >= blockCount(); }
     // Lays out everything that is still waiting for idle time.

@@ -342,14 +342,37 @@ TEST(NoteTextViewTest, ParagraphInRunsLooksAndMovesAsAWholeOne)
         EXPECT_EQ(runs->textCursor().position(), whole->textCursor().position());
     }
 
-    // Page Down moves the caret and the view by about a screen.
-    QTextCursor middle(runs->document());
-    middle.setPosition(long1.position() + 1000);
-    runs->setTextCursor(middle);
-    const qreal before = runs->ruledLayout()->caretRect(runs->textCursor().position()).top();
-    QTest::keyClick(runs, Qt::Key_PageDown);
-    const qreal after = runs->ruledLayout()->caretRect(runs->textCursor().position()).top();
-    EXPECT_NEAR(after - before, runs->viewport()->height(), 40);
+    // Page Down moves the caret and the view by about a screen, from inside the paragraph and
+    // from the title above it; Page Up comes back.
+    for (const int start : {long1.position() + 1000, 2}) {
+        QTextCursor at(runs->document());
+        at.setPosition(start);
+        runs->setTextCursor(at);
+        const qreal before = runs->ruledLayout()->caretRect(start).top();
+        QTest::keyClick(runs, Qt::Key_PageDown);
+        const qreal after = runs->ruledLayout()->caretRect(runs->textCursor().position()).top();
+        EXPECT_NEAR(after - before, runs->viewport()->height(), 40) << start;
+        EXPECT_EQ(runs->textCursor().blockNumber(), 1) << start;
+        QTest::keyClick(runs, Qt::Key_PageUp);
+        EXPECT_NEAR(runs->ruledLayout()->caretRect(runs->textCursor().position()).top(), before, 1) << start;
+    }
+
+    // A double click selects the word under it, as in any paragraph.
+    const QString paragraphText = long1.text();
+    const int fox = paragraphText.indexOf(QStringLiteral("fox"), 2000);
+    QTextCursor near(runs->document());
+    near.setPosition(long1.position() + fox + 1);
+    runs->setTextCursor(near);
+    const QRectF foxCaret = runs->ruledLayout()->caretRect(long1.position() + fox + 1);
+    const QPoint onFox = foxCaret.center().toPoint() - QPoint(0, runs->verticalScrollBar()->value());
+    QTest::mouseDClick(runs->viewport(), Qt::LeftButton, Qt::NoModifier, onFox);
+    EXPECT_EQ(runs->textCursor().selectedText(), QStringLiteral("fox"));
+
+    // An input method is told where the caret is.
+    const QRect imCaret = runs->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QRectF caretNow = runs->ruledLayout()->caretRect(runs->textCursor().position());
+    EXPECT_NEAR(imCaret.top(), caretNow.top() - runs->verticalScrollBar()->value(), 1);
+    EXPECT_NEAR(imCaret.left(), caretNow.left(), 1);
 
     // Typing in the middle of the paragraph leaves the view where it is, with the caret on
     // screen and drawn there.
@@ -380,4 +403,31 @@ TEST(NoteTextViewTest, ParagraphInRunsLooksAndMovesAsAWholeOne)
         }
     }
     EXPECT_GE(accent, 14);
+}
+
+// In a note that is one long paragraph, Shift+Up on its first line selects to the start and
+// Shift+Down on its last to the end, as Qt does in a paragraph laid out whole.
+TEST(NoteTextViewTest, SelectingPastTheEndsOfAParagraphInRuns)
+{
+    QString paragraph;
+    while (paragraph.size() < 3000)
+        paragraph += QStringLiteral("Words of one long paragraph without a break ");
+    QWidget window;
+    window.resize(600, 400);
+    auto *view = new NoteTextView(&window);
+    view->ruledLayout()->setLongParagraphLength(1000);
+    setDocumentContent(*view->document(), model::AttributedText(paragraph, model::defaultAttributes()));
+    view->resize(window.size());
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(view->ruledLayout()->isLaidOutInRuns(view->document()->firstBlock()));
+    for (const auto &[from, key, to] : {std::tuple{5, Qt::Key_Up, 0},
+                                        std::tuple{int(paragraph.size()) - 5, Qt::Key_Down, int(paragraph.size())}}) {
+        QTextCursor at(view->document());
+        at.setPosition(from);
+        view->setTextCursor(at);
+        QTest::keyClick(view, key, Qt::ShiftModifier);
+        EXPECT_EQ(view->textCursor().anchor(), from);
+        EXPECT_EQ(view->textCursor().position(), to);
+    }
 }

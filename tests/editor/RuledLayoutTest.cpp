@@ -313,9 +313,10 @@ QStringList describeLayout(QTextDocument &document, RuledDocumentLayout &layout)
                          .arg(rect.height()));
         for (int i = 0; i < layout.lineCount(block); ++i) {
             const RuledDocumentLayout::LineInfo line = layout.lineInfo(block, i);
-            lines.append(QStringLiteral("  line %1+%2 at %3")
+            lines.append(QStringLiteral("  line %1+%2 at %3,%4")
                              .arg(line.start)
                              .arg(line.length)
+                             .arg(line.textLeft)
                              .arg(line.fragment.top()));
         }
     }
