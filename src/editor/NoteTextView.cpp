@@ -127,15 +127,17 @@ void NoteTextView::takeOverCaretRequests()
     });
 }
 
-bool NoteTextView::isInRuns(int position) const
+bool NoteTextView::isInRuns(int position, bool layOutFirst) const
 {
     const RuledDocumentLayout *layout = ruledLayout();
     if (!layout)
         return false;
-    // The paragraph is laid out first (as the control's own caret queries would have it),
-    // so one edited before it was laid out is not taken for one laid out whole.
     const QTextBlock block = document()->findBlock(position);
-    layout->blockBoundingRect(block);
+    // Where the control would lay the paragraph out to ask about it (the caret's), it is laid
+    // out first, so one edited before it was laid out is not taken for one laid out whole.
+    // Elsewhere nothing is laid out: a paragraph not laid out yet has not been drawn either.
+    if (layOutFirst)
+        layout->blockBoundingRect(block);
     return layout->isLaidOutInRuns(block);
 }
 
@@ -146,7 +148,7 @@ QRectF NoteTextView::viewportRect(const QRectF &documentRect) const
 
 void NoteTextView::ensureCaretVisible(const QRectF &controlRect)
 {
-    if (isInRuns(textCursor().position())) {
+    if (isInRuns(textCursor().position(), true)) {
         keepCaretFragmentVisible();
         return;
     }
@@ -201,7 +203,7 @@ bool NoteTextView::moveByLineInRuns(QKeyEvent *event)
     const bool page = binding->kind == Kind::pageUp || binding->kind == Kind::pageDown;
     const QTextBlock neighbour = binding->kind == Kind::up ? block.previous() : block.next();
     // A page step from anywhere can cross a paragraph in runs.
-    if (!isInRuns(position) && !(vertical && neighbour.isValid() && isInRuns(neighbour.position())) &&
+    if (!isInRuns(position, true) && !(vertical && neighbour.isValid() && isInRuns(neighbour.position(), true)) &&
         !(page && layout->hasParagraphsInRuns()))
         return false;
 

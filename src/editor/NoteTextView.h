@@ -136,7 +136,7 @@ private:
     // Line-wise keys (Up, Down, Home, End, Page Up and Down, with Shift) where a paragraph
     // laid out in runs is concerned; false when Qt's own handling applies.
     bool moveByLineInRuns(QKeyEvent *event);
-    bool isInRuns(int position) const;
+    bool isInRuns(int position, bool layOutFirst = false) const;
     QRectF viewportRect(const QRectF &documentRect) const;
     void installLayout(QTextDocument *document);
     void undoLevelAdded();

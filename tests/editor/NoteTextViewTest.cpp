@@ -431,3 +431,27 @@ TEST(NoteTextViewTest, SelectingPastTheEndsOfAParagraphInRuns)
         EXPECT_EQ(view->textCursor().position(), to);
     }
 }
+
+// Bold over a whole long note leaves most of it to idle time: nothing that follows the
+// change (selection and caret repaints) lays the note out down to the caret at its end.
+TEST(NoteTextViewTest, FormattingEverythingDoesNotLayOutEverythingAtOnce)
+{
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("Paragraph %1 of a long note with some words in it.\n").arg(i);
+    QWidget window;
+    window.resize(600, 400);
+    auto *view = new NoteTextView(&window);
+    setDocumentContent(*view->document(), model::AttributedText(text, model::defaultAttributes()));
+    view->resize(window.size());
+    window.show();
+    QApplication::processEvents();
+    view->ruledLayout()->finishLayout();
+    view->selectAll();
+    QApplication::processEvents();
+    QTextCursor all = view->textCursor();
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    all.mergeCharFormat(bold);
+    EXPECT_FALSE(view->ruledLayout()->isLayoutComplete());
+}
