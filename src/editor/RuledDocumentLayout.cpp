@@ -452,13 +452,8 @@ void RuledDocumentLayout::extendRuns(const QTextBlock &block, LineRuns &lineRuns
                 run.layout = std::move(layout);
                 run.lineCount = count;
                 run.offset = at;
-                const QRectF first = lineFragment(lineRuns.format, run.layout->lineAt(0));
-                const QRectF last = lineFragment(lineRuns.format, run.layout->lineAt(count - 1));
-                run.top = lineRuns.height;
-                run.shiftY = run.top - first.top();
-                run.firstNumber = lineRuns.lineCount();
-                lineRuns.height += last.bottom() - first.top();
                 lineRuns.runs.push_back(std::move(run));
+                placeRuns(lineRuns);
                 lineRuns.complete = lineRuns.coveredTo() >= length;
                 break;
             }
@@ -1303,9 +1298,14 @@ void RuledDocumentLayout::drawCaret(QPainter *painter, const QTextBlock &block, 
     if (!line.isValid())
         line = layout.lineAt(0);
     const QPointF topLeft = origin + layout.position() + QPointF(line.cursorToX(position), line.y());
+    fillCaret(painter, QRectF(topLeft, QSizeF(width, line.ascent() + line.descent())));
+}
+
+void RuledDocumentLayout::fillCaret(QPainter *painter, const QRectF &rect) const
+{
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->fillRect(QRectF(topLeft, QSizeF(width, line.ascent() + line.descent())), m_caretColor);
+    painter->fillRect(rect, m_caretColor);
     painter->restore();
 }
 
@@ -1391,12 +1391,8 @@ void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
         int caret = context.cursorPosition;
         const bool inBlock = caret >= blockStart && caret < blockStart + blockLength;
         if (runs) {
-            if (inBlock) {
-                painter->save();
-                painter->setRenderHint(QPainter::Antialiasing, false);
-                painter->fillRect(caretRect(caret, cursorWidth), m_caretColor);
-                painter->restore();
-            }
+            if (inBlock)
+                fillCaret(painter, caretRect(caret, cursorWidth));
         } else if (inBlock || (caret < -1 && !layout->preeditAreaText().isEmpty())) {
             caret = caret < -1 ? layout->preeditAreaPosition() - (caret + 2) : caret - blockStart;
             drawCaret(painter, block, origin, caret, cursorWidth);

@@ -234,6 +234,7 @@ private:
                        const QRectF &clip) const;
     void drawCaret(QPainter *painter, const QTextBlock &block, const QPointF &origin, int position,
                    int width) const;
+    void fillCaret(QPainter *painter, const QRectF &rect) const;
     // Keeps the shaped glyphs of the blocks around the painted ones, so that a caret blink or
     // a small scroll draws without shaping text again; blocks that leave that window give
     // their glyphs back. Block numbers, kept up to date across edits.
