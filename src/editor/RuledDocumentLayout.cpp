@@ -2,6 +2,7 @@
 
 #include "editor/MyanmarLineBreaks.h"
 #include "editor/RuledLineLayout.h"
+#include "editor/RunStartRule.h"
 #include "editor/TextFormatProperties.h"
 #include "model/TextAttributes.h"
 
@@ -28,24 +29,6 @@ constexpr int kGlyphMargin = 40; // blocks above and below the painted ones that
 // text to find the line start in; an edit lays out again from the line before it, with 30 %
 // (1200) of text after it to meet the old lines in, and takes in a neighbouring part
 // shorter than 15 % (600).
-// Whether a run of lines may start at `index` of the paragraph's `text`: at its start, or
-// at a character of a script of its own. Qt gives a character of the common script (a space,
-// digit, symbol or punctuation) the script, and so the font, of the text before it, and the
-// bidirectional level of a neutral character depends on the text around it too; a layout
-// that started at such a character would measure it without what comes before.
-bool runMayStartAt(const QString &text, int index)
-{
-    if (index <= 0)
-        return true;
-    if (index >= text.size())
-        return false;
-    char32_t c = text[index].unicode();
-    if (QChar::isHighSurrogate(c) && index + 1 < text.size() && text[index + 1].isLowSurrogate())
-        c = QChar::surrogateToUcs4(text[index], text[index + 1]);
-    const QChar::Script script = QChar::script(c);
-    return script != QChar::Script_Common && script != QChar::Script_Inherited && script != QChar::Script_Unknown;
-}
-
 struct RunSizes
 {
     explicit RunSizes(int longParagraph)
@@ -79,6 +62,16 @@ qreal fragmentHeight(const QTextBlockFormat &format, qreal natural)
         height = format.lineHeight();
     }
     return height;
+}
+
+// Whether every line of the paragraph is as tall as its format says, whatever its text.
+bool hasFixedLineHeight(const QTextBlockFormat &format)
+{
+    const qreal minimum = format.doubleProperty(TextProperty::MinimumLineHeight);
+    const qreal maximum = format.doubleProperty(TextProperty::MaximumLineHeight);
+    if (minimum > 0 || maximum > 0)
+        return minimum > 0 && minimum == maximum;
+    return format.lineHeightType() == QTextBlockFormat::FixedHeight;
 }
 
 qreal paragraphSpacing(const QTextBlockFormat &format)
@@ -296,6 +289,7 @@ qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top, Block
             geometry.runs = std::make_shared<LineRuns>();
             geometry.runs->length = block.length() - 1;
             geometry.runs->format = format;
+            geometry.runs->direction = block.textDirection();
         }
         extendRuns(block, *geometry.runs, untilY, -1, -1, clock, budgetNs);
         geometry.laidOut = geometry.runs->complete;
@@ -331,8 +325,15 @@ qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top, Block
 bool RuledDocumentLayout::wantsRuns(const QTextBlock &block) const
 {
     // Paged layouts (export) place every line on its page; objects need the block's layout.
-    return m_pageHeight <= 0 && block.length() - 1 > m_longParagraphLength &&
-           !block.text().contains(QChar::ObjectReplacementCharacter);
+    // A line's natural height depends on the fonts Qt picks for its neutral characters,
+    // which depends on the text before the line: only lines of a fixed height measure the
+    // same in a run as in the whole paragraph, whatever the fonts. Text the application
+    // writes always has a fixed line height.
+    if (m_pageHeight > 0 || block.length() - 1 <= m_longParagraphLength ||
+        !hasFixedLineHeight(block.blockFormat()))
+        return false;
+    const QString text = block.text();
+    return !text.contains(QChar::ObjectReplacementCharacter) && RunStartRule::suitsRuns(text);
 }
 
 void RuledDocumentLayout::setLongParagraphLength(int length)
@@ -430,6 +431,10 @@ void RuledDocumentLayout::extendRuns(const QTextBlock &block, LineRuns &lineRuns
 {
     const int length = lineRuns.length;
     const RunSizes sizes(m_longParagraphLength);
+    const QString text = block.text();
+    const RunStartRule rule(text, lineRuns.direction);
+    lineRuns.neutralPrefix = rule.neutralPrefix();
+    lineRuns.leadingScript = rule.leadingScript();
     while (!lineRuns.complete) {
         const bool farEnough = !lineRuns.runs.empty() && lineRuns.height > untilY &&
                                lineRuns.coveredTo() > untilOffset && lineRuns.lineCount() > untilLine;
@@ -439,15 +444,21 @@ void RuledDocumentLayout::extendRuns(const QTextBlock &block, LineRuns &lineRuns
         int end = std::min(length, at + sizes.chars + sizes.slack);
         for (;;) {
             auto layout = makeRunLayout(block, at, end);
-            // A run ends at the first line start past its share of characters; a line that
-            // reaches the end of the part of the text given is left to the next run, as more
-            // text could change it.
+            // A run ends at the first line start past its share of characters where a run may
+            // start. A line that reaches the end of the part of the text given is left to the
+            // next run, as more text could change it, if a run may start there; otherwise the
+            // run is laid out again over more text.
+            bool truncated = false;
             const int count = layOutRunLines(*layout, at, lineRuns.format, [&](int lineStart, int lineEnd) {
-                if (lineStart >= at + sizes.chars && runMayStartAt(layout->text(), lineStart - at))
+                if (lineStart >= at + sizes.chars && rule.allows(lineStart))
                     return true;
-                return end < length && lineEnd >= end;
+                if (end < length && lineEnd >= end) {
+                    truncated = lineStart < 0 || !rule.allows(lineStart);
+                    return true;
+                }
+                return false;
             });
-            if (count > 0) {
+            if (count > 0 && !truncated) {
                 LineRun run;
                 run.layout = std::move(layout);
                 run.lineCount = count;
@@ -493,16 +504,27 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(c
                                                                                int removed, int added) const
 {
     const int length = block.length() - 1;
-    if (old.runs.empty() || old.format != block.blockFormat() || at < 0 || removed < 0 || added < 0 ||
-        at + removed > old.length || length != old.length + added - removed)
+    if (old.runs.empty() || old.format != block.blockFormat() || old.direction != block.textDirection() ||
+        at < 0 || removed < 0 || added < 0 || at + removed > old.length || length != old.length + added - removed)
         return nullptr;
     const int delta = added - removed;
+    const QString text = block.text();
+    const RunStartRule rule(text, old.direction);
+    // The neutral characters at the paragraph's start take the script of its first letter:
+    // an edit that changes which letter that is changes how the lines before the edit
+    // measure. A letter typed into a paragraph of digits, symbols or emoji only also leaves
+    // runs starting where they no longer may.
+    if (at <= old.neutralPrefix && (old.leadingScript != rule.leadingScript() ||
+                                    (old.neutralPrefix >= old.length) != (rule.neutralPrefix() >= length)))
+        return nullptr;
     const auto &runs = old.runs;
     const RunSizes sizes(m_longParagraphLength);
     // An edit well past the lines laid out so far (beyond the line after them) changes none.
     if (!old.complete && at > old.coveredTo() + std::max(sizes.lookahead, 2000)) {
         auto result = std::make_shared<LineRuns>(old);
         result->length = length;
+        result->neutralPrefix = rule.neutralPrefix();
+        result->leadingScript = rule.leadingScript();
         return result;
     }
 
@@ -521,7 +543,6 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(c
             ++line;
         return line;
     };
-    const QString text = block.text();
     int startRun = runHolding(at);
     int startLine = lineHolding(runs[std::size_t(startRun)], at);
     auto lineBefore = [&] {
@@ -537,8 +558,8 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(c
     };
     lineBefore();
     // The new run starts where a run may start (the old text before `at` is the new one's).
-    while (!runMayStartAt(text, runs[std::size_t(startRun)].offset +
-                                    runs[std::size_t(startRun)].layout->lineAt(startLine).textStart()) &&
+    while (!rule.allows(runs[std::size_t(startRun)].offset +
+                        runs[std::size_t(startRun)].layout->lineAt(startLine).textStart()) &&
            lineBefore()) {
     }
     const LineRun &first = runs[std::size_t(startRun)];
@@ -561,7 +582,7 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(c
         bool truncated = false;
         bool uncovered = false; // reached the part of a paragraph not laid out yet
         auto stop = [&](int lineStart, int lineEnd) {
-            if (lineStart >= at + added && lineStart > from && runMayStartAt(text, lineStart)) {
+            if (lineStart >= at + added && lineStart > from && rule.allows(lineStart)) {
                 const int oldStart = lineStart - delta;
                 while (oldRun < int(runs.size())) {
                     const LineRun &run = runs[std::size_t(oldRun)];
@@ -613,6 +634,9 @@ std::shared_ptr<RuledDocumentLayout::LineRuns> RuledDocumentLayout::updateRuns(c
         auto result = std::make_shared<LineRuns>();
         result->length = length;
         result->format = old.format;
+        result->direction = old.direction;
+        result->neutralPrefix = rule.neutralPrefix();
+        result->leadingScript = rule.leadingScript();
         result->complete = uncovered ? false : syncRun >= 0 ? old.complete : true;
         result->runs.assign(runs.begin(), runs.begin() + startRun);
         if (keptLines > 0) {
@@ -1391,7 +1415,9 @@ void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
         int caret = context.cursorPosition;
         const bool inBlock = caret >= blockStart && caret < blockStart + blockLength;
         if (runs) {
-            if (inBlock)
+            // A caret below the lines laid out so far lies below the clip: asking for its
+            // rectangle would lay the paragraph out down to it.
+            if (inBlock && (runs->complete || caret - blockStart < runs->coveredTo()))
                 fillCaret(painter, caretRect(caret, cursorWidth));
         } else if (inBlock || (caret < -1 && !layout->preeditAreaText().isEmpty())) {
             caret = caret < -1 ? layout->preeditAreaPosition() - (caret + 2) : caret - blockStart;

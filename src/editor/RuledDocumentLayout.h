@@ -156,6 +156,9 @@ private:
         std::vector<LineRun> runs;
         int length = 0; // the paragraph's text length
         QTextBlockFormat format;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        int neutralPrefix = 0; // see RunStartRule
+        QChar::Script leadingScript = QChar::Script_Common;
         qreal height = 0; // of the lines so far, without paragraph spacing
         bool complete = false;
         int coveredTo() const { return runs.empty() ? 0 : runs.back().end(); }

@@ -1,9 +1,11 @@
 #include "editor/NoteTextView.h"
 #include "editor/RuledDocumentLayout.h"
 #include "editor/RuledLineLayout.h"
+#include "editor/RunStartRule.h"
 #include "editor/TextDocumentConversion.h"
 #include "ui/ScriptFonts.h"
 
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
@@ -298,7 +300,7 @@ TEST(RuledDocumentLayoutTest, CharacterRectCoversWholeClusters)
 
 namespace {
 
-// Every paragraph and line as the layout reports them.
+// Every paragraph and line as the layout reports them, with the caret at each line's start.
 QStringList describeLayout(QTextDocument &document, RuledDocumentLayout &layout)
 {
     QStringList lines;
@@ -313,20 +315,65 @@ QStringList describeLayout(QTextDocument &document, RuledDocumentLayout &layout)
                          .arg(rect.height()));
         for (int i = 0; i < layout.lineCount(block); ++i) {
             const RuledDocumentLayout::LineInfo line = layout.lineInfo(block, i);
-            lines.append(QStringLiteral("  line %1+%2 at %3,%4")
+            const QRectF caret = layout.caretRect(block.position() + line.start);
+            // The caret's height is the line's natural one, which Qt may measure from text
+            // outside the line (a variation selector anywhere in the paragraph deepens every
+            // line in some fonts): only its place along the line is compared.
+            lines.append(QStringLiteral("  line %1+%2 at %3,%4 caret x %5")
                              .arg(line.start)
                              .arg(line.length)
                              .arg(line.textLeft)
-                             .arg(line.fragment.top()));
+                             .arg(line.fragment.top())
+                             .arg(caret.left()));
         }
     }
     return lines;
 }
 
-// Random edits, merges, undos and redos: after each, the incremental layout answers exactly
-// as a fresh layout of the same text does. With a low `longParagraphLength` most paragraphs
-// are laid out in runs of lines, and must come out as a layout of each paragraph whole does.
-void checkRandomEditsAgainstFreshLayouts(int longParagraphLength, int newlineWeight)
+// The first line where two descriptions differ, under the block it belongs to; empty when
+// they are equal.
+std::string firstDifference(const QStringList &actual, const QStringList &expected)
+{
+    QString block;
+    // The size (the first line) last: a block that differs says more.
+    for (qsizetype j = 1; j <= std::max(actual.size(), expected.size()); ++j) {
+        const qsizetype i = j % std::max(actual.size(), expected.size());
+        const QString a = i < actual.size() ? actual[i] : QStringLiteral("(nothing)");
+        const QString e = i < expected.size() ? expected[i] : QStringLiteral("(nothing)");
+        if (a != e)
+            return QStringLiteral("in %1: %2, expected %3").arg(block, a, e).toStdString();
+        if (a.startsWith(QStringLiteral("block ")))
+            block = a;
+    }
+    return {};
+}
+
+// The note's body text in `family`, with the Myanmar fallback, as a note lays it out.
+QFont noteFont(const QString &family)
+{
+    QFont font = ui::ScriptFonts::withScriptFallback(QFont(family));
+    font.setPointSizeF(17);
+    return font;
+}
+
+// A fresh layout of an exact copy of `document`, long paragraphs in runs from `threshold` on.
+std::pair<std::unique_ptr<QTextDocument>, RuledDocumentLayout *> freshLayout(const QTextDocument &document,
+                                                                             qreal width, int threshold)
+{
+    std::unique_ptr<QTextDocument> copy(document.clone());
+    auto *fresh = new RuledDocumentLayout(copy.get());
+    copy->setDocumentLayout(fresh);
+    copy->setPageSize(QSizeF(width, -1));
+    fresh->setLongParagraphLength(threshold);
+    fresh->finishLayout();
+    return {std::move(copy), fresh};
+}
+
+// Random edits, merges, undos, redos and paragraph styles: after each, the incremental layout
+// answers exactly as a fresh layout of the same text does. With a low `longParagraphLength`
+// most paragraphs are laid out in runs of lines, and must come out as a layout of each
+// paragraph whole does. Paragraphs have the note's fixed line heights, some natural ones.
+void checkRandomEditsAgainstFreshLayouts(int longParagraphLength, int newlineWeight, const QString &family)
 {
     std::vector<QString> pieces = {
         QStringLiteral("word "),
@@ -335,14 +382,27 @@ void checkRandomEditsAgainstFreshLayouts(int longParagraphLength, int newlineWei
             u"\u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B\u1000\u103B\u103D\u1014\u103A"),
         QString::fromUtf16(u"\u1000\u100A\u102E\u1000\u103B\u102D\u102C\u103A\u104A"),
         QStringLiteral("\u2610 item\n"),
+        QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 12 "),
+        QStringLiteral("3.14 + 2,718 = 5.858 (!) "),
+        QStringLiteral("\U0001F600\U0001F44D\u2764\uFE0F "),
     };
     for (int i = 0; i < newlineWeight; ++i)
         pieces.push_back(QStringLiteral("\n"));
-    RuledDocument doc(420);
+    const qreal width = 420;
+    RuledDocument doc(width);
+    doc.document.setDefaultFont(noteFont(family));
     doc.layout->setLongParagraphLength(longParagraphLength);
     QTextCursor cursor(&doc.document);
+    cursor.setBlockFormat(blockFormat(model::ParagraphStyle::fixedLineHeight(32)));
     QRandomGenerator random(20261216);
     auto piece = [&] { return pieces[random.bounded(int(pieces.size()))]; };
+    // Long paragraphs of digits and symbols only and of emoji only, then random text.
+    for (int i = 0; i < 40; ++i)
+        cursor.insertText(QStringLiteral("12,345.67 + 89 = %1; (#%2) ").arg(12434.67 + i).arg(i));
+    cursor.insertText(QStringLiteral("\n"));
+    for (int i = 0; i < 120; ++i)
+        cursor.insertText(i % 7 == 6 ? QStringLiteral(" ") : QStringLiteral("\U0001F600\u2764\uFE0F\U0001F44D"));
+    cursor.insertText(QStringLiteral("\n"));
     for (int i = 0; i < 60; ++i)
         cursor.insertText(piece());
     doc.layout->finishLayout();
@@ -358,7 +418,7 @@ void checkRandomEditsAgainstFreshLayouts(int longParagraphLength, int newlineWei
             doc.layout->layOutTo(random.bounded(std::max(1, int(doc.layout->documentSize().height()))));
         }
         const int length = doc.document.characterCount() - 1;
-        const int operation = int(random.bounded(12));
+        const int operation = int(random.bounded(13));
         if (operation < 4 || length < 10) {
             cursor.setPosition(int(random.bounded(length + 1)));
             cursor.insertText(piece());
@@ -369,7 +429,8 @@ void checkRandomEditsAgainstFreshLayouts(int longParagraphLength, int newlineWei
             cursor.setPosition(std::min(length, from + 1 + int(random.bounded(40))), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
         } else if (operation < 7) {
-            // A change of attributes only: larger text makes taller lines.
+            // A change of attributes only: larger text makes taller lines where the height is
+            // natural, and fewer characters to a line everywhere.
             const int from = int(random.bounded(length));
             cursor.setPosition(from);
             cursor.setPosition(std::min(length, from + 1 + int(random.bounded(60))), QTextCursor::KeepAnchor);
@@ -383,8 +444,14 @@ void checkRandomEditsAgainstFreshLayouts(int longParagraphLength, int newlineWei
                 cursor.insertText(QString(QChar(u'a' + k)));
         } else if (operation < 11) {
             doc.document.undo();
-        } else {
+        } else if (operation < 12) {
             doc.document.redo();
+        } else {
+            // A paragraph becomes body text, a title, or text of natural line height.
+            cursor.setPosition(int(random.bounded(length + 1)));
+            const int kind = int(random.bounded(3));
+            cursor.setBlockFormat(kind == 2 ? QTextBlockFormat()
+                                            : blockFormat(model::ParagraphStyle::fixedLineHeight(kind ? 64 : 32)));
         }
         doc.layout->finishLayout();
         for (QTextBlock block = doc.document.begin(); block.isValid(); block = block.next())
@@ -393,29 +460,99 @@ void checkRandomEditsAgainstFreshLayouts(int longParagraphLength, int newlineWei
         // Fresh layouts of an exact copy: in runs as the incremental one, and each paragraph whole.
         const QStringList incremental = describeLayout(doc.document, *doc.layout);
         for (const int threshold : {longParagraphLength, std::numeric_limits<int>::max()}) {
-            std::unique_ptr<QTextDocument> copy(doc.document.clone());
-            auto *fresh = new RuledDocumentLayout(copy.get());
-            copy->setDocumentLayout(fresh);
-            copy->setPageSize(QSizeF(420, -1));
-            fresh->setLongParagraphLength(threshold);
-            fresh->finishLayout();
-            ASSERT_EQ(incremental, describeLayout(*copy, *fresh))
-                << "step " << step << " threshold " << threshold;
+            auto [copy, fresh] = freshLayout(doc.document, width, threshold);
+            const std::string difference = firstDifference(incremental, describeLayout(*copy, *fresh));
+            ASSERT_EQ(difference, "") << "step " << step << " threshold " << threshold;
         }
     }
     EXPECT_EQ(sawRuns, longParagraphLength < 1000);
 }
 
+// Body fonts of the setup's set whose different widths put the line breaks, and so the
+// starts of runs, in different places.
+const char *const bodyFamilies[] = {"DejaVu Sans", "Nimbus Sans", "Comic Neue"};
+
 } // namespace
 
 TEST(RuledDocumentLayoutTest, IncrementalLayoutEqualsAFreshOne)
 {
-    checkRandomEditsAgainstFreshLayouts(RuledDocumentLayout::defaultLongParagraphLength, 1);
+    checkRandomEditsAgainstFreshLayouts(RuledDocumentLayout::defaultLongParagraphLength, 1, bodyFamilies[0]);
 }
 
 TEST(RuledDocumentLayoutTest, LongParagraphsInRunsEqualAWholeLayout)
 {
-    checkRandomEditsAgainstFreshLayouts(150, 0);
+    for (const char *family : bodyFamilies) {
+        SCOPED_TRACE(family);
+        ASSERT_TRUE(QFontInfo(QFont(QString::fromLatin1(family))).family().startsWith(QString::fromLatin1(family)));
+        checkRandomEditsAgainstFreshLayouts(150, 0, QString::fromLatin1(family));
+    }
+}
+
+// A line that starts with a box right after Myanmar text belongs to the Myanmar text's
+// script item, and takes the ascent and descent of its font: a run of lines never starts
+// there, however little text its layout is given.
+TEST(RuledDocumentLayoutTest, RunsNeverStartAtANeutralCharacterAfterOtherText)
+{
+    // Lines of Myanmar text ending in "။" that grow a letter at a time: on some, the box after
+    // them no longer fits and starts the next line.
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QString(i, QChar(0x1000)) + QChar(0x104B) + QStringLiteral("\u2610 buy milk, bread and eggs") +
+                QChar(QChar::LineSeparator);
+    RuledDocument doc(420);
+    doc.document.setDefaultFont(noteFont(QStringLiteral("DejaVu Sans")));
+    // Runs of about 20 characters, each given a few more: nearly every line reaches the end
+    // of the text a run is given.
+    doc.layout->setLongParagraphLength(40);
+    setDocumentContent(doc.document, model::AttributedText(text, model::defaultAttributes()));
+    doc.layout->finishLayout();
+    ASSERT_TRUE(doc.layout->isLaidOutInRuns(doc.document.firstBlock()));
+    auto [whole, wholeLayout] = freshLayout(doc.document, 420, std::numeric_limits<int>::max());
+    EXPECT_EQ(firstDifference(describeLayout(doc.document, *doc.layout), describeLayout(*whole, *wholeLayout)),
+              "");
+    const QTextBlock block = doc.document.firstBlock();
+    int boxLines = 0;
+    for (int i = 0; i < doc.layout->lineCount(block); ++i) {
+        const int start = doc.layout->lineInfo(block, i).start;
+        boxLines += text[start] == QChar(0x2610);
+        EXPECT_EQ(doc.layout->caretRect(start), wholeLayout->caretRect(start)) << "line " << i;
+    }
+    ASSERT_GT(boxLines, 0); // the case the text is made for
+}
+
+TEST(RunStartRuleTest, StartsOnlyWhereTheTextBeforeCannotMatter)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        Qt::LayoutDirection direction;
+        QList<int> allowed; // positions 0 … size - 1
+    };
+    const Case cases[] = {
+        {"letters of a script of their own", QStringLiteral("ab \u1000\u103B"), Qt::LeftToRight, {0, 1, 3}},
+        {"neutrals after a letter", QStringLiteral("a \u2610 1 a"), Qt::LeftToRight, {0, 6}},
+        {"digits and symbols only", QStringLiteral("1 \u2610"), Qt::LeftToRight, {0, 1, 2}},
+        {"digits and symbols only, right to left", QStringLiteral("1 \u2610"), Qt::RightToLeft, {0}},
+        {"a neutral beginning", QStringLiteral("12 \u2610 a b"), Qt::LeftToRight, {0, 5, 7}},
+        {"emoji only", QStringLiteral("\U0001F600\U0001F44D"), Qt::LeftToRight, {0, 2}},
+        {"a combining mark", QStringLiteral("a\u0301b"), Qt::LeftToRight, {0, 2}},
+        {"a strong direction without a script", QStringLiteral("1\u2102 2"), Qt::LeftToRight, {0}},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const RunStartRule rule(testCase.text, testCase.direction);
+        QList<int> allowed;
+        for (int i = 0; i < testCase.text.size(); ++i) {
+            if (rule.allows(i))
+                allowed.append(i);
+        }
+        EXPECT_EQ(allowed, testCase.allowed);
+        EXPECT_FALSE(rule.allows(int(testCase.text.size())));
+    }
+    EXPECT_TRUE(RunStartRule::suitsRuns(QStringLiteral("abc \u1000\U0001F600")));
+    EXPECT_FALSE(RunStartRule::suitsRuns(QStringLiteral("abc \u05D0")));
+    EXPECT_FALSE(RunStartRule::suitsRuns(QStringLiteral("abc \u202B\u05D0\u202C")));
 }
 
 // Myanmar-script runs are drawn in the chosen Myanmar family, and giving them that family
@@ -504,4 +641,38 @@ TEST(RuledDocumentLayoutTest, LongParagraphsAreLaidOutAsFarAsAsked)
     partial.layout->finishLayout();
     EXPECT_TRUE(partial.layout->isLayoutComplete());
     EXPECT_EQ(describeLayout(partial.document, *partial.layout), describeLayout(whole.document, *whole.layout));
+}
+
+// Drawing the top of a long paragraph whose caret lies at its far end lays out only what is
+// drawn, in the light and after a switch to the dark, which lays runs out again.
+TEST(RuledDocumentLayoutTest, DrawingTheTopNeverLaysOutDownToACaretBelow)
+{
+    QString paragraph;
+    while (paragraph.size() < 200000)
+        paragraph += QStringLiteral("Words of a long paragraph pasted without a break ") +
+                     QString::fromUtf16(u"\u1000\u103B\u1014\u103A\u1010\u1031\u102C\u103A\u104B ");
+    RuledDocument doc(600);
+    setDocumentContent(doc.document, model::AttributedText(paragraph, model::defaultAttributes()));
+    QImage image(600, 400, QImage::Format_RGB32);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(0, 0, 600, 400);
+    context.cursorPosition = int(paragraph.size());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        doc.layout->setDarkAppearance(dark);
+        QPainter painter(&image);
+        doc.layout->draw(&painter, context);
+        painter.end();
+        EXPECT_FALSE(doc.layout->isLayoutComplete());
+    }
+    // The caret is drawn where it is shown.
+    context.cursorPosition = 10;
+    image.fill(Qt::white);
+    doc.layout->setCaretColor(Qt::red);
+    QPainter painter(&image);
+    doc.layout->draw(&painter, context);
+    painter.end();
+    const QRectF caret = doc.layout->caretRect(10);
+    EXPECT_EQ(image.pixelColor(int(caret.left()), int(caret.center().y())), QColor(Qt::red));
+    EXPECT_FALSE(doc.layout->isLayoutComplete());
 }
