@@ -7,8 +7,8 @@
 #include "editor/EditorController.h"
 #include "editor/NoteTextView.h"
 #include "editor/RichTextEditor.h"
-#include "editor/RuledDocumentLayout.h"
-#include "editor/TextDocumentConversion.h"
+#include "text/RuledDocumentLayout.h"
+#include "text/TextDocumentConversion.h"
 #include "input/PhysicalKeys.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
@@ -40,7 +40,7 @@ void SaveNote1MB(benchmark::State &state)
     editor::RichTextEditor editor(note, &controller);
     QTextDocument *document = editor.textView()->document();
     for (auto _ : state)
-        note->updateContent(editor::attributedText(*document));
+        note->updateContent(text::attributedText(*document));
     state.counters["characters"] = double(document->characterCount());
 }
 BENCHMARK(SaveNote1MB)->Unit(benchmark::kMillisecond);
@@ -56,7 +56,7 @@ void KeyToLayout1_5M(benchmark::State &state)
     editor.show();
     editor::NoteTextView *view = editor.textView();
     view->setLanguage(input::KeyboardLanguage::karen);
-    editor::RuledDocumentLayout *layout = view->ruledLayout();
+    text::RuledDocumentLayout *layout = view->ruledLayout();
     layout->finishLayout();
     QTextCursor middle(view->document());
     middle.setPosition(view->document()->characterCount() / 2);
@@ -92,7 +92,7 @@ void SelectAllBold1MB(benchmark::State &state)
     editor.resize(1000, 800);
     editor.show();
     editor::NoteTextView *view = editor.textView();
-    editor::RuledDocumentLayout *layout = view->ruledLayout();
+    text::RuledDocumentLayout *layout = view->ruledLayout();
     layout->finishLayout();
     view->selectAll();
     controller.refresh();

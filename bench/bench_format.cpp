@@ -38,7 +38,7 @@ BENCHMARK(FilterFontsOneKeystroke)->Unit(benchmark::kMicrosecond);
 #include "editor/EditorController.h"
 #include "editor/FormatPanel.h"
 #include "editor/NoteTextView.h"
-#include "editor/TextDocumentConversion.h"
+#include "text/TextDocumentConversion.h"
 
 #include <QPixmap>
 #include <QTextBlock>
@@ -55,7 +55,7 @@ void ShowPanelForCaretInLongNote(benchmark::State &state)
     constexpr int paragraphs = 2000;
     editor::NoteTextView view;
     view.resize(1000, 800);
-    editor::setDocumentContent(*view.document(), bench::sampleNote(paragraphs));
+    text::setDocumentContent(*view.document(), bench::sampleNote(paragraphs));
     view.document()->clearUndoRedoStacks();
     view.show();
     view.ruledLayout()->finishLayout();

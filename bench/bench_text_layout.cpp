@@ -5,8 +5,8 @@
 
 #include "editor/NoteEditorView.h"
 #include "editor/NoteTextView.h"
-#include "editor/RuledDocumentLayout.h"
-#include "editor/TextDocumentConversion.h"
+#include "text/RuledDocumentLayout.h"
+#include "text/TextDocumentConversion.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
@@ -45,8 +45,8 @@ std::unique_ptr<QTextDocument> makeDocument(bool ruled)
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     if (ruled)
-        document->setDocumentLayout(new editor::RuledDocumentLayout(document.get()));
-    editor::setDocumentContent(*document, longNote());
+        document->setDocumentLayout(new text::RuledDocumentLayout(document.get()));
+    text::setDocumentContent(*document, longNote());
     // Both lay out the same 760-point column.
     document->setPageSize(ruled ? QSizeF(kColumn + 40, -1) : QSizeF(kColumn, -1));
     return document;
@@ -55,7 +55,7 @@ std::unique_ptr<QTextDocument> makeDocument(bool ruled)
 // Finishes whatever layout is pending: the ruled layout's idle work, Qt's lazy layout.
 void finishLayout(QTextDocument &document)
 {
-    if (auto *ruled = qobject_cast<editor::RuledDocumentLayout *>(document.documentLayout()))
+    if (auto *ruled = qobject_cast<text::RuledDocumentLayout *>(document.documentLayout()))
         ruled->finishLayout();
     benchmark::DoNotOptimize(document.documentLayout()->documentSize());
 }
@@ -109,14 +109,24 @@ QString longParagraph(int size)
     return text;
 }
 
-void InsertCharLongParagraph(benchmark::State &state)
+// One paragraph of digits and symbols only (a pasted table of figures), `size` characters.
+QString digitsParagraph(int size)
 {
-    const QString text = longParagraph(100'000);
+    QString text;
+    for (int i = 0; text.size() < size; ++i)
+        text += QStringLiteral("%1.%2 + %3 = %4; ").arg(i).arg(i % 97).arg(i * 7).arg(i * 8 + i % 97);
+    text.truncate(size);
+    return text;
+}
+
+void InsertCharLongParagraph(benchmark::State &state, bool digits)
+{
+    const QString text = digits ? digitsParagraph(100'000) : longParagraph(100'000);
     QTextDocument document;
     document.setUndoRedoEnabled(false);
-    auto *layout = new editor::RuledDocumentLayout(&document);
+    auto *layout = new text::RuledDocumentLayout(&document);
     document.setDocumentLayout(layout);
-    editor::setDocumentContent(document, model::AttributedText(text, model::defaultAttributes()));
+    text::setDocumentContent(document, model::AttributedText(text, model::defaultAttributes()));
     document.setPageSize(QSizeF(kColumn + 40, -1));
     layout->finishLayout();
     QTextCursor cursor(&document);
@@ -151,6 +161,29 @@ void Paint(benchmark::State &state, bool dark, bool caretOnly)
     for (auto _ : state) {
         QPainter painter(&screen);
         view.viewport()->render(&painter, area.topLeft(), QRegion(area));
+    }
+}
+
+// The top of a note that is one paragraph of 200,000 characters, its caret at the far end,
+// painted after a switch of appearance (which lays the paragraph's runs out again).
+void PaintTopOfLongParagraph(benchmark::State &state)
+{
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);
+    auto *layout = new text::RuledDocumentLayout(&document);
+    document.setDocumentLayout(layout);
+    text::setDocumentContent(document, model::AttributedText(longParagraph(200'000), model::defaultAttributes()));
+    document.setPageSize(QSizeF(kColumn + 40, -1));
+    QImage screen(1000, 800, QImage::Format_ARGB32_Premultiplied);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(0, 0, 1000, 800);
+    context.cursorPosition = document.characterCount() - 1;
+    bool dark = false;
+    for (auto _ : state) {
+        dark = !dark;
+        layout->setDarkAppearance(dark);
+        QPainter painter(&screen);
+        layout->draw(&painter, context);
     }
 }
 
@@ -208,7 +241,9 @@ void OpenNoteQtDefault(benchmark::State &state)
 BENCHMARK_CAPTURE(FullLayout, QtDefault, false)->Name("FullLayout/QtDefault")->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_CAPTURE(InsertChar, Ruled, true)->Name("InsertChar/Ruled")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(InsertChar, QtDefault, false)->Name("InsertChar/QtDefault")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(InsertCharLongParagraph)->Name("InsertChar/LongParagraph")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(InsertCharLongParagraph, Text, false)->Name("InsertChar/LongParagraph")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(InsertCharLongParagraph, Digits, true)->Name("InsertChar/DigitsParagraph")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PaintTopOfLongParagraph)->Name("Paint/TopOfLongParagraph")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Paint, Light, false, false)->Name("Paint/Light")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Paint, Dark, true, false)->Name("Paint/Dark")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Paint, CaretBlink, false, true)->Name("CaretBlink")->Unit(benchmark::kMicrosecond);

@@ -4,11 +4,11 @@
 #include "browse/ListDate.h"
 #include "browse/SoftShadow.h"
 
-#include "editor/PaperPattern.h"
+#include "text/PaperDrawing.h"
 #include "model/Note.h"
 #include "model/Palette.h"
 #include "ui/Icons.h"
-#include "ui/ScriptFonts.h"
+#include "text/ScriptFonts.h"
 #include "ui/Shapes.h"
 #include "ui/TextLine.h"
 #include "ui/Theme.h"
@@ -47,12 +47,12 @@ QFont previewFont()
     QFont font = QGuiApplication::font();
     font.setPixelSize(NoteThumbnail::previewPixelSize);
     font.setWeight(QFont::Normal);
-    return ui::ScriptFonts::withScriptFallback(font);
+    return text::ScriptFonts::withScriptFallback(font);
 }
 
 QFont titleFont()
 {
-    return ui::ScriptFonts::withScriptFallback(ui::Theme::font(ui::TextStyle::subheadline, QFont::DemiBold));
+    return text::ScriptFonts::withScriptFallback(ui::Theme::font(ui::TextStyle::subheadline, QFont::DemiBold));
 }
 
 QFont dateFont()
@@ -238,7 +238,7 @@ void NoteThumbnail::paint(QPainter &painter, const Content &content, qreal width
     if (ruling)
         painter.drawImage(page.topLeft(), *ruling);
     else
-        editor::PaperPattern::paint(painter, content.paperStyle, patternSpacing, page.size());
+        text::drawPaperPattern(painter, content.paperStyle, patternSpacing, page.size());
     paintPreview(painter, content.plainText, page, content.background);
     painter.fillRect(QRectF(page.left(), page.top(), page.width(), bandHeight),
                      model::Palette::brandGradient().on(page));
@@ -271,7 +271,7 @@ QImage NoteThumbnail::rulingImage(model::PaperStyle style, const QSizeF &pageSiz
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    editor::PaperPattern::paint(painter, style, patternSpacing, pageSize);
+    text::drawPaperPattern(painter, style, patternSpacing, pageSize);
     return image;
 }
 

@@ -1,6 +1,6 @@
 #include "editor/EditorController.h"
 
-#include "editor/TextDocumentConversion.h"
+#include "text/TextDocumentConversion.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -10,6 +10,11 @@
 #include <vector>
 
 namespace quillo::editor {
+
+using text::attributedText;
+using text::blockFormat;
+using text::paragraphRange;
+using text::paragraphStyle;
 
 using model::TextAttributes;
 using model::TextFont;

@@ -6,7 +6,7 @@
 #include "editor/NoteFontPicker.h"
 #include "editor/NoteTextView.h"
 #include "editor/RichTextEditor.h"
-#include "editor/TextDocumentConversion.h"
+#include "text/TextDocumentConversion.h"
 #include "input/KeyboardLayout.h"
 #include "input/LanguagePreference.h"
 #include "keyboard/FloatingLanguageButton.h"
@@ -34,6 +34,8 @@
 #include <cstdio>
 
 namespace quillo::editor {
+
+using text::attributedText;
 
 namespace {
 

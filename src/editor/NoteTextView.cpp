@@ -1,12 +1,13 @@
 #include "editor/NoteTextView.h"
 
-#include "editor/PaperDrawing.h"
-#include "editor/TextDocumentConversion.h"
+#include "text/PaperDrawing.h"
+#include "editor/TextControlRequests.h"
+#include "text/TextDocumentConversion.h"
 #include "input/KeyTranslation.h"
 #include "model/Checklist.h"
 #include "model/ContentArchive.h"
 #include "model/Palette.h"
-#include "ui/ScriptFonts.h"
+#include "text/ScriptFonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -28,6 +29,16 @@
 #include <memory>
 
 namespace quillo::editor {
+
+using text::RuledDocumentLayout;
+using text::attributedText;
+using text::blockFormat;
+using text::charFormat;
+using text::drawPaper;
+using text::insertAttributedText;
+using text::replaceRange;
+using text::resolvedFontFamily;
+using text::textAttributes;
 
 // One half of the selection bookkeeping of a replaceText step: the first item of the
 // step hands back the old selection when the step is undone, the last one the new
@@ -98,22 +109,12 @@ NoteTextView::NoteTextView(QWidget *parent) : QTextEdit(parent)
 
 void NoteTextView::takeOverCaretRequests()
 {
-    const QObjectList children = this->children();
-    const auto control = std::find_if(children.begin(), children.end(),
-                                      [](QObject *child) { return child->inherits("QWidgetTextControl"); });
-    if (control == children.end())
-        return;
-    m_textControl = *control;
     // The control asks QTextEdit to scroll to a caret rectangle it takes from the paragraph's
     // own layout; the request comes here instead, and goes on unchanged where that is right.
-    if (QObject::disconnect(m_textControl, SIGNAL(visibilityRequest(QRectF)), this,
-                            SLOT(_q_ensureVisible(QRectF))))
-        connect(m_textControl, SIGNAL(visibilityRequest(QRectF)), this, SLOT(ensureCaretVisible(QRectF)));
-    else
-        qWarning("Quillo: the text control's scroll requests could not be taken over; "
-                 "the caret in very long paragraphs may not be kept in view");
+    m_controlRequests = new TextControlRequests(this);
+    connect(m_controlRequests, &TextControlRequests::visibilityRequested, this, &NoteTextView::ensureCaretVisible);
     // Its repaints of the caret (the blink, a move) miss a caret in runs: repaint that too.
-    connect(m_textControl, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintCaretInRuns()));
+    connect(m_controlRequests, &TextControlRequests::updateRequested, this, &NoteTextView::repaintCaretInRuns);
     connect(this, &QTextEdit::selectionChanged, this, [this] {
         if (!isVisible())
             return;
@@ -152,7 +153,8 @@ void NoteTextView::ensureCaretVisible(const QRectF &controlRect)
         keepCaretFragmentVisible();
         return;
     }
-    QMetaObject::invokeMethod(this, "_q_ensureVisible", Qt::DirectConnection, Q_ARG(QRectF, controlRect));
+    if (!m_controlRequests->passOn(controlRect))
+        ensureCursorVisible();
 }
 
 void NoteTextView::repaintCaretInRuns()
@@ -264,7 +266,7 @@ void NoteTextView::installLayout(QTextDocument *document)
     // Text without a font of its own is in the 17-point system font.
     const model::TextFont system = model::TextFont::system(17);
     QFont font(resolvedFontFamily(system));
-    font = ui::ScriptFonts::withScriptFallback(font);
+    font = text::ScriptFonts::withScriptFallback(font);
     font.setPointSizeF(system.pointSize);
     // Asking the document for its layout would create Qt's own and have it lay out the text
     // first: a layout of ours is found among its children instead (the one it uses, as a

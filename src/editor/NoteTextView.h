@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/RuledDocumentLayout.h"
+#include "text/RuledDocumentLayout.h"
 #include "input/FormatShortcut.h"
 #include "input/KeyboardLanguage.h"
 #include "keyboard/TextInputTarget.h"
@@ -16,7 +16,9 @@
 
 namespace quillo::editor {
 
-// The view a note is written in: a QTextEdit on a RuledDocumentLayout, with the page
+class TextControlRequests;
+
+// The view a note is written in: a QTextEdit on a text::RuledDocumentLayout, with the page
 // (colour and ruling) drawn behind the text and scrolling with it. It translates
 // physical keys into the current script language, reports the format and language
 // shortcuts, toggles checklist boxes on a click and offers `replaceText`, the one
@@ -42,7 +44,7 @@ public:
     // Replaces the document; the new one gets a ruled layout first, as Qt would otherwise
     // install its own.
     void setNoteDocument(QTextDocument *document);
-    RuledDocumentLayout *ruledLayout() const;
+    text::RuledDocumentLayout *ruledLayout() const;
 
     input::KeyboardLanguage language() const { return m_language; }
     void setLanguage(input::KeyboardLanguage language);
@@ -105,6 +107,9 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // The text control's caret requests this view takes over (see TextControlRequests).
+    const TextControlRequests *controlRequests() const { return m_controlRequests; }
+
 public Q_SLOTS:
     // These shadow QTextEdit's, adding the selection that replaceText steps restore.
     void undo();
@@ -163,7 +168,7 @@ private:
     int m_lastUndoCommandCount = 0; // the document's count when last seen
     int undoDepth() const;
     QString m_pendingStepName; // the name the next undo level gets, while replaceText runs
-    QObject *m_textControl = nullptr;
+    TextControlRequests *m_controlRequests = nullptr;
     QRectF m_caretInRuns;           // the caret last drawn in a paragraph laid out in runs
     bool m_selectionInRuns = false; // an end of the selection was last in such a paragraph
 };

@@ -2,7 +2,7 @@
 
 #include "editor/EditorController.h"
 #include "editor/NoteTextView.h"
-#include "editor/TextDocumentConversion.h"
+#include "text/TextDocumentConversion.h"
 #include "model/Checklist.h"
 #include "model/ContentArchive.h"
 #include "model/Note.h"
@@ -14,6 +14,10 @@
 #include <QVBoxLayout>
 
 namespace quillo::editor {
+
+using text::attributedText;
+using text::blockFormat;
+using text::setDocumentContent;
 
 RichTextEditorCoordinator::RichTextEditorCoordinator(NoteTextView *view, model::Note *note,
                                                      EditorController *controller)

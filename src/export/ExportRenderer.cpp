@@ -2,10 +2,10 @@
 
 #include "export/PngEncoder.h"
 
-#include "editor/PaperDrawing.h"
-#include "editor/RuledDocumentLayout.h"
-#include "editor/TextDocumentConversion.h"
-#include "ui/ScriptFonts.h"
+#include "text/PaperDrawing.h"
+#include "text/RuledDocumentLayout.h"
+#include "text/TextDocumentConversion.h"
+#include "text/ScriptFonts.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -24,12 +24,12 @@ namespace {
 
 // The layout's column sits this far from the edge of the document's page width; the
 // renderers move the painter so that the column starts where the text belongs.
-constexpr qreal kColumnMargin = editor::RuledDocumentLayout::minimumSideMargin;
+constexpr qreal kColumnMargin = text::RuledDocumentLayout::minimumSideMargin;
 
 struct LaidOutText
 {
     std::unique_ptr<QTextDocument> document;
-    editor::RuledDocumentLayout *layout = nullptr;
+    text::RuledDocumentLayout *layout = nullptr;
 };
 
 // The text in a document of its own with the ruled layout, in a column `columnWidth` wide,
@@ -42,17 +42,17 @@ LaidOutText layOut(const model::AttributedText &text, qreal columnWidth, qreal p
     QTextDocument &document = *result.document;
     document.setUndoRedoEnabled(false);
     const model::TextFont system = model::TextFont::system(17);
-    QFont font(editor::resolvedFontFamily(system));
-    font = ui::ScriptFonts::withScriptFallback(font);
+    QFont font(text::resolvedFontFamily(system));
+    font = text::ScriptFonts::withScriptFallback(font);
     font.setPointSizeF(system.pointSize);
     document.setDefaultFont(font);
-    result.layout = new editor::RuledDocumentLayout(&document);
+    result.layout = new text::RuledDocumentLayout(&document);
     result.layout->setTopInset(0);
     result.layout->setBottomInset(0);
     result.layout->setPageHeight(pageHeight);
     document.setDocumentLayout(result.layout);
     document.setPageSize(QSizeF(columnWidth + 2 * kColumnMargin, -1));
-    editor::setDocumentContent(document, text);
+    text::setDocumentContent(document, text);
     if (layoutLimit >= 0)
         result.layout->layOutTo(layoutLimit);
     else
@@ -61,7 +61,7 @@ LaidOutText layOut(const model::AttributedText &text, qreal columnWidth, qreal p
 }
 
 // Draws the part [top, bottom) of the laid-out text with its top at the painter's origin.
-void drawText(QPainter &painter, editor::RuledDocumentLayout &layout, qreal top, qreal bottom)
+void drawText(QPainter &painter, text::RuledDocumentLayout &layout, qreal top, qreal bottom)
 {
     QAbstractTextDocumentLayout::PaintContext context;
     context.cursorPosition = -1;
@@ -77,8 +77,8 @@ void drawText(QPainter &painter, editor::RuledDocumentLayout &layout, qreal top,
 QFont systemFont(qreal pointSize, int weight)
 {
     const model::TextFont system = model::TextFont::system(pointSize, weight);
-    QFont font(editor::resolvedFontFamily(system));
-    font = ui::ScriptFonts::withScriptFallback(font);
+    QFont font(text::resolvedFontFamily(system));
+    font = text::ScriptFonts::withScriptFallback(font);
     font.setPointSizeF(pointSize);
     font.setWeight(QFont::Weight(weight));
     return font;
@@ -143,7 +143,7 @@ QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QStr
             painter.save();
             // Qt's page runs from its rounded height down; anchor the drawing to the exact top.
             painter.translate(0, rounded.height() - pageHeight);
-            editor::drawPaper(painter, page.paperStyle, page.background, darkPage,
+            text::drawPaper(painter, page.paperStyle, page.background, darkPage,
                               QRectF(0, 0, pageWidth, pageHeight));
             painter.save();
             painter.translate(textArea.topLeft());
@@ -183,7 +183,7 @@ QByteArray ExportRenderer::pngData(const model::AttributedText &text, const QStr
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.scale(imageScale, imageScale);
-        editor::drawPaper(painter, page.paperStyle, page.background, darkPage, QRectF(0, 0, imageWidth, height));
+        text::drawPaper(painter, page.paperStyle, page.background, darkPage, QRectF(0, 0, imageWidth, height));
 
         painter.setFont(systemFont(imageTitlePointSize, 700));
         painter.setPen(darkPage ? Qt::white : Qt::black);

@@ -2,7 +2,7 @@
 
 #include "keyboard/MacKeyCapGlyphView.h"
 #include "keyboard/UnicodeNames.h"
-#include "ui/ScriptFonts.h"
+#include "text/ScriptFonts.h"
 
 #include <QFontMetricsF>
 #include <QStringList>
@@ -45,7 +45,7 @@ QString titleCased(const QString &name)
 
 KeyCapText::KeyCapText() : m_font(MacKeyCapGlyphView::capFont(20)), m_scriptFont(m_font)
 {
-    m_scriptFont.setFamilies({ui::ScriptFonts::myanmarFamily()});
+    m_scriptFont.setFamilies({text::ScriptFonts::myanmarFamily()});
 }
 
 bool KeyCapText::canRender(const QString &text)
@@ -60,7 +60,7 @@ bool KeyCapText::canRender(const QString &text)
     const QFontMetricsF scriptMetrics(m_scriptFont);
     const QList<char32_t> codePoints = scalars(text);
     const bool renderable = std::all_of(codePoints.begin(), codePoints.end(), [&](char32_t c) {
-        return (ui::ScriptFonts::isMyanmarScript(c) ? scriptMetrics : metrics).inFontUcs4(uint(c));
+        return (text::ScriptFonts::isMyanmarScript(c) ? scriptMetrics : metrics).inFontUcs4(uint(c));
     });
     m_renderable.insert(text, renderable);
     return renderable;

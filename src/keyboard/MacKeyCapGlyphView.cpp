@@ -1,7 +1,7 @@
 #include "keyboard/MacKeyCapGlyphView.h"
 
 #include "model/TextAttributes.h"
-#include "ui/ScriptFonts.h"
+#include "text/ScriptFonts.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -49,7 +49,7 @@ struct MacKeyCapGlyphView::Line
         option.setWrapMode(QTextOption::NoWrap);
         layout.setTextOption(option);
         layout.setCacheEnabled(true);
-        layout.setFormats(ui::ScriptFonts::myanmarRuns(text));
+        layout.setFormats(text::ScriptFonts::myanmarRuns(text));
         layout.beginLayout();
         QTextLine line = layout.createLine();
         if (line.isValid())

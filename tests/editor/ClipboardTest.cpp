@@ -2,7 +2,7 @@
 // note can hold and follows the appearance.
 #include "AttributedTextChecks.h"
 #include "editor/NoteTextView.h"
-#include "editor/TextDocumentConversion.h"
+#include "text/TextDocumentConversion.h"
 #include "model/ContentArchive.h"
 
 #include <QApplication>
@@ -14,6 +14,7 @@
 
 using namespace quillo;
 using namespace quillo::editor;
+using namespace quillo::text;
 
 namespace {
 

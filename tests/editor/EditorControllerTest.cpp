@@ -1,6 +1,6 @@
 #include "editor/EditorController.h"
 #include "editor/TextColorChoice.h"
-#include "editor/TextDocumentConversion.h"
+#include "text/TextDocumentConversion.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -14,6 +14,7 @@
 
 using namespace quillo;
 using namespace quillo::editor;
+using namespace quillo::text;
 using model::AttributedText;
 using model::TextAttributes;
 

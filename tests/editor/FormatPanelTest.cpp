@@ -4,7 +4,7 @@
 #include "editor/NoteFontPicker.h"
 #include "editor/NoteTextView.h"
 #include "editor/TextColorChoice.h"
-#include "editor/TextDocumentConversion.h"
+#include "text/TextDocumentConversion.h"
 #include "model/Palette.h"
 #include "ui/Theme.h"
 
@@ -34,6 +34,7 @@ QT_END_NAMESPACE
 
 using namespace quillo;
 using namespace quillo::editor;
+using namespace quillo::text;
 using model::AttributedText;
 using model::NoteBackground;
 using model::PaperStyle;

@@ -1,6 +1,7 @@
 #include "editor/NoteTextView.h"
-#include "editor/TextDocumentConversion.h"
-#include "editor/TextFormatProperties.h"
+#include "editor/TextControlRequests.h"
+#include "text/TextDocumentConversion.h"
+#include "text/TextFormatProperties.h"
 #include "input/PhysicalKeys.h"
 #include "model/Checklist.h"
 #include "ui/Theme.h"
@@ -20,6 +21,7 @@
 
 using namespace quillo;
 using namespace quillo::editor;
+using namespace quillo::text;
 
 namespace {
 
@@ -454,4 +456,34 @@ TEST(NoteTextViewTest, FormattingEverythingDoesNotLayOutEverythingAtOnce)
     bold.setFontWeight(QFont::Bold);
     all.mergeCharFormat(bold);
     EXPECT_FALSE(view->ruledLayout()->isLayoutComplete());
+}
+
+// The text control asks to scroll to a caret rectangle from the paragraph's own layout,
+// which a paragraph in runs leaves empty: the view takes the request over and scrolls to the
+// caret's line. Without the takeover it would scroll back to the paragraph's top.
+TEST(NoteTextViewTest, TakesOverTheTextControlsScrollRequests)
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto *view = new NoteTextView(&window);
+    ASSERT_TRUE(view->controlRequests()->isTakenOver());
+    QString paragraph;
+    while (paragraph.size() < 6000)
+        paragraph += QStringLiteral("The quick brown fox jumps over the lazy dog while ") +
+                     QString::fromUtf16(u"\u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\u104B ");
+    view->ruledLayout()->setLongParagraphLength(1000);
+    setDocumentContent(*view->document(), model::AttributedText(paragraph, model::defaultAttributes()));
+    view->resize(window.size());
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(view->ruledLayout()->isLaidOutInRuns(view->document()->firstBlock()));
+
+    QTextCursor far(view->document());
+    far.setPosition(5000);
+    view->setTextCursor(far);
+    view->ensureCursorVisible();
+    QApplication::processEvents();
+    const QRectF caret = view->ruledLayout()->caretRect(5000).translated(0, -view->verticalScrollBar()->value());
+    EXPECT_GT(view->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(QRectF(view->viewport()->rect()).contains(caret)) << caret.y();
 }

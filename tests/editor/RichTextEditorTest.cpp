@@ -2,8 +2,8 @@
 #include "editor/NoteEditorView.h"
 #include "editor/NoteTextView.h"
 #include "editor/RichTextEditor.h"
-#include "editor/RuledDocumentLayout.h"
-#include "editor/TextDocumentConversion.h"
+#include "text/RuledDocumentLayout.h"
+#include "text/TextDocumentConversion.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
@@ -22,6 +22,7 @@
 
 using namespace quillo;
 using namespace quillo::editor;
+using namespace quillo::text;
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "editor/TextDocumentConversion.h"
-#include "editor/TextFormatProperties.h"
-#include "ui/ScriptFonts.h"
+#include "text/TextDocumentConversion.h"
+#include "text/TextFormatProperties.h"
+#include "text/ScriptFonts.h"
 
 #include <QFontInfo>
 #include <QSignalSpy>
@@ -12,7 +12,7 @@
 
 #include <ostream>
 
-using namespace quillo::editor;
+using namespace quillo::text;
 using namespace quillo::model;
 
 namespace quillo::model {
@@ -187,7 +187,7 @@ TEST(TextDocumentConversionTest, FormatsCarryWhatQtDraws)
     EXPECT_TRUE(format.boolProperty(TextProperty::SystemFont));
     // The family, then the Myanmar family for the script's characters.
     EXPECT_EQ(format.fontFamilies().toStringList(),
-              (QStringList{resolvedFontFamily(*a.font), quillo::ui::ScriptFonts::myanmarFamily()}));
+              (QStringList{resolvedFontFamily(*a.font), quillo::text::ScriptFonts::myanmarFamily()}));
     EXPECT_EQ(format.font().pointSizeF(), 17);
     EXPECT_TRUE(format.fontUnderline());
     EXPECT_FALSE(format.hasProperty(QTextFormat::FontStrikeOut));

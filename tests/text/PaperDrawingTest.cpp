@@ -1,5 +1,4 @@
-#include "editor/PaperDrawing.h"
-#include "editor/PaperPattern.h"
+#include "text/PaperDrawing.h"
 
 #include <QImage>
 #include <QPainter>
@@ -8,7 +7,7 @@
 
 #include <cmath>
 
-using namespace quillo::editor;
+using namespace quillo::text;
 using quillo::model::NoteBackground;
 using quillo::model::PaperStyle;
 
@@ -137,17 +136,14 @@ TEST(PaperDrawingTest, SharpAtDoubleScale)
 
 TEST(PaperPatternTest, SpacingAndStopConditions)
 {
-    const auto lines = PaperPattern::shapes(PaperStyle::lines, 9, QSizeF(100, 40));
+    const auto lines = patternRuling(PaperStyle::lines, 9, QSizeF(100, 40));
     EXPECT_EQ(tops(lines.rules), (QList<qreal>{9, 18, 27, 36}));
     EXPECT_EQ(lines.rules.front().height(), 0.5);
-    EXPECT_EQ(tops(PaperPattern::shapes(PaperStyle::lines, 9, QSizeF(100, 36)).rules), (QList<qreal>{9, 18, 27}));
+    EXPECT_EQ(tops(patternRuling(PaperStyle::lines, 9, QSizeF(100, 36)).rules), (QList<qreal>{9, 18, 27}));
 
-    const auto dots = PaperPattern::shapes(PaperStyle::dots, 9, QSizeF(20, 20));
+    const auto dots = patternRuling(PaperStyle::dots, 9, QSizeF(20, 20));
     EXPECT_EQ(centres(dots.dots), (QList<QPointF>{{4.5, 4.5}, {13.5, 4.5}, {4.5, 13.5}, {13.5, 13.5}}));
-    EXPECT_TRUE(PaperPattern::shapes(PaperStyle::dots, 9, QSizeF(20, 4)).dots.isEmpty());
-    EXPECT_TRUE(PaperPattern::shapes(PaperStyle::plain, 9, QSizeF(20, 20)).rules.isEmpty());
-    EXPECT_TRUE(PaperPattern::shapes(PaperStyle::grid, 0, QSizeF(20, 20)).rules.isEmpty());
-
-    PaperPattern pattern;
-    EXPECT_TRUE(pattern.testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(patternRuling(PaperStyle::dots, 9, QSizeF(20, 4)).dots.isEmpty());
+    EXPECT_TRUE(patternRuling(PaperStyle::plain, 9, QSizeF(20, 20)).rules.isEmpty());
+    EXPECT_TRUE(patternRuling(PaperStyle::grid, 0, QSizeF(20, 20)).rules.isEmpty());
 }

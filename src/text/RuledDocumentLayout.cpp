@@ -1,9 +1,9 @@
-#include "editor/RuledDocumentLayout.h"
+#include "text/RuledDocumentLayout.h"
 
-#include "editor/MyanmarLineBreaks.h"
-#include "editor/RuledLineLayout.h"
-#include "editor/RunStartRule.h"
-#include "editor/TextFormatProperties.h"
+#include "text/MyanmarLineBreaks.h"
+#include "text/RuledLineLayout.h"
+#include "text/RunStartRule.h"
+#include "text/TextFormatProperties.h"
 #include "model/TextAttributes.h"
 
 #include <QElapsedTimer>
@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace quillo::editor {
+namespace quillo::text {
 
 namespace {
 
@@ -1468,4 +1468,4 @@ void RuledDocumentLayout::releaseGlyphs(int first, int last) const
     }
 }
 
-} // namespace quillo::editor
+} // namespace quillo::text

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QTextLayout>
 
-namespace quillo::ui::ScriptFonts {
+namespace quillo::text::ScriptFonts {
 
 // The family that draws Myanmar-script text (Myanmar, Sgaw and Pwo Karen) everywhere:
 // note text, key caps, previews and exports. The first installed of a short list of
@@ -35,4 +35,4 @@ QFont withScriptFallback(QFont font);
 // QTextLayout before it is laid out.
 QList<QTextLayout::FormatRange> myanmarRuns(const QString &text);
 
-} // namespace quillo::ui::ScriptFonts
+} // namespace quillo::text::ScriptFonts

@@ -1,4 +1,4 @@
-#include "ui/ScriptFonts.h"
+#include "text/ScriptFonts.h"
 
 #include <QFontDatabase>
 #include <QHash>
@@ -8,7 +8,7 @@
 #include <tuple>
 #include <utility>
 
-namespace quillo::ui::ScriptFonts {
+namespace quillo::text::ScriptFonts {
 
 QString myanmarFamily()
 {
@@ -104,4 +104,4 @@ QList<QTextLayout::FormatRange> myanmarRuns(const QString &text)
     return runs;
 }
 
-} // namespace quillo::ui::ScriptFonts
+} // namespace quillo::text::ScriptFonts

@@ -1,9 +1,8 @@
-#include "editor/NoteTextView.h"
-#include "editor/RuledDocumentLayout.h"
-#include "editor/RuledLineLayout.h"
-#include "editor/RunStartRule.h"
-#include "editor/TextDocumentConversion.h"
-#include "ui/ScriptFonts.h"
+#include "text/RuledDocumentLayout.h"
+#include "text/RuledLineLayout.h"
+#include "text/RunStartRule.h"
+#include "text/TextDocumentConversion.h"
+#include "text/ScriptFonts.h"
 
 #include <QFontInfo>
 #include <QGlyphRun>
@@ -22,7 +21,7 @@
 #include <memory>
 
 using namespace quillo;
-using namespace quillo::editor;
+using namespace quillo::text;
 
 namespace {
 
@@ -351,7 +350,7 @@ std::string firstDifference(const QStringList &actual, const QStringList &expect
 // The note's body text in `family`, with the Myanmar fallback, as a note lays it out.
 QFont noteFont(const QString &family)
 {
-    QFont font = ui::ScriptFonts::withScriptFallback(QFont(family));
+    QFont font = text::ScriptFonts::withScriptFallback(QFont(family));
     font.setPointSizeF(17);
     return font;
 }
@@ -579,7 +578,7 @@ TEST(RuledDocumentLayoutTest, MyanmarRunsGetTheMyanmarFamilyWithoutRelayingOutEv
     QStringList families;
     for (const QGlyphRun &run : sample.glyphRuns())
         families.append(run.rawFont().familyName());
-    EXPECT_TRUE(families.contains(ui::ScriptFonts::myanmarFamily())) << families.join(u',').toStdString();
+    EXPECT_TRUE(families.contains(text::ScriptFonts::myanmarFamily())) << families.join(u',').toStdString();
     EXPECT_EQ(families.size(), 2) << families.join(u',').toStdString();
 
     int widest = 0;

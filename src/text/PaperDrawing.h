@@ -6,10 +6,11 @@
 #include <QColor>
 #include <QList>
 #include <QRectF>
+#include <QSizeF>
 
 class QPainter;
 
-namespace quillo::editor {
+namespace quillo::text {
 
 // The ruling of a page at the editor's scale: rules and dots every 32 points,
 // anchored to the painter's origin, so separately drawn parts join seamlessly.
@@ -33,4 +34,10 @@ QColor paperRulingColor(model::PaperStyle style, bool dark);
 void drawPaper(QPainter &painter, model::PaperStyle style, const model::NoteBackground &background, bool dark,
                const QRectF &rect);
 
-} // namespace quillo::editor
+// The ruling alone at any spacing, as the note cards draw it over the page colour (9-point
+// spacing): rules 0.5 thick from `spacing` on, dots 1.2 across from half of it, over a
+// pattern of `size` with its origin at the painter's.
+PaperRuling patternRuling(model::PaperStyle style, qreal spacing, const QSizeF &size);
+void drawPaperPattern(QPainter &painter, model::PaperStyle style, qreal spacing, const QSizeF &size);
+
+} // namespace quillo::text

@@ -1,4 +1,4 @@
-#include "editor/PaperDrawing.h"
+#include "text/PaperDrawing.h"
 
 #include "model/Palette.h"
 
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace quillo::editor {
+namespace quillo::text {
 
 using model::PaperStyle;
 
@@ -101,4 +101,53 @@ void drawPaper(QPainter &painter, PaperStyle style, const model::NoteBackground 
     painter.restore();
 }
 
-} // namespace quillo::editor
+PaperRuling patternRuling(model::PaperStyle style, qreal spacing, const QSizeF &size)
+{
+    constexpr qreal ruleThickness = 0.5;
+    constexpr qreal dotDiameter = 1.2;
+    PaperRuling ruling;
+    // A spacing that is not positive would never end the loops below.
+    if (!(spacing > 0) || style == model::PaperStyle::plain)
+        return ruling;
+    const qreal width = size.width();
+    const qreal height = size.height();
+    if (style == model::PaperStyle::lines || style == model::PaperStyle::grid) {
+        for (qreal y = spacing; y < height; y += spacing)
+            ruling.rules.append(QRectF(0, y, width, ruleThickness));
+    }
+    if (style == model::PaperStyle::grid) {
+        for (qreal x = spacing; x < width; x += spacing)
+            ruling.rules.append(QRectF(x, 0, ruleThickness, height));
+    }
+    if (style == model::PaperStyle::dots) {
+        const qreal radius = dotDiameter / 2;
+        for (qreal y = spacing / 2; y < height; y += spacing) {
+            for (qreal x = spacing / 2; x < width; x += spacing)
+                ruling.dots.append(QRectF(x - radius, y - radius, dotDiameter, dotDiameter));
+        }
+    }
+    return ruling;
+}
+
+void drawPaperPattern(QPainter &painter, model::PaperStyle style, qreal spacing, const QSizeF &size)
+{
+    const PaperRuling ruling = patternRuling(style, spacing, size);
+    if (ruling.rules.isEmpty() && ruling.dots.isEmpty())
+        return;
+    const QColor sky = model::Palette::skyBlue();
+    QColor ruleColor = sky;
+    ruleColor.setAlphaF(0.35f);
+    QColor dotColor = sky;
+    dotColor.setAlphaF(0.6f);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const QRectF &rule : ruling.rules)
+        painter.fillRect(rule, ruleColor);
+    painter.setBrush(dotColor);
+    for (const QRectF &dot : ruling.dots)
+        painter.drawEllipse(dot);
+    painter.restore();
+}
+
+} // namespace quillo::text

@@ -11,7 +11,7 @@
 class QTextCursor;
 class QTextDocument;
 
-namespace quillo::editor {
+namespace quillo::text {
 
 // Conversions between the editor's QTextDocument and model::AttributedText.
 //
@@ -58,4 +58,4 @@ std::pair<int, int> paragraphRange(const QTextDocument &document, int start, int
 // the undo stack is empty and the document unmodified afterwards.
 void setDocumentContent(QTextDocument &document, const model::AttributedText &text);
 
-} // namespace quillo::editor
+} // namespace quillo::text

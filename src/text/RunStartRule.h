@@ -3,7 +3,7 @@
 #include <QString>
 #include <Qt>
 
-namespace quillo::editor {
+namespace quillo::text {
 
 // Where a long paragraph laid out in runs of lines may start a run: only where a layout
 // that starts there measures the text exactly as a layout of the whole paragraph does.
@@ -51,4 +51,4 @@ private:
     bool m_leftToRight = true;
 };
 
-} // namespace quillo::editor
+} // namespace quillo::text

@@ -1,6 +1,6 @@
-#include "editor/RunStartRule.h"
+#include "text/RunStartRule.h"
 
-namespace quillo::editor {
+namespace quillo::text {
 
 namespace {
 
@@ -15,7 +15,8 @@ char32_t codePointAt(const QString &text, int index)
 bool hasOwnScript(char32_t c)
 {
     const QChar::Script script = QChar::script(c);
-    return script != QChar::Script_Common && script != QChar::Script_Inherited && script != QChar::Script_Unknown;
+    return script != QChar::Script_Common && script != QChar::Script_Inherited &&
+           script != QChar::Script_Unknown;
 }
 
 bool isStrongDirection(QChar::Direction direction)
@@ -106,4 +107,4 @@ bool RunStartRule::allows(int index) const
     return hasOwnScript(c) && isStrongDirection(QChar::direction(c));
 }
 
-} // namespace quillo::editor
+} // namespace quillo::text

@@ -1,7 +1,7 @@
-#include "editor/TextDocumentConversion.h"
+#include "text/TextDocumentConversion.h"
 
-#include "editor/TextFormatProperties.h"
-#include "ui/ScriptFonts.h"
+#include "text/TextFormatProperties.h"
+#include "text/ScriptFonts.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -14,7 +14,7 @@
 #include <initializer_list>
 #include <unordered_map>
 
-namespace quillo::editor {
+namespace quillo::text {
 
 using model::TextAttributes;
 
@@ -197,8 +197,8 @@ QTextCharFormat charFormat(const TextAttributes &attributes)
             format.setProperty(TextProperty::SystemFont, true);
         // Myanmar-script characters are drawn in our Myanmar family, never in whatever the
         // system would substitute.
-        format.setFontFamilies(ui::ScriptFonts::familiesWithScriptFallback(resolvedFontFamily(font)));
-        format.setFontStyleStrategy(ui::ScriptFonts::scriptFallbackStrategy);
+        format.setFontFamilies(text::ScriptFonts::familiesWithScriptFallback(resolvedFontFamily(font)));
+        format.setFontStyleStrategy(text::ScriptFonts::scriptFallbackStrategy);
         format.setProperty(TextProperty::FontDesign, int(font.design));
         format.setFontPointSize(font.pointSize);
         format.setFontWeight(font.weight);
@@ -451,4 +451,4 @@ void setDocumentContent(QTextDocument &document, const model::AttributedText &te
     document.setModified(false);
 }
 
-} // namespace quillo::editor
+} // namespace quillo::text

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace quillo::editor {
+namespace quillo::text {
 
 // Puts text on the ruling: a line fragment at least 31.5 points high gets its
 // baseline 7 points above its bottom edge, so 32- and 64-point lines rest on a rule.
@@ -23,4 +23,4 @@ public:
     }
 };
 
-} // namespace quillo::editor
+} // namespace quillo::text

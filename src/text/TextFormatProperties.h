@@ -2,7 +2,7 @@
 
 #include <QTextFormat>
 
-namespace quillo::editor {
+namespace quillo::text {
 
 // Properties our note documents carry beyond Qt's own, so that every attribute of
 // the stored content survives a trip through QTextDocument and back.
@@ -24,4 +24,4 @@ inline constexpr int ParagraphSpacing = QTextFormat::UserProperty + 14;   // qre
 
 } // namespace TextProperty
 
-} // namespace quillo::editor
+} // namespace quillo::text

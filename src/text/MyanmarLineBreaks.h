@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace quillo::editor {
+namespace quillo::text {
 
 // Line breaks inside Myanmar-script text (Myanmar, Sgaw and Pwo Karen). The script writes
 // words without spaces, and Qt has no dictionary for it, so without help a line may break
@@ -23,4 +23,4 @@ bool isInsideMyanmarRun(const QString &text, int position);
 // Whether a line may break before `position` (0 < position < size) inside a Myanmar run.
 bool isMyanmarSyllableBreak(const QString &text, int position);
 
-} // namespace quillo::editor
+} // namespace quillo::text

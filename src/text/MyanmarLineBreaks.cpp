@@ -1,8 +1,8 @@
-#include "editor/MyanmarLineBreaks.h"
+#include "text/MyanmarLineBreaks.h"
 
 #include <QChar>
 
-namespace quillo::editor {
+namespace quillo::text {
 
 namespace {
 
@@ -62,4 +62,4 @@ bool isMyanmarSyllableBreak(const QString &text, int position)
     return true;
 }
 
-} // namespace quillo::editor
+} // namespace quillo::text

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace quillo::editor {
+namespace quillo::text {
 
 // The document layout of a note: every block's own QTextLayout in a centred text
 // column, each line fragment as tall as its paragraph's line height (32 or 64 for
@@ -269,4 +269,4 @@ private:
     QTimer m_idleTimer;
 };
 
-} // namespace quillo::editor
+} // namespace quillo::text
