@@ -1,17 +1,18 @@
 #pragma once
 
+#include "text/BlockGeometryIndex.h"
+#include "text/IdleLayoutScheduler.h"
+#include "text/LinePlacer.h"
+#include "text/ParagraphRuns.h"
+#include "text/PlacedLine.h"
+#include "text/RuledTextRenderer.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QTextBlock>
-#include <QTextLine>
-#include <QTimer>
-
-#include <functional>
-#include <memory>
-#include <vector>
 
 namespace quillo::text {
 
@@ -44,6 +45,12 @@ namespace quillo::text {
 // top, the column is centred in the page width (at most 760 wide, at least 20 from
 // each side), and `bottomInset` follows the last line. Text is laid out for a 72-dpi
 // device, so a point is one unit.
+//
+// This class answers Qt and the editor; the work is done by its parts: LinePlacer (a line
+// on the ruling), BlockGeometryIndex (heights and tops), ParagraphRuns (a long paragraph's
+// runs of lines), IdleLayoutScheduler (the rest in idle time), RoleColorFormats (role
+// colours for the appearance, set as formats when a paragraph is laid out) and
+// RuledTextRenderer (drawing what is laid out).
 class RuledDocumentLayout : public QAbstractTextDocumentLayout
 {
     Q_OBJECT
@@ -60,7 +67,7 @@ public:
     // The horizontal inset of the column for a page width.
     static qreal horizontalInsetForWidth(qreal pageWidth);
     qreal horizontalInset() const { return m_columnLeft; }
-    qreal columnWidth() const { return m_columnWidth; }
+    qreal columnWidth() const { return m_placer.columnWidth(); }
     qreal topInset() const { return m_topInset; }
     void setTopInset(qreal inset);
     void setBottomInset(qreal inset);
@@ -70,7 +77,7 @@ public:
     void setDarkAppearance(bool dark);
 
     // The colour of the text caret.
-    void setCaretColor(const QColor &color) { m_caretColor = color; }
+    void setCaretColor(const QColor &color) { m_renderer.setCaretColor(color); }
 
     // Paged mode: lines are placed on pages of this height, one after the other, and a
     // line that would cross a page's end starts the next page. 0 turns it off.
@@ -91,7 +98,7 @@ public:
         int length = 0;
         QRectF fragment;
         int number = -1;
-        bool last = false; // the paragraph's last line
+        bool last = false;  // the paragraph's last line
         qreal textLeft = 0; // the document x where its text starts (alignment, direction)
         bool isValid() const { return number >= 0; }
     };
@@ -114,7 +121,7 @@ public:
     bool isLaidOutInRuns(const QTextBlock &block) const;
     bool hasParagraphsInRuns() const;
 
-    bool isLayoutComplete() const { return m_firstDirty >= blockCount(); }
+    bool isLayoutComplete() const { return m_geometry.isComplete(); }
     // Lays out everything that is still waiting for idle time.
     void finishLayout() const;
     // Lays out at least the blocks that start above `y` (document coordinates); the
@@ -133,140 +140,60 @@ protected:
 
 private:
     static constexpr qreal noLimitY = 1e12;
-    // Lines [firstLine, firstLine + lineCount) of `layout`, whose position 0 is the
-    // paragraph offset `offset`; the layout's y = 0 is at paragraph y `shiftY`. The layout
-    // may hold lines outside that range (text since edited, or the start of the next run):
-    // they are never used.
-    struct LineRun
-    {
-        std::shared_ptr<QTextLayout> layout;
-        int firstLine = 0;
-        int lineCount = 0;
-        int offset = 0;
-        qreal top = 0; // paragraph y of the run's first line fragment
-        qreal shiftY = 0;
-        int firstNumber = 0; // the paragraph's line number of the run's first line
-        int start() const;
-        int end() const;
-    };
-    // The runs of a paragraph, from its start; up to `coveredTo()` only while not complete:
-    // a long paragraph is laid out as far as something asks for, the rest in idle time.
-    struct LineRuns
-    {
-        std::vector<LineRun> runs;
-        int length = 0; // the paragraph's text length
-        QTextBlockFormat format;
-        Qt::LayoutDirection direction = Qt::LeftToRight;
-        int neutralPrefix = 0; // see RunStartRule
-        QChar::Script leadingScript = QChar::Script_Common;
-        qreal height = 0; // of the lines so far, without paragraph spacing
-        bool complete = false;
-        int coveredTo() const { return runs.empty() ? 0 : runs.back().end(); }
-        int lineCount() const { return runs.empty() ? 0 : runs.back().firstNumber + runs.back().lineCount; }
-    };
-    // `laidOut` is set when the block's layout is complete; a paragraph in runs may have
-    // runs and not be laid out: its height is then partly estimated.
-    struct BlockGeometry
-    {
-        qreal height = 0;
-        bool laidOut = false;
-        std::shared_ptr<LineRuns> runs; // set for a paragraph laid out in runs
-    };
-    // A line of a paragraph, wherever its layout is: `offset` and `shiftY` place the
-    // layout's positions and y in the paragraph.
-    struct PlacedLine
-    {
-        QTextLine line;
-        const QTextLayout *layout = nullptr;
-        int offset = 0;
-        qreal shiftY = 0;
-        int number = -1;
-        int start() const { return offset + line.textStart(); }
-        int end() const { return start() + line.textLength(); }
-    };
 
-    int blockCount() const { return int(m_blocks.size()); }
+    int blockCount() const { return m_geometry.count(); }
     bool updateColumn();
     void resetAll(bool keepHeightsAsEstimates);
     qreal estimatedHeight(const QTextBlock &block) const;
+    ParagraphRuns::Context runContext(const QTextBlock &block) const;
     // Lays a block out, a paragraph in runs at least down to `untilY` (paragraph y) or
-    // until `clock` passes `budgetNs`; sets `geometry` and returns the block's height.
-    qreal layoutBlock(const QTextBlock &block, qreal top, BlockGeometry &geometry, qreal untilY = noLimitY,
-                      const QElapsedTimer *clock = nullptr, qint64 budgetNs = -1) const;
-    QTextOption blockOption(const QTextBlock &block) const;
-    // Sets a line's width, keeps Myanmar syllables whole and places it `y` below the top
-    // of its layout; returns its fragment height.
-    qreal placeLine(QTextLine &line, const QString &text, const QTextBlockFormat &format, qreal y) const;
-    static void keepMyanmarSyllablesWhole(QTextLine &line, const QString &text);
+    // until `clock` passes `budgetNs`; sets its geometry and returns the block's height.
+    qreal layoutBlock(const QTextBlock &block, qreal top, BlockGeometryIndex::Block &geometry,
+                      qreal untilY = noLimitY, const QElapsedTimer *clock = nullptr,
+                      qint64 budgetNs = -1) const;
     bool wantsRuns(const QTextBlock &block) const;
-    // A QTextLayout over the paragraph's text [start, end) with its formats, not laid out.
-    std::shared_ptr<QTextLayout> makeRunLayout(const QTextBlock &block, int start, int end) const;
-    // Lays lines out in `layout` (over paragraph text from `start`) until the text ends or
-    // `stop`, given a line's paragraph start (-1 for the first line) and end, says the line
-    // is not part of the run; returns the number of lines that are.
-    int layOutRunLines(QTextLayout &layout, int start, const QTextBlockFormat &format,
-                       const std::function<bool(int lineStart, int lineEnd)> &stop) const;
-    // Adds runs until they reach below paragraph y `untilY`, past offset `untilOffset` and
-    // line `untilLine` (-1: no need), or the text ends, or `clock` passes `budgetNs`.
-    void extendRuns(const QTextBlock &block, LineRuns &runs, qreal untilY, int untilOffset, int untilLine,
-                    const QElapsedTimer *clock = nullptr, qint64 budgetNs = -1) const;
-    // The same for block `index`, keeping its geometry up to date.
+    // Adds runs to block `index` until they reach below paragraph y `untilY`, past offset
+    // `untilOffset` and line `untilLine` (-1: no need), keeping its geometry up to date.
     void growBlock(int index, const QTextBlock &block, qreal untilY, int untilOffset, int untilLine) const;
-    qreal heightWithRuns(const QTextBlock &block, const LineRuns &runs) const;
-    // Lays out again the part of `old` an edit of [at, at + removed) into `added`
-    // characters touched; null when the change cannot be taken in part.
-    std::shared_ptr<LineRuns> updateRuns(const QTextBlock &block, const LineRuns &old, int at, int removed,
-                                         int added) const;
-    void placeRuns(LineRuns &runs) const;
     int placedLineCount(const QTextBlock &block, int index) const; // lays the whole paragraph out
     PlacedLine placedLine(const QTextBlock &block, int index, int number) const;
     PlacedLine placedLineAt(const QTextBlock &block, int index, int offset) const;
     int lineNumberAtY(const QTextBlock &block, int index, qreal localY) const;
     QRectF placedFragment(const QTextBlockFormat &format, const PlacedLine &line) const;
-    void drawRuns(QPainter *painter, const LineRuns &runs, const QPointF &origin, const QRectF &clip) const;
     // Lays out the blocks after the laid-out prefix, up to block `lastIndex`, or up to the
     // block whose top lies below `bottomY`, or until `budgetNs` has passed (each -1: no limit).
     void layoutDirtyBlocks(int lastIndex, qreal bottomY, qint64 budgetNs = -1) const;
     void ensureLaidOut(int index) const { layoutDirtyBlocks(index, -1); }
     void ensureLaidOutToY(qreal y) const { layoutDirtyBlocks(-1, y); }
-    QRectF lineFragment(const QTextBlockFormat &format, const QTextLine &line) const;
-    qreal blockTop(int index) const; // relative to the column top
-    qreal contentHeight() const;
-    int blockIndexAtY(qreal y) const; // y relative to the column top
-    void drawBlockText(QPainter *painter, const QTextBlock &block, const QPointF &origin,
-                       const QRectF &clip) const;
-    void drawCaret(QPainter *painter, const QTextBlock &block, const QPointF &origin, int position,
-                   int width) const;
-    void fillCaret(QPainter *painter, const QRectF &rect) const;
+    // A paragraph laid out whole for the other appearance is laid out again with its role
+    // colours for this one (its lines and height stay).
+    void refreshColors(const QTextBlock &block, int index) const;
     // Keeps the shaped glyphs of the blocks around the painted ones, so that a caret blink or
     // a small scroll draws without shaping text again; blocks that leave that window give
     // their glyphs back. Block numbers, kept up to date across edits.
     void keepGlyphsFor(int firstPainted, int lastPainted) const;
     void releaseGlyphs(int first, int last) const;
     void scheduleIdleLayout();
-    void continueIdleLayout();
+    bool continueIdleLayout(qint64 budgetNs);
     void announceSizeChange() const;
 
     QImage m_device; // the 72-dpi paint device fonts are resolved for
+    LinePlacer m_placer;
+    RuledTextRenderer m_renderer{m_placer};
     qreal m_columnLeft = minimumSideMargin;
-    qreal m_columnWidth = maximumColumnWidth;
     qreal m_topInset = defaultTopInset;
     qreal m_bottomInset = defaultBottomInset;
-    QColor m_caretColor = Qt::black;
     QFont m_laidOutFont; // the document's default font the layout was made with
     qreal m_pageHeight = 0;
     bool m_dark = false;
     int m_longParagraphLength = defaultLongParagraphLength;
 
     // Layout state, kept up to date lazily from const queries.
-    mutable std::vector<BlockGeometry> m_blocks;
-    mutable std::vector<qreal> m_tops; // m_tops[i] = sum of heights before block i, valid below m_topsValid
-    mutable int m_topsValid = 0;
-    mutable int m_firstDirty = 0; // every block before it is laid out
+    mutable BlockGeometryIndex m_geometry;
     mutable QSizeF m_announcedSize;
     mutable int m_glyphsFirst = 0; // blocks [m_glyphsFirst, m_glyphsLast] keep their glyphs
     mutable int m_glyphsLast = -1;
-    QTimer m_idleTimer;
+    IdleLayoutScheduler m_idle;
 };
 
 } // namespace quillo::text

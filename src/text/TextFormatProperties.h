@@ -14,6 +14,9 @@ inline constexpr int FontDesign = QTextFormat::UserProperty + 2; // int: model::
 inline constexpr int SystemFont = QTextFormat::UserProperty + 3; // bool: the font is the system font (no named family)
 inline constexpr int UnderlineStyle = QTextFormat::UserProperty + 4;     // int: a style other than 0 and 1, drawn single
 inline constexpr int StrikethroughStyle = QTextFormat::UserProperty + 5; // int: a style other than 0 and 1, drawn single
+// On the formats the layout sets on a paragraph's own QTextLayout (never stored): marks a
+// role colour given its value for the appearance.
+inline constexpr int AppearanceColor = QTextFormat::UserProperty + 6; // bool
 
 // On QTextBlockFormat
 inline constexpr int HasParagraphStyle = QTextFormat::UserProperty + 10; // bool: the paragraph carries a style

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -674,4 +675,53 @@ TEST(RuledDocumentLayoutTest, DrawingTheTopNeverLaysOutDownToACaretBelow)
     const QRectF caret = doc.layout->caretRect(10);
     EXPECT_EQ(image.pixelColor(int(caret.left()), int(caret.center().y())), QColor(Qt::red));
     EXPECT_FALSE(doc.layout->isLayoutComplete());
+}
+
+// Role colours reach a paragraph laid out whole as formats on its own layout, set when it is
+// laid out for the appearance; formats others set there (the text control's for text an
+// input method is composing) stay.
+TEST(RuledDocumentLayoutTest, RoleColoursAreFormatsThatKeepThoseOfOthers)
+{
+    RuledDocument doc(400);
+    model::TextAttributes red = model::defaultAttributes();
+    red.foregroundColor = model::TextColor::role(model::ColorRole::red);
+    model::AttributedText text(QStringLiteral("plain "), model::defaultAttributes());
+    text.append(QStringLiteral("red"), red);
+    setDocumentContent(doc.document, text);
+    doc.layout->setDarkAppearance(true);
+    const QTextBlock block = doc.document.firstBlock();
+    QImage image(400, 100, QImage::Format_RGB32);
+    auto draw = [&] {
+        QPainter painter(&image);
+        doc.layout->draw(&painter, {});
+    };
+    draw();
+    auto foregrounds = [&] {
+        QList<QColor> colours;
+        for (const QTextLayout::FormatRange &range : block.layout()->formats())
+            colours.append(range.format.foreground().color());
+        return colours;
+    };
+    const QColor darkRed = model::colorForRole(model::ColorRole::red, true);
+    EXPECT_EQ(foregrounds(), QList<QColor>{darkRed});
+
+    // Composing text in the paragraph, as the text control does it.
+    QTextLayout::FormatRange composing;
+    composing.start = 2;
+    composing.length = 3;
+    composing.format.setFontUnderline(true);
+    block.layout()->setPreeditArea(2, QStringLiteral("abc"));
+    block.layout()->setFormats({composing});
+    doc.document.markContentsDirty(block.position(), block.length());
+    draw();
+    const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
+    EXPECT_TRUE(std::any_of(formats.begin(), formats.end(),
+                            [](const QTextLayout::FormatRange &range) { return range.format.fontUnderline(); }));
+    EXPECT_TRUE(foregrounds().contains(darkRed));
+
+    // Back in the light the text carries its own values: none of ours are left.
+    doc.layout->setDarkAppearance(false);
+    draw();
+    EXPECT_FALSE(foregrounds().contains(darkRed));
+    EXPECT_EQ(block.layout()->formats().size(), 1);
 }
