@@ -131,8 +131,10 @@ void InsertCharLongParagraph(benchmark::State &state, bool digits)
     layout->finishLayout();
     QTextCursor cursor(&document);
     cursor.setPosition(50'000);
+    // A digit into the figures, a letter into the text.
+    const QString typed = digits ? QStringLiteral("5") : QStringLiteral("x");
     for (auto _ : state) {
-        cursor.insertText(QStringLiteral("x"));
+        cursor.insertText(typed);
         layout->finishLayout();
         state.PauseTiming();
         cursor.deletePreviousChar();

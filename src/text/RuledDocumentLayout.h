@@ -31,7 +31,10 @@ namespace quillo::text {
 // A paragraph longer than `longParagraphLength` characters (text pasted without line
 // breaks, common in Myanmar script, which ends sentences with "။") is laid out in runs of
 // lines, each run with a QTextLayout of its own over part of the paragraph's text, cut at
-// line starts, and only as far down as something asks for (the rest follows in idle time).
+// line starts where the text before cannot change how a layout measures what follows
+// (RunStartRule), and only as far down as something asks for (the rest follows in idle
+// time). Only paragraphs of a fixed line height (all text the application writes) without
+// right-to-left text are: their lines measure in runs exactly as in the whole paragraph.
 // An edit lays out again only from the line before it until the new lines meet the old
 // line starts, so typing in such a paragraph shapes a few lines rather than the whole
 // paragraph. Its own QTextBlock::layout() is left without lines: questions about its lines
