@@ -35,6 +35,19 @@ model::AttributedText checklistText()
     return text;
 }
 
+// A 600 x 400 window showing a note of one paragraph, laid out in runs from 1000 characters.
+NoteTextView *showInRuns(QWidget &window, const QString &paragraph)
+{
+    window.resize(600, 400);
+    auto *view = new NoteTextView(&window);
+    view->ruledLayout()->setLongParagraphLength(1000);
+    setDocumentContent(*view->document(), model::AttributedText(paragraph, model::defaultAttributes()));
+    view->resize(window.size());
+    window.show();
+    QApplication::processEvents();
+    return view;
+}
+
 QKeyEvent keyAt(quint32 scanCode, Qt::KeyboardModifiers modifiers, int key = Qt::Key_Q,
                 const QString &text = {})
 {
@@ -415,13 +428,7 @@ TEST(NoteTextViewTest, SelectingPastTheEndsOfAParagraphInRuns)
     while (paragraph.size() < 3000)
         paragraph += QStringLiteral("Words of one long paragraph without a break ");
     QWidget window;
-    window.resize(600, 400);
-    auto *view = new NoteTextView(&window);
-    view->ruledLayout()->setLongParagraphLength(1000);
-    setDocumentContent(*view->document(), model::AttributedText(paragraph, model::defaultAttributes()));
-    view->resize(window.size());
-    window.show();
-    QApplication::processEvents();
+    NoteTextView *view = showInRuns(window, paragraph);
     ASSERT_TRUE(view->ruledLayout()->isLaidOutInRuns(view->document()->firstBlock()));
     for (const auto &[from, key, to] : {std::tuple{5, Qt::Key_Up, 0},
                                         std::tuple{int(paragraph.size()) - 5, Qt::Key_Down, int(paragraph.size())}}) {
@@ -463,19 +470,13 @@ TEST(NoteTextViewTest, FormattingEverythingDoesNotLayOutEverythingAtOnce)
 // caret's line. Without the takeover it would scroll back to the paragraph's top.
 TEST(NoteTextViewTest, TakesOverTheTextControlsScrollRequests)
 {
-    QWidget window;
-    window.resize(600, 400);
-    auto *view = new NoteTextView(&window);
-    ASSERT_TRUE(view->controlRequests()->isTakenOver());
     QString paragraph;
     while (paragraph.size() < 6000)
         paragraph += QStringLiteral("The quick brown fox jumps over the lazy dog while ") +
                      QString::fromUtf16(u"\u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\u104B ");
-    view->ruledLayout()->setLongParagraphLength(1000);
-    setDocumentContent(*view->document(), model::AttributedText(paragraph, model::defaultAttributes()));
-    view->resize(window.size());
-    window.show();
-    QApplication::processEvents();
+    QWidget window;
+    NoteTextView *view = showInRuns(window, paragraph);
+    ASSERT_TRUE(view->controlRequests()->isTakenOver());
     ASSERT_TRUE(view->ruledLayout()->isLaidOutInRuns(view->document()->firstBlock()));
 
     QTextCursor far(view->document());
