@@ -41,13 +41,22 @@ qreal baselineOf(const RuledDocumentLayout &layout, const QTextBlock &block, int
     return layout.blockBoundingRect(block).top() + line.y() + line.ascent();
 }
 
-// A document on a ruled layout whose page is `width` wide.
+// The note's body text in `family`, with the Myanmar fallback, as a note lays it out.
+QFont noteFont(const QString &family)
+{
+    QFont font = text::ScriptFonts::withScriptFallback(QFont(family));
+    font.setPointSizeF(17);
+    return font;
+}
+
+// A document on a ruled layout whose page is `width` wide, in the note's body font.
 struct RuledDocument
 {
     explicit RuledDocument(qreal width = 1000)
     {
         document.setDocumentLayout(layout);
         document.setPageSize(QSizeF(width, -1));
+        document.setDefaultFont(noteFont(resolvedFontFamily(model::TextFont::system(17))));
     }
     QTextDocument document;
     RuledDocumentLayout *layout = new RuledDocumentLayout(&document);
@@ -346,14 +355,6 @@ std::string firstDifference(const QStringList &actual, const QStringList &expect
             block = a;
     }
     return {};
-}
-
-// The note's body text in `family`, with the Myanmar fallback, as a note lays it out.
-QFont noteFont(const QString &family)
-{
-    QFont font = text::ScriptFonts::withScriptFallback(QFont(family));
-    font.setPointSizeF(17);
-    return font;
 }
 
 // A fresh layout of an exact copy of `document`, long paragraphs in runs from `threshold` on.
