@@ -152,7 +152,8 @@ qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top,
     QTextLayout *layout = block.layout();
     const QTextBlockFormat format = block.blockFormat();
     geometry.darkColors = m_dark;
-    if (wantsRuns(block)) {
+    // Runs already begun are for this very text: an edit replaces the block's geometry.
+    if (geometry.runs || wantsRuns(block)) {
         if (!geometry.runs) {
             // The paragraph's own layout keeps no lines, so nothing reads stale ones.
             layout->clearLayout();

@@ -81,10 +81,15 @@ int RunStartRule::neutralPrefixOf(const QString &text)
 bool RunStartRule::suitsRuns(const QString &text)
 {
     for (const QChar c : text) {
-        // Below the Hebrew block nothing runs right to left or changes direction.
-        if (c.unicode() < 0x0590)
+        // Only these parts of the basic plane hold characters that run right to left or
+        // change direction (Myanmar and Latin lie outside them); surrogates count as left to
+        // right.
+        const char16_t u = c.unicode();
+        const bool mayTurn =
+            (u >= 0x0590 && u <= 0x08FF) || (u >= 0x200F && u <= 0x2069) || (u >= 0xFB1D && u <= 0xFEFF);
+        if (!mayTurn)
             continue;
-        const QChar::Direction direction = c.isSurrogate() ? QChar::DirL : c.direction();
+        const QChar::Direction direction = c.direction();
         if (direction == QChar::DirR || direction == QChar::DirAL || isExplicitDirection(direction))
             return false;
     }

@@ -1,3 +1,4 @@
+#include "text/BlockGeometryIndex.h"
 #include "text/RuledDocumentLayout.h"
 #include "text/RuledLineLayout.h"
 #include "text/RunStartRule.h"
@@ -554,6 +555,9 @@ TEST(RunStartRuleTest, StartsOnlyWhereTheTextBeforeCannotMatter)
     EXPECT_TRUE(RunStartRule::suitsRuns(QStringLiteral("abc \u1000\U0001F600")));
     EXPECT_FALSE(RunStartRule::suitsRuns(QStringLiteral("abc \u05D0")));
     EXPECT_FALSE(RunStartRule::suitsRuns(QStringLiteral("abc \u202B\u05D0\u202C")));
+    EXPECT_FALSE(RunStartRule::suitsRuns(QStringLiteral("abc \u200F")));      // a right-to-left mark
+    EXPECT_FALSE(RunStartRule::suitsRuns(QStringLiteral("abc \uFE8D\uFEDF"))); // Arabic presentation forms
+    EXPECT_FALSE(RunStartRule::suitsRuns(QStringLiteral("abc \u2067x\u2069"))); // an isolate
 }
 
 // Myanmar-script runs are drawn in the chosen Myanmar family, and giving them that family
@@ -725,4 +729,36 @@ TEST(RuledDocumentLayoutTest, RoleColoursAreFormatsThatKeepThoseOfOthers)
     draw();
     EXPECT_FALSE(foregrounds().contains(darkRed));
     EXPECT_EQ(block.layout()->formats().size(), 1);
+}
+
+// Tops are sums of the heights before, after any change of a height or of the blocks.
+TEST(BlockGeometryIndexTest, TopsFollowHeightsAndSplices)
+{
+    BlockGeometryIndex index;
+    index.reset({32, 64, 32, 96});
+    EXPECT_EQ(index.top(3), 128);
+    EXPECT_EQ(index.totalHeight(), 224);
+    EXPECT_EQ(index.indexAtY(95), 1);
+    EXPECT_EQ(index.indexAtY(96), 2);
+    EXPECT_EQ(index.indexAtY(-5), 0);
+    EXPECT_EQ(index.indexAtY(1e6), 3);
+
+    index.setHeight(0, 64);
+    EXPECT_EQ(index.top(2), 128);
+    // Blocks 1 and 2 become three blocks; the last keeps its height and moves.
+    index.at(3).laidOut = true;
+    index.splice(1, 2, 3);
+    ASSERT_EQ(index.count(), 5);
+    for (int i = 1; i <= 3; ++i)
+        index.setHeight(i, 32);
+    EXPECT_EQ(index.top(4), 64 + 96);
+    EXPECT_TRUE(index.at(4).laidOut);
+    EXPECT_FALSE(index.at(2).laidOut);
+    EXPECT_EQ(index.totalHeight(), 64 + 96 + 96);
+
+    index.setFirstDirty(5);
+    EXPECT_TRUE(index.isComplete());
+    index.markDirty(2);
+    EXPECT_EQ(index.firstDirty(), 2);
+    EXPECT_FALSE(index.isComplete());
 }
