@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace quillo::text {
 
@@ -116,15 +117,22 @@ void ParagraphRuns::extend(const QTextBlock &block, const Context &context, qrea
 {
     const int length = m_length;
     const RunSizes sizes(context.longParagraphLength);
-    const QString text = block.text();
-    const RunStartRule rule(text, m_direction);
-    m_neutralPrefix = rule.neutralPrefix();
-    m_leadingScript = rule.leadingScript();
+    // The text and the rule are made only when a run is to be added: drawing and the caret
+    // ask this far more often than they need more lines.
+    QString text;
+    std::optional<RunStartRule> startRule;
     while (!m_complete) {
         const bool farEnough =
             !m_runs.empty() && m_height > untilY && coveredTo() > untilOffset && lineCount() > untilLine;
         if (farEnough || (clock && budgetNs >= 0 && !m_runs.empty() && clock->nsecsElapsed() > budgetNs))
             return;
+        if (!startRule) {
+            text = block.text();
+            startRule.emplace(text, m_direction);
+            m_neutralPrefix = startRule->neutralPrefix();
+            m_leadingScript = startRule->leadingScript();
+        }
+        const RunStartRule &rule = *startRule;
         const int at = coveredTo();
         int end = std::min(length, at + sizes.chars + sizes.slack);
         for (;;) {
