@@ -27,6 +27,18 @@ bool isReservedInFileNames(QChar c)
     }
 }
 
+// Characters a terminal or a file manager would act on rather than show: control
+// characters (an escape sequence colours the terminal) and the marks, embeddings, overrides
+// and isolates that reorder text ("\u202Eevil\u202Dtxt.exe" shows as "txt.exelive").
+// Joiners stay: Myanmar and emoji need them.
+bool isActedOnNotShown(QChar c)
+{
+    if (c.category() == QChar::Other_Control)
+        return true;
+    const char16_t u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
 qsizetype utf8Length(QStringView text)
 {
     return text.toUtf8().size();
@@ -102,12 +114,17 @@ QString shortened(const QString &name, qsizetype budget)
 
 QString sanitizedFileName(const QString &title)
 {
-    QString name = title;
+    QString name = title.trimmed();
     for (QChar &c : name) {
-        if (isReservedInFileNames(c))
+        if (isReservedInFileNames(c) || isActedOnNotShown(c))
             c = u'-';
     }
-    name = name.trimmed();
+    // A leading dot would hide the file ("." and ".." among them).
+    for (QChar &c : name) {
+        if (c != u'.')
+            break;
+        c = u'-';
+    }
     return name.isEmpty() ? QStringLiteral("Quillo Note") : name;
 }
 

@@ -6,9 +6,11 @@
 
 namespace quillo::exporting {
 
-// The title as a file name: the ten characters that file systems or shells reserve
-// (/ \ ? % * | " < > :) become "-", white space and line breaks are trimmed at both
-// ends, and an empty result is "Quillo Note". No other change, no length limit.
+// The title as a file name: white space and line breaks are trimmed at both ends; the ten
+// characters that file systems or shells reserve (/ \ ? % * | " < > :), control characters,
+// the characters that reorder text (direction marks, embeddings, overrides, isolates) and
+// leading dots (a hidden file) become "-"; an empty result is "Quillo Note". No other
+// change, no length limit.
 QString sanitizedFileName(const QString &title);
 
 // The sanitised title, ".", and the format's extension. A name that would pass the

@@ -19,6 +19,15 @@ TEST(ExportFileName, SanitizedTitles)
         {QStringLiteral("ကညီ.v2 #1"), QStringLiteral("ကညီ.v2 #1")},
         {QString(), QStringLiteral("Quillo Note")},
         {QStringLiteral(" \n\t\u00A0 "), QStringLiteral("Quillo Note")},
+        // Characters a terminal or file manager acts on, and names that would be hidden.
+        {QStringLiteral("\x1b[31mred\x07 list\nnext"), QStringLiteral("-[31mred- list-next")},
+        {QStringLiteral("\u202Eevil\u202Dtxt.exe"), QStringLiteral("-evil-txt.exe")},
+        {QStringLiteral("a\u2067b\u2069\u200F\u061C"), QStringLiteral("a-b---")},
+        {QStringLiteral("."), QStringLiteral("-")},
+        {QStringLiteral(" .. "), QStringLiteral("--")},
+        {QStringLiteral(".plan.v2"), QStringLiteral("-plan.v2")},
+        {QStringLiteral("\u1000\u200C\u1001 \U0001F469\u200D\U0001F4BB"),
+         QStringLiteral("\u1000\u200C\u1001 \U0001F469\u200D\U0001F4BB")},
     };
     for (const auto &[title, expected] : cases)
         EXPECT_EQ(sanitizedFileName(title), expected) << title.toStdString();
