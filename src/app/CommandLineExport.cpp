@@ -38,7 +38,7 @@ int exportFromCommandLine(model::NoteStore &store, exporting::ExportFormat forma
                                                         : outputPath)
                              .absoluteFilePath();
     const QString error =
-        exporting::writeExportFile(path, exporting::exportData(content, found->title(), format, page));
+        exporting::writeExportFile(path, exporting::exportData(content, found->title(), format, page), format);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "quillo: cannot write %s: %s\n", qPrintable(QDir::toNativeSeparators(path)),
                      qPrintable(error));

@@ -2,10 +2,10 @@
 
 #include "export/ExportData.h"
 #include "export/ExportFileName.h"
+#include "model/WholeFileWrite.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace quillo::exporting {
@@ -15,21 +15,12 @@ QString exportsFolder()
     return QDir(QDir::tempPath()).filePath(QStringLiteral("Exports"));
 }
 
-QString writeExportFile(const QString &path, const QByteArray &bytes)
+QString writeExportFile(const QString &path, const QByteArray &bytes, ExportFormat format)
 {
-    if (bytes.isEmpty())
+    // Plain text of an empty note is an empty file; the other formats always have bytes.
+    if (bytes.isEmpty() && format != ExportFormat::text)
         return QStringLiteral("the note could not be drawn in this format");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    return model::writeWholeFile(path, bytes);
 }
 
 ExportFileResult makeExportFile(const NoteExportItem &item)
@@ -42,7 +33,7 @@ ExportFileResult makeExportFile(const NoteExportItem &item)
         return {{}, QStringLiteral("the folder %1 could not be created").arg(QDir::toNativeSeparators(folder))};
     const QString path = QDir(folder).filePath(exportFileName(item.title, item.format));
     const ExportPage page = item.source ? item.source->page : ExportPage{};
-    const QString error = writeExportFile(path, exportData(content, item.title, item.format, page));
+    const QString error = writeExportFile(path, exportData(content, item.title, item.format, page), item.format);
     if (!error.isEmpty())
         return {{}, error};
     return {path, {}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/ExportFormat.h"
 #include "export/ExportSource.h"
 
 #include <QByteArray>
@@ -10,10 +11,11 @@ namespace quillo::exporting {
 // Where exports for sharing are written: the temporary folder's "Exports".
 QString exportsFolder();
 
-// Writes `bytes` to `path` atomically (a temporary file that then replaces the target).
-// Empty bytes are a renderer's failure: nothing is written and that is the error. Returns
-// an empty text on success, otherwise what went wrong, in words for the user.
-QString writeExportFile(const QString &path, const QByteArray &bytes);
+// Writes `bytes` in `format` to `path` atomically (model::writeWholeFile). Empty bytes are
+// a renderer's failure, nothing is written and that is the error, except in plain text,
+// where an empty note is an empty file. Returns an empty text on success, otherwise what
+// went wrong, in words for the user.
+QString writeExportFile(const QString &path, const QByteArray &bytes, ExportFormat format);
 
 struct ExportFileResult
 {

@@ -105,7 +105,7 @@ QString ExportMenu::saveWithPanel(const std::shared_ptr<const ExportSource> &sou
     if (path.isEmpty())
         return {};
     lastSaveFolder() = QFileInfo(path).absolutePath();
-    const QString error = writeExportFile(path, exportData(content, title, format, page));
+    const QString error = writeExportFile(path, exportData(content, title, format, page), format);
     if (!error.isEmpty()) {
         const QString message =
             QStringLiteral("Quillo couldn't save “%1”: %2.").arg(QDir::toNativeSeparators(path), error);

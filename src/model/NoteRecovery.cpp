@@ -1,6 +1,7 @@
 #include "model/NoteRecovery.h"
 
 #include "model/ContentArchive.h"
+#include "model/WholeFileWrite.h"
 
 #include <QCborMap>
 #include <QCborValue>
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <functional>
 
@@ -25,12 +25,7 @@ constexpr qint64 kMaximumFileSize = 512LL * 1024 * 1024;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return writeWholeFile(path, bytes).isEmpty();
 }
 
 // A name no earlier file has, made from the time: "20261216-130501123".

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace quillo::model {
+
+// Writes `bytes` to `path` atomically: a temporary file beside it that replaces the target
+// only once every byte has reached the disk, so a failed write leaves the old file as it
+// was. Returns an empty text on success, otherwise what went wrong, in words for the user.
+//
+// Qt 6.4's QSaveFile::commit() reports success after a buffered write failed (a full disk)
+// and ignores a failed sync: the buffer is flushed and the file synced here, and either
+// failing cancels the write.
+QString writeWholeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace quillo::model

@@ -1,0 +1,95 @@
+#include "model/WholeFileWrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
+
+using namespace quillo::model;
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// A small file system of its own, filled to its last block, as long as the test may mount
+// one (it runs as root); unmounted at the end.
+class FullFileSystem
+{
+public:
+    FullFileSystem()
+    {
+        if (!m_dir.isValid())
+            return;
+        const QByteArray path = QFile::encodeName(m_dir.path());
+        if (::mount("tmpfs", path.constData(), "tmpfs", 0, "size=256k,mode=0700") != 0) {
+            m_reason = QStringLiteral("cannot mount a file system to fill: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        m_mounted = true;
+    }
+    ~FullFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    bool isMounted() const { return m_mounted; }
+    QString reason() const { return m_reason; }
+    QString filePath(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
+    // Takes every block left.
+    void fill() const
+    {
+        QFile filler(filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_reason = QStringLiteral("no temporary folder");
+};
+
+} // namespace
+
+TEST(WholeFileWriteTest, WritesAndReplacesAFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("note.txt"));
+    EXPECT_EQ(writeWholeFile(path, "first"), QString());
+    EXPECT_EQ(writeWholeFile(path, "second"), QString());
+    EXPECT_EQ(contents(path), "second");
+    EXPECT_EQ(writeWholeFile(path, {}), QString());
+    EXPECT_EQ(contents(path), "");
+    EXPECT_NE(writeWholeFile(dir.filePath(QStringLiteral("missing/note.txt")), "x"), QString());
+}
+
+// On a full disk every size of file fails and says so, and the file it would have replaced
+// keeps its bytes (Qt 6.4's QSaveFile alone reports success over an empty file for small ones).
+TEST(WholeFileWriteTest, AFullDiskKeepsTheOldFileAndSaysSo)
+{
+    FullFileSystem disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString path = disk.filePath(QStringLiteral("keep.pdf"));
+    ASSERT_EQ(writeWholeFile(path, "the old export"), QString());
+    disk.fill();
+    for (const qsizetype size : {qsizetype(10), qsizetype(10'000), qsizetype(100'000)}) {
+        SCOPED_TRACE(size);
+        EXPECT_NE(writeWholeFile(path, QByteArray(size, 'n')), QString());
+        EXPECT_EQ(contents(path), "the old export");
+    }
+}
