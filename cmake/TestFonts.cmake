@@ -1,5 +1,5 @@
 # The tests' font set: a fontconfig file that lists exactly the font files of the packages
-# in scripts/font-packages, with the system's rules (aliases, hinting) of those packages and
+# in scripts/setup's font list, with the system's rules (aliases, hinting) of those packages and
 # of fontconfig itself, and without the user's and the local font folders. A font installed
 # by hand then cannot change how the tests measure text, so a developer's machine and a
 # fresh one lay text out alike. The application itself keeps using the system's fonts.
@@ -14,7 +14,22 @@ if(NOT QUILLO_DPKG_QUERY)
   return()
 endif()
 
-file(STRINGS ${PROJECT_SOURCE_DIR}/scripts/font-packages font_packages REGEX "^[^#]")
+# The font packages are the lines of scripts/setup's `font_packages=( … )` list.
+file(STRINGS ${PROJECT_SOURCE_DIR}/scripts/setup setup_lines)
+set(font_packages "")
+set(in_fonts FALSE)
+foreach(line IN LISTS setup_lines)
+  if(line MATCHES "^font_packages=\\(")
+    set(in_fonts TRUE)
+  elseif(in_fonts AND line MATCHES "^\\)")
+    break()
+  elseif(in_fonts AND line MATCHES "^ *([a-z0-9.+-]+) *$")
+    list(APPEND font_packages ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+if(NOT font_packages)
+  message(FATAL_ERROR "scripts/setup lists no font packages (font_packages=( … ))")
+endif()
 set(font_root ${PROJECT_BINARY_DIR}/test-fonts)
 file(REMOVE_RECURSE ${font_root}/files)
 set(rule_files "")
