@@ -59,16 +59,28 @@ QList<QTextLayout::FormatRange> forParagraph(const QTextBlock &block, bool dark)
     return formats;
 }
 
+namespace {
+
+bool isOurs(const QTextLayout::FormatRange &range)
+{
+    return range.format.hasProperty(TextProperty::AppearanceColor);
+}
+
+} // namespace
+
+bool isApplied(const QTextLayout &layout)
+{
+    const QList<QTextLayout::FormatRange> formats = layout.formats();
+    return std::any_of(formats.begin(), formats.end(), isOurs);
+}
+
 void apply(QTextLayout &layout, const QList<QTextLayout::FormatRange> &formats)
 {
+    // Setting formats lays the layout out anew: only when something changes.
+    if (formats.isEmpty() && !isApplied(layout))
+        return;
     QList<QTextLayout::FormatRange> merged = layout.formats();
-    const auto ours = [](const QTextLayout::FormatRange &range) {
-        return range.format.hasProperty(TextProperty::AppearanceColor);
-    };
-    const bool hadOurs = std::any_of(merged.begin(), merged.end(), ours);
-    if (!hadOurs && formats.isEmpty())
-        return; // setting formats lays the layout out anew: only when something changes
-    merged.erase(std::remove_if(merged.begin(), merged.end(), ours), merged.end());
+    merged.erase(std::remove_if(merged.begin(), merged.end(), isOurs), merged.end());
     merged.append(formats);
     layout.setFormats(merged);
 }

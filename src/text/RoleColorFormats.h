@@ -20,6 +20,9 @@ QTextCharFormat resolved(QTextCharFormat format, bool dark);
 // the light, whose values the text already carries.
 QList<QTextLayout::FormatRange> forParagraph(const QTextBlock &block, bool dark);
 
+// Whether a paragraph's own layout holds formats set by `apply`.
+bool isApplied(const QTextLayout &layout);
+
 // Sets `formats` on a paragraph's own layout in place of those set before, keeping the
 // formats others set there (the text control's for text an input method is composing).
 void apply(QTextLayout &layout, const QList<QTextLayout::FormatRange> &formats);

@@ -2,7 +2,6 @@
 
 #include "text/RoleColorFormats.h"
 #include "text/RunStartRule.h"
-#include "text/TextFormatProperties.h"
 
 #include <QPainter>
 #include <QTextDocument>
@@ -196,13 +195,8 @@ void RuledDocumentLayout::refreshColors(const QTextBlock &block, int index) cons
     BlockGeometryIndex::Block &geometry = m_geometry.at(index);
     if (geometry.runs || !geometry.laidOut || geometry.darkColors == m_dark)
         return;
-    const auto formats = RoleColorFormats::forParagraph(block, m_dark);
-    const QList<QTextLayout::FormatRange> current = block.layout()->formats();
-    const bool hadColors =
-        std::any_of(current.begin(), current.end(), [](const QTextLayout::FormatRange &range) {
-            return range.format.hasProperty(TextProperty::AppearanceColor);
-        });
-    if (formats.isEmpty() && !hadColors) {
+    if (RoleColorFormats::forParagraph(block, m_dark).isEmpty() &&
+        !RoleColorFormats::isApplied(*block.layout())) {
         geometry.darkColors = m_dark;
         return;
     }
