@@ -90,6 +90,9 @@ void ContentView::setSelectedTab(AppTab tab)
 
 model::Note *ContentView::createNote(NewNoteKind kind)
 {
+    // A note that can be neither saved nor kept keeps the editor; nothing new is made.
+    if (!goBack())
+        return nullptr;
     model::Note *note = browse::createNote(kind, m_store, m_preferences);
     if (note)
         openNote(note);
@@ -101,9 +104,8 @@ model::Note *ContentView::createNote(NewNoteKind kind)
 
 void ContentView::openNote(model::Note *note)
 {
-    if (!note)
+    if (!note || !goBack())
         return;
-    goBack();
     m_editor = new editor::NoteEditorView(note, &m_preferences, m_navigation);
     m_editor->setOnBack([this] { goBack(); });
     attachExportMenu(m_editor);
@@ -171,9 +173,13 @@ exporting::ExportMenu *ContentView::makeOpenNoteExportMenu(QWidget *parent)
     return new exporting::ExportMenu([this] { return exportItemsOf(m_editor); }, parent);
 }
 
-void ContentView::goBack()
+bool ContentView::goBack()
 {
     const LeaveResult result = leaveEditor();
+    if (result.stayedOpen) {
+        m_editor->showTextCannotBeKept(result.error);
+        return false;
+    }
     if (!result.recoveryPath.isEmpty())
         showNotice(
             QStringLiteral("The note could not be saved. A copy is kept in %1 and will be offered back "
@@ -182,9 +188,10 @@ void ContentView::goBack()
     else if (!result.saved)
         showNotice(
             QStringLiteral("The note could not be saved, and no copy could be kept: %1.").arg(result.error));
+    return true;
 }
 
-ContentView::LeaveResult ContentView::leaveEditor()
+ContentView::LeaveResult ContentView::leaveEditor(UnkeptText unkept)
 {
     LeaveResult result;
     if (!m_editor)
@@ -193,24 +200,34 @@ ContentView::LeaveResult ContentView::leaveEditor()
     // The final save happens here, explicitly; the screen itself goes once the event that
     // led here (the Back button's own click) has returned.
     editor::NoteEditorView *screen = m_editor;
-    m_editor = nullptr;
     result.saved = screen->flush();
     if (!result.saved) {
         result.recoveryPath = screen->keepAsRecoveryFile(&result.error);
-        if (!result.recoveryPath.isEmpty())
+        if (!result.recoveryPath.isEmpty()) {
             std::fprintf(stderr, "quillo: the note could not be saved; it was kept in %s\n",
                          qPrintable(result.recoveryPath));
-        else
+        } else if (unkept == UnkeptText::stayOpen) {
+            // Closing now would lose the text: the editor stays, and keeps retrying the save.
+            std::fprintf(stderr, "quillo: the note could not be saved, and no copy could be kept: %s; "
+                                 "it stays open\n",
+                         qPrintable(result.error));
+            result.stayedOpen = true;
+            return result;
+        } else {
             std::fprintf(stderr, "quillo: the note could not be saved, and no copy could be kept: %s\n",
                          qPrintable(result.error));
+            m_discardedUnkeptText = true;
+        }
     }
+    m_editor = nullptr;
     m_navigation->setCurrentWidget(m_root);
     m_navigation->removeWidget(screen);
     disconnect(screen, nullptr, this, nullptr);
     Q_EMIT navigationTitleChanged(QString());
     screen->hide();
-    // What the recovery file holds is not saved again when the screen goes.
-    if (!result.recoveryPath.isEmpty())
+    // What the recovery file holds (or what the user chose to lose) is not saved again when
+    // the screen goes.
+    if (!result.saved)
         screen->discardUnsaved();
     screen->deleteLater();
     return result;

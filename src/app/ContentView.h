@@ -55,19 +55,25 @@ public:
     model::Note *createNote(NewNoteKind kind);
     void openNote(model::Note *note);
     // Leaves the open note (saving it) and shows the tab that was selected. A note that
-    // cannot be saved is first kept as a recovery file, and the user is told where.
-    void goBack();
+    // cannot be saved is first kept as a recovery file, and the user is told where. A note
+    // that can neither be saved nor kept stays open with its text; returns false then.
+    bool goBack();
 
     // Takes the open editor down after a final save. When the text cannot be saved it is
-    // written as a recovery file; the result says which happened.
+    // written as a recovery file; the result says which happened. Text that can be neither
+    // saved nor kept leaves the editor open, unless `unkept` says to discard it.
     struct LeaveResult
     {
         bool hadEditor = false;
         bool saved = true;
+        bool stayedOpen = false;
         QString recoveryPath;
         QString error;
     };
-    LeaveResult leaveEditor();
+    enum class UnkeptText { stayOpen, discard };
+    LeaveResult leaveEditor(UnkeptText unkept = UnkeptText::stayOpen);
+    // True once text that could be neither saved nor kept was discarded (quitting anyway).
+    bool discardedUnkeptText() const { return m_discardedUnkeptText; }
 
     // Says something to the user in the bar over the screens (a store that was set aside,
     // a note that could not be made); the same line goes to standard error.
@@ -118,6 +124,7 @@ private:
     ui::NoticeBar *m_noticeBar = nullptr;
     QPointer<editor::NoteEditorView> m_editor;
     AppTab m_selectedTab = AppTab::home;
+    bool m_discardedUnkeptText = false;
 };
 
 } // namespace quillo::app

@@ -2,6 +2,7 @@
 
 #include "app/AppMenus.h"
 #include "app/ContentView.h"
+#include "app/SignalHandler.h"
 #include "input/KeyboardLanguage.h"
 #include "input/LanguagePreference.h"
 #include "model/Preferences.h"
@@ -10,8 +11,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 namespace quillo::app {
@@ -145,8 +149,48 @@ void QuilloApp::savePlacement()
 
 void QuilloApp::closeEvent(QCloseEvent *event)
 {
+    // Closing saves the open note first. Text that can be neither saved nor kept as a
+    // recovery file is dropped only once the user says so; a signal to stop cannot wait
+    // for an answer, and leaves the note to the last save after the event loop.
+    if (!m_leaveAtClose && !SignalHandler::wasSignalled()) {
+        ContentView::LeaveResult left = m_content->leaveEditor();
+        if (left.stayedOpen) {
+            event->ignore();
+            askToQuitLosingText(left.error);
+            return;
+        }
+        m_leaveAtClose = std::move(left);
+    }
     savePlacement();
     QMainWindow::closeEvent(event);
+}
+
+void QuilloApp::askToQuitLosingText(const QString &problem)
+{
+    if (findChild<QMessageBox *>(QStringLiteral("quitLosingText")))
+        return;
+    auto *box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Quit Quillo?"),
+        QStringLiteral("Quillo can't save the open note, and can't keep a copy of it: %1.").arg(problem),
+        QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("quitLosingText"));
+    box->setInformativeText(QStringLiteral(
+        "If you quit now, the text you wrote since the last save is lost. Keep the note open to copy "
+        "its text somewhere safe, or to free some space so that it can be saved."));
+    QPushButton *lose = box->addButton(QStringLiteral("Quit and Lose the Text"), QMessageBox::DestructiveRole);
+    QPushButton *keep = box->addButton(QStringLiteral("Keep the Note Open"), QMessageBox::RejectRole);
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::buttonClicked, this, [this, lose](QAbstractButton *button) {
+        if (button != lose)
+            return;
+        m_leaveAtClose = m_content->leaveEditor(ContentView::UnkeptText::discard);
+        // Closed once the box has gone, not from inside its click.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
+    box->open();
 }
 
 void QuilloApp::changeEvent(QEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ContentView.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -44,6 +46,10 @@ public:
     void restorePlacement();
     void savePlacement();
 
+    // How the open note was left when the window closed (closing saves it first); none when
+    // the window has not closed that way.
+    const std::optional<ContentView::LeaveResult> &leaveResultAtClose() const { return m_leaveAtClose; }
+
 protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -52,6 +58,8 @@ private:
     // Sizes the window so that the root view gets `size`.
     void resizeContent(QSize size);
     void buildKeyboardMenu();
+    // Asks whether to quit although the open note can be neither saved nor kept.
+    void askToQuitLosingText(const QString &problem);
     void updateKeyboardMenu();
 
     model::NoteStore &m_store;
@@ -64,6 +72,7 @@ private:
     QAction *m_onScreenKeyboardAction = nullptr;
     std::optional<bool> m_appearanceOverride;
     bool m_applyingAppearance = false;
+    std::optional<ContentView::LeaveResult> m_leaveAtClose;
 };
 
 } // namespace quillo::app

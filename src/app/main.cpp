@@ -437,7 +437,7 @@ int main(int argc, char *argv[])
         window.show();
         QApplication::processEvents();
         const bool saved = window.grab().save(parser.value(screenshotOption), "PNG");
-        const auto left = window.contentView()->leaveEditor();
+        const auto left = window.contentView()->leaveEditor(app::ContentView::UnkeptText::discard);
         if (!saved) {
             std::fprintf(stderr, "quillo: cannot write %s\n", qPrintable(parser.value(screenshotOption)));
             return 1;
@@ -451,7 +451,10 @@ int main(int argc, char *argv[])
     window.show();
     const int status = QApplication::exec();
     // Leaving the editor saves the open note before the store closes; what cannot be saved
-    // is kept as a recovery file (its path is printed), and the exit status says so.
-    const auto left = window.contentView()->leaveEditor();
+    // is kept as a recovery file (its path is printed), and the exit status says so. Closing
+    // the window has done that already, unless a signal ended the run.
+    const auto left = window.leaveResultAtClose()
+                          ? *window.leaveResultAtClose()
+                          : window.contentView()->leaveEditor(app::ContentView::UnkeptText::discard);
     return left.saved ? status : 1;
 }

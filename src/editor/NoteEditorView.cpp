@@ -396,6 +396,17 @@ void NoteEditorView::saveFailed(const QString &problem)
                  qPrintable(problem));
 }
 
+void NoteEditorView::showTextCannotBeKept(const QString &problem)
+{
+    const QString store =
+        m_note && m_note->store() ? model::NoteStore::describe(m_note->store()->lastWriteProblem()) : QString();
+    m_noticeBar->showMessage(
+        QStringLiteral("Quillo can't save this note (%1), and can't keep a copy of it: %2. The note stays "
+                       "open so that its text is not lost; Quillo keeps trying to save it.")
+            .arg(store.isEmpty() ? QStringLiteral("the note store refused it") : store, problem),
+        {}, false);
+}
+
 void NoteEditorView::saveRecovered()
 {
     if (!m_textFailure.isEmpty() || !m_titleFailure.isEmpty())

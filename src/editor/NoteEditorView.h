@@ -65,6 +65,8 @@ public:
     QString keepAsRecoveryFile(QString *error = nullptr) const;
     // Forgets unsaved changes (once they are kept elsewhere), so going away writes nothing.
     void discardUnsaved();
+    // Says that the note can be neither saved nor kept as a recovery file, so it stays open.
+    void showTextCannotBeKept(const QString &problem);
     // The bar that says when the note cannot be saved.
     ui::NoticeBar *noticeBar() const { return m_noticeBar; }
 

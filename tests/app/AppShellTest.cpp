@@ -26,7 +26,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QStyle>
@@ -708,4 +711,65 @@ TEST_F(AppShellTest, MenusFollowTheAppearance)
             menu->hide();
         }
     }
+}
+
+// Text that the store refuses and no recovery folder can take is never closed away: Back
+// and Close leave the editor open and say why, and quitting asks first.
+TEST_F(AppShellTest, ANoteThatCanBeNeitherSavedNorKeptStaysOpenUntilTheUserLetsItGo)
+{
+    // A file in the place of each recovery folder: no folder can be made there, even as root.
+    const QStringList blocked{model::recoveryDirectory(m_dir.path()),
+                              model::fallbackRecoveryDirectory(m_dir.path())};
+    for (const QString &path : blocked) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(!file.exists() && file.open(QIODevice::WriteOnly)) << path.toStdString();
+    }
+    const auto unblock = qScopeGuard([&] {
+        for (const QString &path : blocked)
+            QFile::remove(path);
+    });
+
+    QuilloApp window(*m_store, *m_preferences);
+    window.show();
+    ContentView *view = window.contentView();
+    ASSERT_TRUE(view->createNote(NewNoteKind::note));
+    QPointer<editor::NoteEditorView> screen = view->editorView();
+    ASSERT_TRUE(m_store->setReadOnlyForTesting(true));
+    screen->controller()->textView()->textCursor().insertText(QStringLiteral("only here"));
+
+    screen->backButton()->click();
+    ASSERT_EQ(view->editorView(), screen.data());
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_TRUE(screen->noticeBar()->message().contains(QStringLiteral("can't keep a copy")))
+        << screen->noticeBar()->message().toStdString();
+    EXPECT_EQ(screen->controller()->textView()->toPlainText(), QStringLiteral("only here"));
+    // Opening another note would take the editor away as well.
+    EXPECT_FALSE(view->createNote(NewNoteKind::todo));
+    EXPECT_EQ(view->editorView(), screen.data());
+
+    auto quitBox = [&] { return window.findChild<QMessageBox *>(QStringLiteral("quitLosingText")); };
+    auto clickInQuitBox = [&](const QString &label) {
+        QMessageBox *box = quitBox();
+        ASSERT_TRUE(box && box->isVisible());
+        for (QAbstractButton *button : box->buttons())
+            if (button->text() == label)
+                return button->click();
+        FAIL() << "no button " << label.toStdString();
+    };
+    EXPECT_FALSE(window.close());
+    clickInQuitBox(QStringLiteral("Keep the Note Open"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(view->editorView(), screen.data());
+    EXPECT_FALSE(window.leaveResultAtClose());
+
+    EXPECT_FALSE(window.close());
+    clickInQuitBox(QStringLiteral("Quit and Lose the Text"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_TRUE(window.leaveResultAtClose());
+    EXPECT_FALSE(window.leaveResultAtClose()->saved);
+    EXPECT_FALSE(view->editorView());
+    m_store->setReadOnlyForTesting(false);
 }
