@@ -390,6 +390,8 @@ int main(int argc, char *argv[])
                      });
 
     app::QuilloApp window(*store, preferences);
+    QObject::connect(store.get(), &model::NoteStore::filesChanged, &window,
+                     [&window](const QString &message) { window.contentView()->showNotice(message); });
     if (!preferences.readProblem().isEmpty())
         window.contentView()->showNotice(preferences.readProblem());
     QObject::connect(&preferences, &model::Preferences::writeFailed, &window,
@@ -413,10 +415,13 @@ int main(int argc, char *argv[])
         const QString outcome = copied == 0   ? QStringLiteral("no notes could be copied from it")
                                 : copied == 1 ? QStringLiteral("1 note was copied from it")
                                               : QStringLiteral("%1 notes were copied from it").arg(copied);
+        const QString problem = store->salvageProblem().isEmpty()
+                                    ? QString()
+                                    : QStringLiteral(" (copying stopped short: %1)").arg(store->salvageProblem());
         window.contentView()->showNotice(
             QStringLiteral("Quillo couldn't read its note store. The old file is kept "
-                           "as %1; %2.")
-                .arg(store->movedAsidePath(), outcome));
+                           "as %1; %2%3.")
+                .arg(store->movedAsidePath(), outcome, problem));
     }
     if (!screenshot)
         window.contentView()->offerRecoveredNotes();

@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 namespace quillo::model {
 
 namespace {
@@ -134,9 +138,18 @@ NoteStore::WriteProblem NoteStore::problemOf(const QSqlError &error)
     default:
         break;
     }
-    // A read-only file can surface as "attempt to write a readonly database" from the driver.
-    if (error.text().contains(QLatin1String("readonly"), Qt::CaseInsensitive))
+    // A failed COMMIT reaches us without SQLite's code, only with its message; a read-only
+    // file can also surface as "attempt to write a readonly database" from the driver.
+    const QString text = error.text();
+    if (text.contains(QLatin1String("disk is full"), Qt::CaseInsensitive))
+        return WriteProblem::diskFull;
+    if (text.contains(QLatin1String("readonly"), Qt::CaseInsensitive))
         return WriteProblem::readOnly;
+    if (text.contains(QLatin1String("database is locked"), Qt::CaseInsensitive))
+        return WriteProblem::locked;
+    if (text.contains(QLatin1String("disk I/O error"), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("malformed"), Qt::CaseInsensitive))
+        return WriteProblem::damaged;
     return WriteProblem::other;
 }
 
@@ -149,6 +162,9 @@ NoteStore::~NoteStore()
     m_notes.clear();
     for (const QPointer<Note> &removed : std::as_const(m_removed))
         delete removed.data();
+    // While another file has the store's name, the copy of these notes gets the last changes.
+    if (!m_replacedCopyPath.isEmpty())
+        checkFiles();
     closeDatabase();
 }
 
@@ -174,8 +190,10 @@ std::unique_ptr<NoteStore> NoteStore::open(const QString &dataDirectory, QString
     const QString path = QDir(directory).filePath(databaseFileName);
     std::unique_ptr<NoteStore> store(new NoteStore(path));
     OpenError failure;
-    if (store->openDatabase(&failure) && store->createSchema(&failure) && store->loadNotes(&failure))
+    if (store->openDatabase(&failure) && store->createSchema(&failure) && store->loadNotes(&failure)) {
+        store->startWatchingFiles();
         return store;
+    }
     store->closeDatabase();
     if (!failure.unreadable || !QFileInfo::exists(path)) {
         if (error)
@@ -216,98 +234,227 @@ std::unique_ptr<NoteStore> NoteStore::open(const QString &dataDirectory, QString
     OpenError freshFailure;
     if (fresh->openDatabase(&freshFailure) && fresh->createSchema(&freshFailure)) {
         fresh->salvageFrom(aside);
-        if (fresh->loadNotes(&freshFailure))
+        if (fresh->loadNotes(&freshFailure)) {
+            fresh->startWatchingFiles();
             return fresh;
+        }
     }
     if (error)
         *error = QStringLiteral("The note store %1 cannot be opened: %2").arg(path, freshFailure.message);
     return nullptr;
 }
 
+namespace {
+
+// SQLite's file header: the page size (two bytes at 16; 1 means 65536) and the number of
+// pages (four bytes at 28), both big-endian.
+constexpr qint64 kHeaderPageSizeOffset = 16;
+constexpr qint64 kHeaderPageCountOffset = 28;
+
+// A copy of a set-aside store to read from, whose header's page count is cut down to the
+// pages the file really has: a store cut short (a full disk, a half copy) otherwise reads as
+// damaged from its first page on. Its write-ahead log goes with it. The set-aside file itself
+// is never changed.
+bool makeSalvageCopy(const QString &from, const QString &to)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+        QFile::remove(to + suffix);
+        if (QFileInfo::exists(from + suffix) && !QFile::copy(from + suffix, to + suffix))
+            return false;
+    }
+    QFile copy(to);
+    if (!copy.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray header = copy.read(100);
+    if (header.size() < 100)
+        return true;
+    const auto byte = [&](qint64 at) { return quint32(quint8(header[int(at)])); };
+    qint64 pageSize = (byte(kHeaderPageSizeOffset) << 8) | byte(kHeaderPageSizeOffset + 1);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return true;
+    const quint32 stated = (byte(kHeaderPageCountOffset) << 24) | (byte(kHeaderPageCountOffset + 1) << 16) |
+                           (byte(kHeaderPageCountOffset + 2) << 8) | byte(kHeaderPageCountOffset + 3);
+    const quint32 present = quint32(std::min<qint64>(copy.size() / pageSize, 0xffffffff));
+    if (stated <= present)
+        return true;
+    const char count[4] = {char(present >> 24), char(present >> 16), char(present >> 8), char(present)};
+    return copy.seek(kHeaderPageCountOffset) && copy.write(count, 4) == 4 && copy.flush();
+}
+
+// The columns of `table` in a database, by name.
+QStringList tableColumns(const QSqlDatabase &db, const QString &table)
+{
+    QStringList columns;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    query.addBindValue(table);
+    if (query.exec())
+        while (query.next())
+            columns.append(query.value(0).toString());
+    return columns;
+}
+
+} // namespace
+
 void NoteStore::salvageFrom(const QString &damagedPath)
 {
     // Copies every note row that can still be read, one at a time, so that a damaged page
     // costs only the notes on it. Rows are found by scanning from both ends (a scan stops at
     // the damage) and by asking for every identity the sequence table says was handed out.
+    // Columns are read by the names this build knows, so a store written by another build
+    // (a column added, renamed or gone) gives what the two share; the rest stays in the
+    // set-aside file, which is kept as it is.
     const QString name = m_connectionName + QStringLiteral("-salvage");
+    const QString copyPath = damagedPath + QStringLiteral(".salvage-copy");
+    const QString source = makeSalvageCopy(damagedPath, copyPath) ? copyPath : damagedPath;
     {
         QSqlDatabase damaged = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        damaged.setDatabaseName(damagedPath);
+        damaged.setDatabaseName(source);
         damaged.setConnectOptions(
             QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-        if (damaged.open()) {
-            QSet<qint64> ids;
-            auto scan = [&](const QString &statement) {
-                QSqlQuery query(damaged);
-                query.setForwardOnly(true);
-                if (!query.exec(statement))
-                    return;
-                while (query.next())
-                    ids.insert(query.value(0).toLongLong());
-            };
-            scan(QStringLiteral("SELECT id FROM notes ORDER BY id"));
-            scan(QStringLiteral("SELECT id FROM notes ORDER BY id DESC"));
-            {
-                QSqlQuery sequence(damaged);
-                if (sequence.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'notes'")) &&
-                    sequence.next()) {
-                    constexpr qint64 maximumProbes = 2'000'000;
-                    const qint64 last = std::min(sequence.value(0).toLongLong(), maximumProbes);
-                    for (qint64 id = 1; id <= last; ++id)
-                        ids.insert(id);
-                }
-            }
-            QList<qint64> ordered(ids.begin(), ids.end());
-            std::sort(ordered.begin(), ordered.end());
-
-            QSqlQuery row(damaged);
-            row.prepare(QStringLiteral("SELECT title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
-                                       "backgroundRawValue FROM notes WHERE id = ?"));
-            QSqlQuery data(damaged);
-            data.prepare(
-                QStringLiteral("SELECT contentData, backgroundImageData FROM note_data WHERE noteId = ?"));
-            QSqlQuery insertRow(m_db);
-            insertRow.prepare(
-                QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, "
-                               "paperStyleRawValue, backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-            QSqlQuery insertData(m_db);
-            insertData.prepare(QStringLiteral(
-                "INSERT INTO note_data (noteId, contentData, backgroundImageData) VALUES (?, ?, ?)"));
-            m_db.transaction();
-            for (qint64 id : std::as_const(ordered)) {
-                row.addBindValue(id);
-                if (!row.exec() || !row.next())
-                    continue;
-                QVariantList values{id};
-                for (int column = 0; column < 6; ++column)
-                    values.append(row.value(column));
-                row.finish();
-                for (const QVariant &value : std::as_const(values))
-                    insertRow.addBindValue(value.isNull() ? QVariant(QStringLiteral("")) : value);
-                if (!insertRow.exec())
-                    continue;
-                // Content on a damaged page is lost on its own; the plain text still opens.
-                QVariant content(QMetaType(QMetaType::QByteArray));
-                QVariant image(QMetaType(QMetaType::QByteArray));
-                data.addBindValue(id);
-                if (data.exec() && data.next()) {
-                    content = data.value(0);
-                    image = data.value(1);
-                }
-                data.finish();
-                insertData.addBindValue(id);
-                insertData.addBindValue(content);
-                insertData.addBindValue(image);
-                insertData.exec();
-                ++m_salvagedNoteCount;
-            }
-            if (!m_db.commit()) {
-                m_db.rollback();
-                m_salvagedNoteCount = 0;
-            }
-        }
+        if (damaged.open())
+            salvageRows(damaged);
+        else
+            m_salvageProblem = damaged.lastError().text();
     }
     QSqlDatabase::removeDatabase(name);
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(copyPath + suffix);
+}
+
+void NoteStore::salvageRows(const QSqlDatabase &damaged)
+{
+    const QStringList columns = tableColumns(damaged, QStringLiteral("notes"));
+    const QStringList dataColumns = tableColumns(damaged, QStringLiteral("note_data"));
+    // Names come from this list only; the other file's own names are never put into SQL.
+    QStringList known;
+    for (const char *column : kNoteColumns)
+        if (qstrcmp(column, "id") != 0 && columns.contains(QLatin1String(column)))
+            known.append(QLatin1String(column));
+    QStringList knownData;
+    for (const QString &column : {QStringLiteral("contentData"), QStringLiteral("backgroundImageData")})
+        if (dataColumns.contains(column))
+            knownData.append(column);
+
+    QSet<qint64> ids;
+    auto scan = [&](const QString &statement) {
+        QSqlQuery query(damaged);
+        query.setForwardOnly(true);
+        if (!query.exec(statement))
+            return;
+        while (query.next())
+            ids.insert(query.value(0).toLongLong());
+    };
+    scan(QStringLiteral("SELECT rowid FROM notes ORDER BY rowid"));
+    scan(QStringLiteral("SELECT rowid FROM notes ORDER BY rowid DESC"));
+    {
+        QSqlQuery sequence(damaged);
+        if (sequence.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'notes'")) &&
+            sequence.next()) {
+            constexpr qint64 maximumProbes = 2'000'000;
+            const qint64 last = std::min(sequence.value(0).toLongLong(), maximumProbes);
+            for (qint64 id = 1; id <= last; ++id)
+                ids.insert(id);
+        }
+    }
+    QList<qint64> ordered(ids.begin(), ids.end());
+    std::sort(ordered.begin(), ordered.end());
+    if (ordered.isEmpty())
+        return;
+
+    QSqlQuery row(damaged);
+    row.prepare(QStringLiteral("SELECT %1 FROM notes WHERE rowid = ?")
+                    .arg(known.isEmpty() ? QStringLiteral("rowid") : known.join(QStringLiteral(", "))));
+    QSqlQuery data(damaged);
+    if (!knownData.isEmpty())
+        data.prepare(QStringLiteral("SELECT %1 FROM note_data WHERE noteId = ?")
+                         .arg(knownData.join(QStringLiteral(", "))));
+    QSqlQuery insertRow(m_db);
+    insertRow.prepare(
+        QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, "
+                       "paperStyleRawValue, backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery insertData(m_db);
+    insertData.prepare(
+        QStringLiteral("INSERT INTO note_data (noteId, contentData, backgroundImageData) VALUES (?, ?, ?)"));
+    QSqlQuery savepoint(m_db);
+    if (!m_db.transaction()) {
+        m_salvageProblem = m_db.lastError().text();
+        return;
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    int copied = 0;
+    for (qint64 id : std::as_const(ordered)) {
+        row.addBindValue(id);
+        if (!row.exec() || !row.next())
+            continue;
+        QHash<QString, QVariant> values;
+        for (int i = 0; i < known.size(); ++i)
+            values.insert(known[i], row.value(i));
+        row.finish();
+        auto text = [&](const char *column) {
+            const QVariant value = values.value(QLatin1String(column));
+            return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value.toString());
+        };
+        auto time = [&](const char *column, const QVariant &fallback) {
+            const QVariant value = values.value(QLatin1String(column));
+            return value.isNull() ? fallback : value;
+        };
+        const QVariant modified = time("modifiedAt", now);
+        // Each note goes in whole or not at all.
+        if (!savepoint.exec(QStringLiteral("SAVEPOINT salvage_note"))) {
+            m_salvageProblem = savepoint.lastError().text();
+            break;
+        }
+        insertRow.addBindValue(id);
+        insertRow.addBindValue(text("title"));
+        insertRow.addBindValue(text("plainText"));
+        insertRow.addBindValue(time("createdAt", modified));
+        insertRow.addBindValue(modified);
+        insertRow.addBindValue(text("paperStyleRawValue"));
+        insertRow.addBindValue(text("backgroundRawValue"));
+        bool ok = insertRow.exec();
+        QSqlError error = insertRow.lastError();
+        if (ok) {
+            // Content on a damaged page is lost on its own; the plain text still opens.
+            QVariant content(QMetaType(QMetaType::QByteArray));
+            QVariant image(QMetaType(QMetaType::QByteArray));
+            if (!knownData.isEmpty()) {
+                data.addBindValue(id);
+                if (data.exec() && data.next()) {
+                    for (int i = 0; i < knownData.size(); ++i)
+                        (knownData[i] == QLatin1String("contentData") ? content : image) = data.value(i);
+                }
+                data.finish();
+            }
+            insertData.addBindValue(id);
+            insertData.addBindValue(content);
+            insertData.addBindValue(image);
+            ok = insertData.exec();
+            error = insertData.lastError();
+        }
+        if (ok) {
+            ok = savepoint.exec(QStringLiteral("RELEASE salvage_note"));
+            error = savepoint.lastError();
+        }
+        if (!ok) {
+            savepoint.exec(QStringLiteral("ROLLBACK TO salvage_note"));
+            savepoint.exec(QStringLiteral("RELEASE salvage_note"));
+            if (m_salvageProblem.isEmpty())
+                m_salvageProblem = error.text();
+            if (problemOf(error) == WriteProblem::diskFull)
+                break;
+            continue;
+        }
+        ++copied;
+    }
+    if (!m_db.commit()) {
+        m_salvageProblem = m_db.lastError().text();
+        m_db.rollback();
+        return;
+    }
+    m_salvagedNoteCount = copied;
 }
 
 bool NoteStore::openDatabase(OpenError *error)
@@ -530,6 +677,7 @@ Note *NoteStore::insertWithId(std::unique_ptr<Note> note, qint64 wantedId)
     stored->m_pendingBackgroundImageData.reset();
     m_notes.insert(std::lower_bound(m_notes.begin(), m_notes.end(), stored, comesBefore), stored);
     m_byId.insert(id, stored);
+    noteWritten();
     Q_EMIT notesChanged();
     return stored;
 }
@@ -546,6 +694,7 @@ bool NoteStore::remove(Note *note)
         reportFailure(QStringLiteral("delete"), query.lastError());
         return false;
     }
+    noteWritten();
     m_notes.removeOne(note);
     m_byId.remove(note->m_id);
     note->m_store = nullptr;
@@ -623,7 +772,7 @@ bool NoteStore::writeColumns(Note *note, const QList<std::pair<QString, QVariant
         reportFailure(QStringLiteral("write %1").arg(columns.front().first), error);
         return false;
     }
-    m_lastWriteProblem = WriteProblem::none;
+    noteWritten();
     return true;
 }
 
@@ -710,7 +859,7 @@ bool NoteStore::writeBlob(Note *note, Blob blob, const std::optional<QByteArray>
         reportFailure(what, error);
         return false;
     }
-    m_lastWriteProblem = WriteProblem::none;
+    noteWritten();
     return true;
 }
 
@@ -756,7 +905,7 @@ bool NoteStore::writeContent(Note *note, const std::optional<QByteArray> &archiv
         reportFailure(QStringLiteral("write content"), error);
         return false;
     }
-    m_lastWriteProblem = WriteProblem::none;
+    noteWritten();
     return true;
 }
 
@@ -774,6 +923,152 @@ void NoteStore::noteDidChange(Note *note, bool orderMayChange)
         }
     }
     Q_EMIT noteChanged(note);
+}
+
+FileIdentity FileIdentity::of(const QString &path)
+{
+    FileIdentity identity;
+#if defined(Q_OS_UNIX)
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return identity;
+    identity.exists = true;
+    identity.device = quint64(status.st_dev);
+    identity.inode = quint64(status.st_ino);
+#else
+    identity.exists = QFileInfo::exists(path);
+#endif
+    return identity;
+}
+
+namespace {
+// How soon after the last write the log is folded into the file, and how often the files
+// are looked at in any case.
+constexpr int kIdleCheckpointMs = 1000;
+constexpr int kFileCheckMs = 30'000;
+} // namespace
+
+void NoteStore::startWatchingFiles()
+{
+    m_fileIdentity = FileIdentity::of(m_path);
+    m_logIdentity = FileIdentity::of(m_path + QStringLiteral("-wal"));
+    m_idleCheckpoint = new QTimer(this);
+    m_idleCheckpoint->setSingleShot(true);
+    m_idleCheckpoint->setInterval(kIdleCheckpointMs);
+    connect(m_idleCheckpoint, &QTimer::timeout, this, &NoteStore::checkFiles);
+    m_fileCheck = new QTimer(this);
+    m_fileCheck->setInterval(kFileCheckMs);
+    connect(m_fileCheck, &QTimer::timeout, this, &NoteStore::checkFiles);
+    m_fileCheck->start();
+    // A new store's tables are in the log only until the first checkpoint.
+    m_idleCheckpoint->start();
+}
+
+void NoteStore::noteWritten()
+{
+    m_lastWriteProblem = WriteProblem::none;
+    if (m_idleCheckpoint)
+        m_idleCheckpoint->start();
+}
+
+bool NoteStore::copyDatabaseTo(const QString &path, QString *error)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("VACUUM INTO ?"));
+    query.addBindValue(path);
+    if (query.exec())
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    QFile::remove(path);
+    return false;
+}
+
+bool NoteStore::reopenDatabase()
+{
+    closeDatabase();
+    OpenError failure;
+    if (openDatabase(&failure))
+        return true;
+    Q_EMIT writeFailed(QStringLiteral("Could not open %1 again: %2").arg(m_path, failure.message));
+    return false;
+}
+
+void NoteStore::checkFiles()
+{
+    if (!m_db.isOpen())
+        return;
+    const QString logPath = m_path + QStringLiteral("-wal");
+    const FileIdentity file = FileIdentity::of(m_path);
+    const FileIdentity log = FileIdentity::of(logPath);
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+    // Folds the log into the file; true when every page of it made it.
+    const auto checkpoint = [this](const QString &mode) {
+        QSqlQuery query(m_db);
+        return query.exec(QStringLiteral("PRAGMA wal_checkpoint(%1)").arg(mode)) && query.next() &&
+               query.value(0).toInt() == 0;
+    };
+    if (!file.exists && m_replacedCopyPath.isEmpty()) {
+        // The connection still holds the deleted file and its log: a whole copy goes back in
+        // its place, and the store carries on there.
+        QString error;
+        checkpoint(QStringLiteral("TRUNCATE"));
+        const QString fresh = m_path + QStringLiteral(".rewrite-") + stamp;
+        if (copyDatabaseTo(fresh, &error) && QFile::rename(fresh, m_path)) {
+            QFile::remove(logPath);
+            QFile::remove(m_path + QStringLiteral("-shm"));
+            reopenDatabase();
+            Q_EMIT filesChanged(QStringLiteral("Another program deleted the note store %1 while Quillo was "
+                                               "running. Quillo wrote its notes into it again.")
+                                    .arg(QDir::toNativeSeparators(m_path)));
+        } else {
+            Q_EMIT filesChanged(QStringLiteral("Another program deleted the note store %1 while Quillo was "
+                                               "running, and Quillo can't write it again: %2.")
+                                    .arg(QDir::toNativeSeparators(m_path), error));
+        }
+    } else if (file.exists && file != m_fileIdentity && m_replacedCopyPath.isEmpty()) {
+        // Someone else's file now has the name. It is left alone; the notes this connection
+        // holds are kept in a copy beside it, refreshed until Quillo quits.
+        m_replacedCopyPath = m_path + QStringLiteral(".open-copy-") + stamp;
+        QString error;
+        if (copyDatabaseTo(m_replacedCopyPath, &error))
+            Q_EMIT filesChanged(
+                QStringLiteral("Another program replaced the note store %1 while Quillo was running. The "
+                               "notes Quillo has open are kept in %2; start Quillo again to use the new file.")
+                    .arg(QDir::toNativeSeparators(m_path), QDir::toNativeSeparators(m_replacedCopyPath)));
+        else
+            Q_EMIT filesChanged(QStringLiteral("Another program replaced the note store %1 while Quillo was "
+                                               "running, and Quillo can't keep a copy of its notes: %2.")
+                                    .arg(QDir::toNativeSeparators(m_path), error));
+    } else if (m_replacedCopyPath.isEmpty() && m_logIdentity.exists && log != m_logIdentity) {
+        // The log was deleted or replaced: what it held is folded into the file through the
+        // connection, which still has it open. A replacing log is someone else's and must not
+        // be replayed into the store, so it is moved aside before the store opens again.
+        const bool folded = checkpoint(QStringLiteral("TRUNCATE"));
+        if (log.exists)
+            QFile::rename(logPath, logPath + QStringLiteral(".replaced-") + stamp);
+        reopenDatabase();
+        Q_EMIT filesChanged(
+            folded ? QStringLiteral("Another program deleted or replaced the note store's log %1 while Quillo "
+                                    "was running. Quillo wrote what it held into %2; nothing was lost.")
+                         .arg(QDir::toNativeSeparators(logPath), QDir::toNativeSeparators(m_path))
+                   : QStringLiteral("Another program deleted or replaced the note store's log %1 while Quillo "
+                                    "was running, and Quillo couldn't write what it held into %2.")
+                         .arg(QDir::toNativeSeparators(logPath), QDir::toNativeSeparators(m_path)));
+    }
+    if (!m_replacedCopyPath.isEmpty()) {
+        const QString fresh = m_replacedCopyPath + QStringLiteral(".new");
+        QFile::remove(fresh);
+        if (copyDatabaseTo(fresh, nullptr)) {
+            QFile::remove(m_replacedCopyPath);
+            QFile::rename(fresh, m_replacedCopyPath);
+        }
+        return;
+    }
+    // The file alone then holds every note, whatever copies it next.
+    checkpoint(QStringLiteral("PASSIVE"));
+    m_fileIdentity = FileIdentity::of(m_path);
+    m_logIdentity = FileIdentity::of(logPath);
 }
 
 void NoteStore::reportFailure(const QString &what, const QSqlError &error)

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 #include <memory>
@@ -16,6 +17,16 @@
 namespace quillo::model {
 
 class Note;
+
+// Which file a path names at one moment (device and inode), to notice it being replaced.
+struct FileIdentity
+{
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    static FileIdentity of(const QString &path);
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
 
 // The note store: one SQLite file, `notes.sqlite`, in WAL mode. Every insertion,
 // deletion and field write is committed at once, so a crash loses nothing that
@@ -42,12 +53,22 @@ public:
     QString movedAsidePath() const { return m_movedAsidePath; }
     // How many notes were copied out of the file that was moved aside.
     int salvagedNoteCount() const { return m_salvagedNoteCount; }
+    // Why copying from that file stopped or skipped notes; empty when nothing went wrong.
+    QString salvageProblem() const { return m_salvageProblem; }
 
     // Why the last refused write was refused.
     enum class WriteProblem { none, diskFull, readOnly, locked, damaged, other };
     WriteProblem lastWriteProblem() const { return m_lastWriteProblem; }
     // "the disk is full", for messages that name the problem.
     static QString describe(WriteProblem problem);
+
+    // Looks whether another program deleted or replaced the store's file or its write-ahead
+    // log underneath, and makes good what can be: a deleted or replaced log is folded into
+    // the file through the connection that still holds it, a deleted file is written anew,
+    // and the notes of a replaced one are kept in a copy beside it. Then folds the log into
+    // the file, so that the file alone holds every note (what a backup copies). Runs on a
+    // timer and shortly after each write.
+    void checkFiles();
 
     // Fault seams for tests: refuse every write as a read-only file would, or cap the
     // file's size so that writes fail as on a full disk. Both act on this connection only.
@@ -91,6 +112,8 @@ Q_SIGNALS:
     void noteChanged(quillo::model::Note *note);
     // A write could not be committed (for example, the disk is full).
     void writeFailed(const QString &message);
+    // Another program deleted or replaced the store's files; the message says what Quillo did.
+    void filesChanged(const QString &message);
 
 private:
     friend class Note;
@@ -119,6 +142,7 @@ private:
     bool writeColumns(Note *note, const QList<std::pair<QString, QVariant>> &columns);
     bool restoreRowIfMissing(Note *note, bool *restored, QSqlError *error);
     void salvageFrom(const QString &damagedPath);
+    void salvageRows(const QSqlDatabase &damaged);
     std::optional<QByteArray> readBlob(qint64 id, Blob blob) const;
     bool writeBlob(Note *note, Blob blob, const std::optional<QByteArray> &data);
     // Without an archive only the plain text and the time are written.
@@ -126,11 +150,22 @@ private:
                       qint64 modifiedAt);
     void noteDidChange(Note *note, bool orderMayChange);
     void reportFailure(const QString &what, const QSqlError &error);
+    void startWatchingFiles();
+    void noteWritten();
+    bool reopenDatabase();
+    // Writes a whole copy of the open database to `path` (which must not exist yet).
+    bool copyDatabaseTo(const QString &path, QString *error);
 
     QString m_path;
     QString m_connectionName;
     QString m_movedAsidePath;
     int m_salvagedNoteCount = 0;
+    QString m_salvageProblem;
+    FileIdentity m_fileIdentity;
+    FileIdentity m_logIdentity;
+    QString m_replacedCopyPath; // where the notes go while the file at m_path is another's
+    QTimer *m_idleCheckpoint = nullptr;
+    QTimer *m_fileCheck = nullptr;
     WriteProblem m_lastWriteProblem = WriteProblem::none;
     QSqlDatabase m_db;
     QList<Note *> m_notes;

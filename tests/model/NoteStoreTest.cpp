@@ -2,6 +2,8 @@
 #include "model/ContentArchive.h"
 #include "model/Note.h"
 
+#include "FullFileSystem.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -501,4 +504,138 @@ TEST_F(NoteStoreTest, UnreadableTimesSortLastAndStayStored)
         EXPECT_EQ(query.value(2).toString(), "text");
     }
     QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+}
+
+// A store truncated part way keeps the notes on the pages that are left, and one written by
+// another build with a renamed column gives every note by the columns both know. The file
+// set aside is kept as it was.
+TEST_F(NoteStoreTest, SalvageReadsTruncatedStoresAndForeignColumns)
+{
+    constexpr int count = 300;
+    {
+        auto store = NoteStore::open(m_dir.path());
+        for (int i = 0; i < count; ++i) {
+            const QString text = QStringLiteral("note %1 ").arg(i) + QString(900, QChar(0x1000 + i % 32));
+            ASSERT_TRUE(store->insert(makeNote(QStringLiteral("n%1").arg(i), text)));
+        }
+    }
+    QByteArray cut;
+    {
+        QFile file(databasePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() * 45 / 100));
+        file.seek(0);
+        cut = file.readAll();
+    }
+    {
+        auto store = NoteStore::open(m_dir.path());
+        ASSERT_TRUE(store);
+        ASSERT_FALSE(store->movedAsidePath().isEmpty());
+        EXPECT_GE(store->salvagedNoteCount(), 100) << store->salvageProblem().toStdString();
+        EXPECT_EQ(int(store->notes().size()), store->salvagedNoteCount());
+        for (const Note *note : store->notes())
+            EXPECT_TRUE(note->plainText().startsWith(QStringLiteral("note %1 ").arg(note->title().mid(1))));
+        QFile aside(store->movedAsidePath());
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), cut);
+    }
+
+    QTemporaryDir other;
+    {
+        auto store = NoteStore::open(other.path());
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(store->insert(makeNote(QStringLiteral("t%1").arg(i), QStringLiteral("body %1").arg(i))));
+    }
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
+        db.setDatabaseName(other.filePath(QStringLiteral("notes.sqlite")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("ALTER TABLE notes RENAME COLUMN title TO heading")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+    auto store = NoteStore::open(other.path());
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->movedAsidePath().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(store->movedAsidePath()));
+    ASSERT_EQ(store->salvagedNoteCount(), 20);
+    QStringList bodies;
+    for (const Note *note : store->notes())
+        bodies.append(note->plainText());
+    EXPECT_TRUE(bodies.contains(QStringLiteral("body 0")) && bodies.contains(QStringLiteral("body 19")));
+}
+
+// Deleting the write-ahead log underneath loses nothing: the store notices, writes what the log
+// held into the file, and from then on the file alone holds every note, as after each quiet
+// moment. A file put in the store's place is left alone and the open notes are kept beside it.
+TEST_F(NoteStoreTest, TheFileAloneHoldsTheNotesWhenItsLogIsDeletedOrItIsReplaced)
+{
+    auto notesInCopyOfTheFileAlone = [&](const QString &path) {
+        QTemporaryDir copy;
+        EXPECT_TRUE(QFile::copy(path, copy.filePath(QStringLiteral("notes.sqlite"))));
+        auto reopened = NoteStore::open(copy.path());
+        return reopened ? int(reopened->notes().size()) : -1;
+    };
+    auto store = NoteStore::open(m_dir.path());
+    ASSERT_TRUE(store);
+    QSignalSpy told(store.get(), &NoteStore::filesChanged);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(store->insert(makeNote(QStringLiteral("n%1").arg(i), QStringLiteral("kept"))));
+    const QString log = databasePath() + QStringLiteral("-wal");
+    ASSERT_TRUE(QFile::remove(log));
+    store->checkFiles();
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_TRUE(told.front().front().toString().contains(QStringLiteral("nothing was lost")));
+    EXPECT_EQ(notesInCopyOfTheFileAlone(databasePath()), 3);
+
+    // Later writes go to a log of the store's own again, and a quiet moment folds it in.
+    ASSERT_TRUE(store->insert(makeNote(QStringLiteral("n3"))));
+    EXPECT_TRUE(QFileInfo::exists(log));
+    QElapsedTimer waited;
+    waited.start();
+    while (notesInCopyOfTheFileAlone(databasePath()) != 4 && waited.elapsed() < 10'000)
+        QTest::qWait(100);
+    EXPECT_EQ(notesInCopyOfTheFileAlone(databasePath()), 4);
+    EXPECT_EQ(told.count(), 1);
+
+    // Another file in its place.
+    QTemporaryDir elsewhere;
+    {
+        auto foreign = NoteStore::open(elsewhere.path());
+        ASSERT_TRUE(foreign->insert(makeNote(QStringLiteral("theirs"))));
+    }
+    QFile::remove(databasePath() + QStringLiteral(".tmp"));
+    ASSERT_TRUE(QFile::copy(elsewhere.filePath(QStringLiteral("notes.sqlite")), databasePath() + QStringLiteral(".tmp")));
+    ASSERT_EQ(::rename(QFile::encodeName(databasePath() + QStringLiteral(".tmp")).constData(),
+                       QFile::encodeName(databasePath()).constData()),
+              0);
+    store->checkFiles();
+    ASSERT_EQ(told.count(), 2);
+    const QString message = told.back().front().toString();
+    EXPECT_TRUE(message.contains(QStringLiteral("replaced"))) << message.toStdString();
+    const QStringList copies = QDir(m_dir.path()).entryList({QStringLiteral("notes.sqlite.open-copy-*")});
+    ASSERT_EQ(copies.size(), 1);
+    ASSERT_TRUE(store->insert(makeNote(QStringLiteral("n4"))));
+    store.reset();
+    EXPECT_EQ(notesInCopyOfTheFileAlone(m_dir.filePath(copies.front())), 5);
+    EXPECT_EQ(notesInCopyOfTheFileAlone(databasePath()), 1);
+}
+
+// A write that a full disk refuses says that the disk is full.
+TEST_F(NoteStoreTest, AFullDiskIsNamed)
+{
+    FullFileSystem disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    auto store = NoteStore::open(disk.path());
+    ASSERT_TRUE(store);
+    Note *note = store->insert(makeNote(QStringLiteral("small")));
+    ASSERT_TRUE(note);
+    store->checkFiles();
+    disk.fill();
+    QSignalSpy failed(store.get(), &NoteStore::writeFailed);
+    EXPECT_FALSE(note->updateContent(AttributedText(QString(200'000, QChar(0x1000)), defaultAttributes())));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(NoteStore::describe(store->lastWriteProblem()), QStringLiteral("the disk is full"))
+        << (failed.isEmpty() ? std::string() : failed.front().front().toString().toStdString());
 }
