@@ -73,6 +73,17 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
     m_todos->setBottomInset(barRoom);
     m_root->installEventFilter(this);
     placeTabBar();
+
+    // Writes from the tabs (a title, a page colour, a to-do ticked or added, a copy of a
+    // note) that the store refuses are said here; the open editor says its own.
+    connect(&m_store, &model::NoteStore::writeFailed, this, [this] {
+        if (m_editor)
+            return;
+        const QString message = QStringLiteral("Quillo can't save the change: %1.")
+                                    .arg(model::NoteStore::describe(m_store.lastWriteProblem()));
+        if (!m_noticeBar->isVisible() || m_noticeBar->message() != message)
+            showNotice(message);
+    });
 }
 
 ContentView::~ContentView() = default;

@@ -350,12 +350,24 @@ void NotesGalleryView::beginRename(model::Note *note)
     buttons->addButton(QDialogButtonBox::Cancel);
     QPushButton *renameButton = buttons->addButton(QStringLiteral("Rename"), QDialogButtonBox::AcceptRole);
     renameButton->setDefault(true);
+    // Says why a name was not kept; the dialog then stays open with what was typed.
+    auto *problem = new QLabel(dialog);
+    problem->setWordWrap(true);
+    problem->hide();
+    layout->addWidget(problem);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
 
     const QPointer<model::Note> guarded(note);
-    connect(dialog, &QDialog::accepted, this, [guarded, field] { commitRename(guarded, field->text()); });
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [this, guarded, field, problem, dialog] {
+        if (!guarded || field->text().trimmed().isEmpty() || commitRename(guarded, field->text())) {
+            dialog->accept();
+            return;
+        }
+        problem->setText(QStringLiteral("Quillo can't rename the note: %1.")
+                             .arg(model::NoteStore::describe(m_store.lastWriteProblem())));
+        problem->show();
+    });
     // A note that goes away while its dialog is open takes the dialog with it.
     connect(note, &QObject::destroyed, dialog, &QDialog::reject);
     m_renameDialog = dialog;
@@ -374,6 +386,7 @@ bool NotesGalleryView::commitRename(model::Note *note, const QString &text)
 
 void NotesGalleryView::duplicateNote(model::Note *note)
 {
+    // A refused insert reaches the window through the store's failure signal.
     if (note)
         m_store.insert(note->duplicate());
 }

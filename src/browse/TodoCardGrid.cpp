@@ -268,10 +268,7 @@ TodoListCard *TodoCardGrid::takeCard()
         if (onToggle)
             onToggle(note, location);
     };
-    card->onAdd = [this](model::Note *note, const QString &text) {
-        if (onAdd)
-            onAdd(note, text);
-    };
+    card->onAdd = [this](model::Note *note, const QString &text) { return onAdd && onAdd(note, text); };
     card->onDelete = [this](model::Note *note) {
         if (onDelete)
             onDelete(note);

@@ -52,7 +52,7 @@ public:
 
     std::function<void(model::Note *)> onOpen;
     std::function<void(model::Note *, int location)> onToggle;
-    std::function<void(model::Note *, const QString &text)> onAdd;
+    std::function<bool(model::Note *, const QString &text)> onAdd; // false: not written
     std::function<void(model::Note *)> onDelete;
 
     static int columnCount(int width);

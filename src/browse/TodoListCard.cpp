@@ -418,11 +418,17 @@ QList<QWidget *> TodoListCard::focusChain() const
 void TodoListCard::addDraft()
 {
     const QString text = m_field->text();
-    // Whatever happens, the field is cleared and keeps the focus for the next item.
-    m_field->clear();
+    // The field keeps the focus for the next item, and keeps the text until it is written.
     m_field->setFocus(Qt::OtherFocusReason);
-    if (onAdd && m_note && !text.trimmed().isEmpty())
-        onAdd(m_note, text);
+    if (text.trimmed().isEmpty()) {
+        m_field->clear();
+        return;
+    }
+    if (!onAdd || !m_note)
+        return;
+    QPointer<QLineEdit> field = m_field;
+    if (onAdd(m_note, text) && field && field->text() == text)
+        field->clear();
 }
 
 QList<qreal> TodoListCard::rowAdvances() const

@@ -47,7 +47,8 @@ public:
 
     std::function<void(model::Note *)> onOpen;
     std::function<void(model::Note *, int location)> onToggle;
-    std::function<void(model::Note *, const QString &text)> onAdd;
+    // Adds an item; false when it could not be written, and the field then keeps the text.
+    std::function<bool(model::Note *, const QString &text)> onAdd;
     std::function<void(model::Note *)> onDelete;
 
     // The add field's text, kept by the grid while the card is not on screen.

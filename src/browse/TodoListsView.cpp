@@ -137,7 +137,7 @@ TodoListsView::TodoListsView(model::NoteStore &store, model::Preferences &, QWid
             onOpen(note);
     };
     m_grid->onToggle = [this](model::Note *note, int location) { toggle(note, location); };
-    m_grid->onAdd = [this](model::Note *note, const QString &text) { add(note, text); };
+    m_grid->onAdd = [this](model::Note *note, const QString &text) { return add(note, text); };
     m_grid->onDelete = [this](model::Note *note) { deleteNote(note); };
     m_grid->setTabOrderAnchor(m_picker->segments().last());
     m_sections->addWidget(m_grid);
@@ -238,14 +238,18 @@ void TodoListsView::keepFocusInView()
 
 void TodoListsView::toggle(model::Note *note, int location)
 {
+    // A refused write leaves the item as stored; refreshing shows it so.
     note->toggleChecklistItem(location);
     refresh(true);
 }
 
-void TodoListsView::add(model::Note *note, const QString &text)
+bool TodoListsView::add(model::Note *note, const QString &text)
 {
-    note->appendChecklistItem(text);
+    // A refused write changes nothing to show; the store's failure reaches the window.
+    if (!note->appendChecklistItem(text))
+        return false;
     refresh(true);
+    return true;
 }
 
 void TodoListsView::deleteNote(model::Note *note)

@@ -75,7 +75,7 @@ private:
     void refresh(bool animated);
     void placeNoListsView();
     void toggle(model::Note *note, int location);
-    void add(model::Note *note, const QString &text);
+    bool add(model::Note *note, const QString &text);
     void deleteNote(model::Note *note);
     void keepFocusInView();
 

@@ -327,14 +327,15 @@ void NoteEditorView::toggleFormatPanel()
     auto *panel = new FormatPanel(m_controller);
     QPointer<model::Note> note = m_note;
     panel->paperStyle = [note] { return note ? note->paperStyle() : model::PaperStyle::plain; };
-    panel->setPaperStyle = [note](model::PaperStyle style) {
-        if (note)
-            note->setPaperStyle(style);
+    QPointer<NoteEditorView> self = this;
+    panel->setPaperStyle = [note, self](model::PaperStyle style) {
+        if (note && !note->setPaperStyle(style) && self)
+            self->showChangeRefused(QStringLiteral("the paper"));
     };
     panel->background = [note] { return note ? note->background() : model::NoteBackground(); };
-    panel->setBackground = [note](const model::NoteBackground &background) {
-        if (note)
-            note->setBackground(background);
+    panel->setBackground = [note, self](const model::NoteBackground &background) {
+        if (note && !note->setBackground(background) && self)
+            self->showChangeRefused(QStringLiteral("the page colour"));
     };
     panel->refresh();
     if (m_note)
@@ -394,6 +395,16 @@ void NoteEditorView::saveFailed(const QString &problem)
     m_noticeBar->showMessage(message, {}, false);
     std::fprintf(stderr, "quillo: can't save the note \"%s\": %s\n", qPrintable(m_titleField->text()),
                  qPrintable(problem));
+}
+
+void NoteEditorView::showChangeRefused(const QString &what)
+{
+    const QString problem =
+        m_note && m_note->store() ? model::NoteStore::describe(m_note->store()->lastWriteProblem()) : QString();
+    const QString message = QStringLiteral("Quillo can't change %1 of this note: %2.")
+                                .arg(what, problem.isEmpty() ? QStringLiteral("the note store refused it") : problem);
+    m_noticeBar->showMessage(message);
+    std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
 }
 
 void NoteEditorView::showTextCannotBeKept(const QString &problem)

@@ -67,6 +67,8 @@ public:
     void discardUnsaved();
     // Says that the note can be neither saved nor kept as a recovery file, so it stays open.
     void showTextCannotBeKept(const QString &problem);
+    // Says that a change of the note's page (`what`: "the paper") was refused by the store.
+    void showChangeRefused(const QString &what);
     // The bar that says when the note cannot be saved.
     ui::NoticeBar *noticeBar() const { return m_noticeBar; }
 

@@ -69,22 +69,28 @@ bool Note::rename(const QString &title, const QDateTime &modifiedAt)
     return true;
 }
 
-void Note::setTitle(const QString &title)
+bool Note::setTitle(const QString &title)
 {
     if (title == m_title)
-        return;
+        return true;
     const QString old = std::exchange(m_title, title);
-    if (!writeField(Field::title))
+    if (!writeField(Field::title)) {
         m_title = old; // what the store holds stays what the note says
+        return false;
+    }
+    return true;
 }
 
-void Note::setPlainText(const QString &plainText)
+bool Note::setPlainText(const QString &plainText)
 {
     if (plainText == m_plainText)
-        return;
+        return true;
     const QString old = std::exchange(m_plainText, plainText);
-    if (!writeField(Field::plainText))
+    if (!writeField(Field::plainText)) {
         m_plainText = old;
+        return false;
+    }
+    return true;
 }
 
 std::optional<QByteArray> Note::contentData() const
@@ -134,32 +140,41 @@ QDateTime Note::modifiedAt() const
     return m_modifiedAt == unknownTime ? QDateTime() : QDateTime::fromMSecsSinceEpoch(m_modifiedAt, Qt::UTC);
 }
 
-void Note::setModifiedAt(const QDateTime &time)
+bool Note::setModifiedAt(const QDateTime &time)
 {
     const qint64 ms = time.toMSecsSinceEpoch();
     if (ms == m_modifiedAt)
-        return;
+        return true;
     const qint64 old = std::exchange(m_modifiedAt, ms);
-    if (!writeField(Field::modifiedAt))
+    if (!writeField(Field::modifiedAt)) {
         m_modifiedAt = old;
+        return false;
+    }
+    return true;
 }
 
-void Note::setPaperStyleRawValue(const QString &raw)
+bool Note::setPaperStyleRawValue(const QString &raw)
 {
     if (raw == m_paperStyleRawValue)
-        return;
+        return true;
     const QString old = std::exchange(m_paperStyleRawValue, raw);
-    if (!writeField(Field::paperStyleRawValue))
+    if (!writeField(Field::paperStyleRawValue)) {
         m_paperStyleRawValue = old;
+        return false;
+    }
+    return true;
 }
 
-void Note::setBackgroundRawValue(const QString &raw)
+bool Note::setBackgroundRawValue(const QString &raw)
 {
     if (raw == m_backgroundRawValue)
-        return;
+        return true;
     const QString old = std::exchange(m_backgroundRawValue, raw);
-    if (!writeField(Field::backgroundRawValue))
+    if (!writeField(Field::backgroundRawValue)) {
         m_backgroundRawValue = old;
+        return false;
+    }
+    return true;
 }
 
 PaperStyle Note::paperStyle() const
@@ -167,9 +182,9 @@ PaperStyle Note::paperStyle() const
     return paperStyleFromRawValue(m_paperStyleRawValue).value_or(PaperStyle::plain);
 }
 
-void Note::setPaperStyle(PaperStyle style)
+bool Note::setPaperStyle(PaperStyle style)
 {
-    setPaperStyleRawValue(rawValue(style));
+    return setPaperStyleRawValue(rawValue(style));
 }
 
 NoteBackground Note::background() const
@@ -177,9 +192,9 @@ NoteBackground Note::background() const
     return NoteBackground::fromRawValue(m_backgroundRawValue).value_or(NoteBackground());
 }
 
-void Note::setBackground(const NoteBackground &background)
+bool Note::setBackground(const NoteBackground &background)
 {
-    setBackgroundRawValue(background.rawValue());
+    return setBackgroundRawValue(background.rawValue());
 }
 
 std::unique_ptr<Note> Note::duplicate() const
@@ -252,16 +267,17 @@ AttributedText Note::currentContent() const
     return AttributedText(m_plainText, defaultAttributes());
 }
 
-void Note::toggleChecklistItem(int location)
+bool Note::toggleChecklistItem(int location)
 {
-    if (const auto toggled = toggledChecklistItem(currentContent(), location))
-        updateContent(*toggled);
+    // A location that holds no item any more changes nothing, and nothing failed.
+    const auto toggled = toggledChecklistItem(currentContent(), location);
+    return !toggled || updateContent(*toggled);
 }
 
-void Note::appendChecklistItem(const QString &text)
+bool Note::appendChecklistItem(const QString &text)
 {
-    if (const auto appended = appendedChecklistItem(currentContent(), text))
-        updateContent(*appended);
+    const auto appended = appendedChecklistItem(currentContent(), text);
+    return !appended || updateContent(*appended);
 }
 
 } // namespace quillo::model

@@ -36,13 +36,15 @@ public:
     qint64 id() const { return m_id; } // 0 until inserted
     NoteStore *store() const { return m_store; }
 
+    // Each setter returns false when the store refused the write; the note then keeps what
+    // the store holds.
     QString title() const { return m_title; }
-    void setTitle(const QString &title);
+    bool setTitle(const QString &title);
     // Writes the title and the modification time together, in one statement; false when
     // the store refused it (the note then keeps both as stored).
     bool rename(const QString &title, const QDateTime &modifiedAt);
     QString plainText() const { return m_plainText; }
-    void setPlainText(const QString &plainText);
+    bool setPlainText(const QString &plainText);
 
     // The two byte fields live outside the note's row and are read on demand.
     std::optional<QByteArray> contentData() const;
@@ -61,18 +63,18 @@ public:
     QDateTime modifiedAt() const;
     qint64 createdAtMs() const { return m_createdAt; }
     qint64 modifiedAtMs() const { return m_modifiedAt; }
-    void setModifiedAt(const QDateTime &time);
+    bool setModifiedAt(const QDateTime &time);
 
     QString paperStyleRawValue() const { return m_paperStyleRawValue; }
-    void setPaperStyleRawValue(const QString &raw);
+    bool setPaperStyleRawValue(const QString &raw);
     QString backgroundRawValue() const { return m_backgroundRawValue; }
-    void setBackgroundRawValue(const QString &raw);
+    bool setBackgroundRawValue(const QString &raw);
 
     // Unknown raw values read as `plain` and `paper` and stay stored until changed.
     PaperStyle paperStyle() const;
-    void setPaperStyle(PaperStyle style);
+    bool setPaperStyle(PaperStyle style);
     NoteBackground background() const;
-    void setBackground(const NoteBackground &background);
+    bool setBackground(const NoteBackground &background);
 
     // A new, not yet inserted copy titled "<title> copy", with new timestamps.
     std::unique_ptr<Note> duplicate() const;
@@ -87,8 +89,8 @@ public:
     // asked for on every change of any of them.
     QList<ChecklistItem> checklistItems() const; // shares the cached list
     std::pair<int, int> checklistProgress() const; // (done, total)
-    void toggleChecklistItem(int location);
-    void appendChecklistItem(const QString &text);
+    bool toggleChecklistItem(int location);
+    bool appendChecklistItem(const QString &text);
 
 Q_SIGNALS:
     void changed();

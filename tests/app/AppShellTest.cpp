@@ -773,3 +773,20 @@ TEST_F(AppShellTest, ANoteThatCanBeNeitherSavedNorKeptStaysOpenUntilTheUserLetsI
     EXPECT_FALSE(view->editorView());
     m_store->setReadOnlyForTesting(false);
 }
+
+// A change from the tabs that the store refuses reaches the window's notice bar by name.
+TEST_F(AppShellTest, ChangesRefusedOnTheTabsAreSaidInTheWindow)
+{
+    model::Note *note = m_store->insert(
+        std::make_unique<model::Note>(QStringLiteral("Plan"), QString(), std::nullopt, model::PaperStyle::plain));
+    ASSERT_TRUE(note);
+    ContentView view(*m_store, *m_preferences);
+    view.show();
+    ASSERT_TRUE(m_store->setReadOnlyForTesting(true));
+    view.notesView()->duplicateNote(note);
+    EXPECT_EQ(m_store->notes().size(), 1);
+    ASSERT_TRUE(view.noticeBar()->isVisible());
+    EXPECT_EQ(view.noticeBar()->message(),
+              QStringLiteral("Quillo can't save the change: the note store is read-only."));
+    m_store->setReadOnlyForTesting(false);
+}

@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -382,7 +383,19 @@ TEST_F(GalleryTest, RenameIgnoresBlanksTrimsAndLeavesTheModificationDate)
             renameButton = button;
     }
     ASSERT_NE(renameButton, nullptr);
+    // A name the store refuses keeps the dialog open with what was typed, and says why.
     field->setText(QStringLiteral(" Holiday "));
+    ASSERT_TRUE(store->setReadOnlyForTesting(true));
+    renameButton->click();
+    QApplication::processEvents();
+    EXPECT_EQ(note->title(), "Trip");
+    ASSERT_EQ(view->renameDialog(), dialog);
+    EXPECT_EQ(field->text(), " Holiday ");
+    bool said = false;
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+        said = said || (label->isVisibleTo(dialog) && label->text().contains(QStringLiteral("read-only")));
+    EXPECT_TRUE(said);
+    ASSERT_TRUE(store->setReadOnlyForTesting(false));
     renameButton->click();
     EXPECT_EQ(note->title(), "Holiday");
     EXPECT_EQ(note->modifiedAtMs(), modified);

@@ -369,6 +369,18 @@ TEST_F(TodoListsViewTest, AddFieldAppendsAnItemAndKeepsTheFocus)
     QTest::keyClicks(field, "eggs");
     QTest::keyClick(field, Qt::Key_Enter);
     EXPECT_EQ(note->plainText(), checklist({"bread", "milk", "eggs"}));
+
+    // An item the store refuses stays in the field until it is written.
+    ASSERT_TRUE(store->setReadOnlyForTesting(true));
+    QTest::keyClicks(field, "jam");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(note->plainText(), checklist({"bread", "milk", "eggs"}));
+    EXPECT_EQ(field->text(), "jam");
+    EXPECT_TRUE(field->hasFocus());
+    ASSERT_TRUE(store->setReadOnlyForTesting(false));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(note->plainText(), checklist({"bread", "milk", "eggs", "jam"}));
+    EXPECT_TRUE(field->text().isEmpty());
 }
 
 TEST_F(TodoListsViewTest, ARowIsOneAccessibleButtonThatTheKeyboardToggles)
