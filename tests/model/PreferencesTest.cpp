@@ -1,5 +1,7 @@
 #include "model/Preferences.h"
 
+#include "FullFileSystem.h"
+
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -76,4 +78,30 @@ TEST_F(PreferencesTest, UnknownStoredValuesReadAsDefaultAndStayUntilChanged)
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(QSettings(path, QSettings::IniFormat).value(QStringLiteral("appAppearance")).toString(),
               QStringLiteral("system"));
+}
+
+// On a full disk a settings change is reported and the file keeps what it had.
+TEST_F(PreferencesTest, AFullDiskKeepsTheSettingsFileAndSaysSo)
+{
+    FullFileSystem disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString path = disk.filePath(QStringLiteral("Quillo.conf"));
+    QByteArray before;
+    {
+        Preferences preferences(disk.path());
+        preferences.setKeyboardLanguageRawValue(QStringLiteral("karen"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+        ASSERT_TRUE(before.contains("karen"));
+    }
+    disk.fill();
+    Preferences preferences(disk.path());
+    QSignalSpy failed(&preferences, &Preferences::writeFailed);
+    preferences.setAppAppearance(AppAppearance::dark);
+    EXPECT_EQ(failed.count(), 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
