@@ -967,7 +967,9 @@ void NoteStore::startWatchingFiles()
 void NoteStore::noteWritten()
 {
     m_lastWriteProblem = WriteProblem::none;
-    if (m_idleCheckpoint)
+    // While the notes go to a copy (a whole file each time), the half-minute check and the
+    // end of the run refresh it, not every pause in typing.
+    if (m_idleCheckpoint && m_replacedCopyPath.isEmpty())
         m_idleCheckpoint->start();
 }
 
