@@ -5,8 +5,12 @@
 #include "model/NoteRecovery.h"
 #include "model/NoteStore.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -297,4 +301,69 @@ TEST(AppEndToEndTest, KeysTypedInsideALongParagraphAreSavedThere)
     EXPECT_GT(at, 1500);
     EXPECT_LT(at, 3500);
     EXPECT_EQ(saved.left(at) + saved.mid(at + 2), paragraph);
+}
+
+// When the store refuses the text and no recovery folder can take it, Ctrl+W leaves the note
+// open, Ctrl+Q asks first (Escape keeps the note), and only a signal ends the run, with
+// status 1.
+TEST(AppEndToEndTest, TextThatCanBeNeitherSavedNorKeptIsNotClosedAway)
+{
+    QTemporaryDir dir;
+    // A file in the place of each recovery folder: none can be made, even as root.
+    const QStringList blocked{model::recoveryDirectory(dir.path()), model::fallbackRecoveryDirectory(dir.path())};
+    for (const QString &path : blocked) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(!file.exists() && file.open(QIODevice::WriteOnly)) << path.toStdString();
+    }
+    const auto unblock = qScopeGuard([&] {
+        for (const QString &path : blocked)
+            QFile::remove(path);
+    });
+    TypingSession session(dir.path(), true);
+    ASSERT_TRUE(session.waitForWindow());
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("notes.sqlite")));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("side"));
+    ASSERT_TRUE(session.typeKeys());
+    QTest::qWait(1000);
+
+    // The shown window of this process titled "Quit Quillo?", if there is one.
+    auto quitQuestion = [&] {
+        const QString found = runToText({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--pid"), QString::number(session.process().processId()),
+                                         QStringLiteral("--name"), QStringLiteral("Quit Quillo")});
+        for (const QString &window : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (runToText({QStringLiteral("getwindowname"), window}) == QStringLiteral("Quit Quillo?"))
+                return window;
+        return QString();
+    };
+    runToText({QStringLiteral("key"), QStringLiteral("ctrl+25")}); // Ctrl+W: Close Note
+    QTest::qWait(500);
+    EXPECT_EQ(session.process().state(), QProcess::Running);
+    runToText({QStringLiteral("key"), QStringLiteral("ctrl+24")}); // Ctrl+Q: Quit
+    QString question;
+    for (int i = 0; i < 30 && question.isEmpty(); ++i) {
+        QTest::qWait(100);
+        question = quitQuestion();
+    }
+    ASSERT_FALSE(question.isEmpty());
+    EXPECT_EQ(session.process().state(), QProcess::Running);
+    QTest::qWait(1000); // the question has the keyboard once it is mapped and shown
+    runToText({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTest::qWait(500);
+    EXPECT_TRUE(quitQuestion().isEmpty());
+    EXPECT_EQ(session.process().state(), QProcess::Running);
+
+    session.process().terminate();
+    ASSERT_TRUE(session.process().waitForFinished(10000));
+    EXPECT_EQ(session.process().exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(session.process().readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("it stays open"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("no copy could be kept"))) << errors.toStdString();
 }

@@ -758,6 +758,11 @@ TEST_F(AppShellTest, ANoteThatCanBeNeitherSavedNorKeptStaysOpenUntilTheUserLetsI
         FAIL() << "no button " << label.toStdString();
     };
     EXPECT_FALSE(window.close());
+    ASSERT_TRUE(quitBox());
+    QTest::keyClick(quitBox(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(quitBox());
+    EXPECT_FALSE(window.close());
     clickInQuitBox(QStringLiteral("Keep the Note Open"));
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(window.isVisible());
