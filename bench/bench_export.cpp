@@ -1,5 +1,6 @@
 // Exports of long notes: the PDF of a 100-page note, the PDF of one paragraph of thousands
-// of alternating bold and regular runs (the time must grow in step with the runs), the
+// of alternating bold and regular runs without a space (one unbroken stretch over many
+// lines: the time must grow in step with the runs, not with their square), the
 // picture at its 12,000-point cap, and the Word document and plain text of a note of about
 // a megabyte.
 #include "QtBenchmarkMain.h"
@@ -31,7 +32,7 @@ void PdfOfOneParagraphOfManyRuns(benchmark::State &state)
     model::TextAttributes bold = model::defaultAttributes();
     bold.font = model::TextFont::system(17, 700);
     for (int64_t i = 0; i < state.range(0); ++i)
-        text.append(QStringLiteral("word "), i % 2 ? bold : model::defaultAttributes());
+        text.append(QStringLiteral("ab"), i % 2 ? bold : model::defaultAttributes());
     text = exporting::normalizedForExport(text);
     qsizetype pages = 0;
     for (auto _ : state) {
