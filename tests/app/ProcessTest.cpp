@@ -22,6 +22,7 @@
 #include <tuple>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace quillo;
 
@@ -494,7 +495,13 @@ TEST(ProcessTest, ExportsGoOnlyToNewNamesAndRegularFiles)
     const QString dangling = dir.filePath(QStringLiteral("to-nothing"));
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone")), dangling));
 
-    for (const QString &refused : {fifo, folder, linkToFifo, dangling, QStringLiteral("/dev/null")}) {
+    QStringList refusedOutputs{fifo, folder, linkToFifo, dangling};
+    // A device node of its own (a copy of the null device), never a system one: a build that
+    // replaced it would replace a system device when run as root.
+    const QString device = dir.filePath(QStringLiteral("null-device"));
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        refusedOutputs.append(device);
+    for (const QString &refused : refusedOutputs) {
         SCOPED_TRACE(refused.toStdString());
         const ExportRun run =
             runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("text"), QStringLiteral("--output"), refused});
@@ -505,6 +512,10 @@ TEST(ProcessTest, ExportsGoOnlyToNewNamesAndRegularFiles)
     struct stat info = {};
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    if (refusedOutputs.contains(device)) {
+        ASSERT_EQ(::lstat(QFile::encodeName(device).constData(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
     EXPECT_TRUE(QFileInfo(linkToFifo).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
 
