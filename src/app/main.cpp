@@ -203,8 +203,8 @@ int main(int argc, char *argv[])
         QStringLiteral("format"));
     const QCommandLineOption outputOption(
         QStringLiteral("output"),
-        QStringLiteral("With --export: the file to write (default: the note's title and the format's "
-                       "extension, in the current folder)."),
+        QStringLiteral("With --export: the file to write, or - for standard output (default: the note's "
+                       "title and the format's extension, in the current folder)."),
         QStringLiteral("path"));
     parser.addOption(helpOption);
     parser.addOption(dataDirOption);
@@ -331,7 +331,9 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "quillo: %s\n", qPrintable(error));
             return 1;
         }
-        return app::exportFromCommandLine(*store, *exportFormat, *openTitle, parser.value(outputOption));
+        // A termination signal stops the export: nothing is written and an old file stays.
+        return app::exportFromCommandLine(*store, *exportFormat, *openTitle, parser.value(outputOption),
+                                          [] { return app::SignalHandler::wasSignalled(); });
     }
 
     // One Quillo per data folder. A screenshot that only reads needs no lock; one that

@@ -321,7 +321,8 @@ QMenu *NotesGalleryView::makeContextMenu(model::Note *note, QWidget *parent)
 
 model::AttributedText NotesGalleryView::exportContent(const model::Note &note)
 {
-    return note.attributedContent().value_or(model::AttributedText(note.plainText()));
+    // What the editor would show for the note.
+    return note.currentContent();
 }
 
 void NotesGalleryView::beginRename(model::Note *note)

@@ -21,8 +21,6 @@ using model::TextFont;
 
 namespace {
 
-constexpr qreal minimumFontSize = 8;
-constexpr qreal maximumFontSize = 96;
 constexpr int regularWeight = 400;
 constexpr int boldWeight = 700;
 
@@ -50,7 +48,7 @@ void setBoldTrait(TextFont &font, bool on)
 void resizeFont(TextAttributes &attributes, qreal step)
 {
     TextFont font = fontOf(attributes);
-    font.pointSize = std::clamp(font.pointSize + step, minimumFontSize, maximumFontSize);
+    font.pointSize = std::clamp(font.pointSize + step, model::minimumFontSize, model::maximumFontSize);
     attributes.font = font;
 }
 

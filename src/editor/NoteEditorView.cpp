@@ -482,9 +482,7 @@ model::AttributedText NoteEditorView::exportContent() const
         return attributedText(*view->document());
     if (!m_note)
         return {};
-    if (std::optional<model::AttributedText> content = m_note->attributedContent())
-        return *std::move(content);
-    return model::AttributedText(m_note->plainText());
+    return m_note->currentContent();
 }
 
 void NoteEditorView::discardUnsaved()

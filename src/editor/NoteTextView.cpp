@@ -2,6 +2,7 @@
 
 #include "text/PaperDrawing.h"
 #include "editor/TextControlRequests.h"
+#include "text/InertHtmlDocument.h"
 #include "text/TextDocumentConversion.h"
 #include "input/KeyTranslation.h"
 #include "model/Checklist.h"
@@ -939,14 +940,17 @@ namespace {
 // and every paragraph sits on the ruling with a fixed line height.
 model::AttributedText foreignRichText(const QString &html)
 {
-    QTextDocument scratch;
+    // Nothing the HTML names is loaded: a picture or background could be a local file, a
+    // pipe that never answers or an endless device.
+    text::InertHtmlDocument scratch;
     scratch.setHtml(html);
     const model::AttributedText text = attributedText(scratch);
     model::AttributedText result;
     const model::ParagraphStyle ruled = *model::defaultAttributes().paragraphStyle;
     int start = 0;
     for (const model::AttributedText::Run &run : text.runs()) {
-        model::TextAttributes attributes = run.attributes;
+        // Sizes and line heights beyond what the format panel sets are held to its limits.
+        model::TextAttributes attributes = model::withinEditableLimits(run.attributes);
         const bool plainInk = !attributes.foregroundColor ||
                               (!attributes.foregroundColor->isRole() &&
                                (attributes.foregroundColor->fixedValue() | 0xff000000) == 0xff000000);

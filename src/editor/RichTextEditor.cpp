@@ -229,11 +229,8 @@ RichTextEditor::LoadedContent RichTextEditor::loadContent(const model::Note &not
     // not read, or reads as another text, is damaged (or older than the plain text): the
     // plain text is then the best the store holds.
     const std::optional<QByteArray> bytes = note.contentData();
-    if (bytes) {
-        if (auto decoded = model::decodeContentArchive(*bytes);
-            decoded && decoded->string() == note.plainText())
-            return {std::move(*decoded), std::nullopt};
-    }
+    if (auto decoded = model::Note::matchingArchive(bytes, note.plainText()))
+        return {std::move(*decoded), std::nullopt};
     LoadedContent loaded{model::AttributedText(note.plainText(), model::defaultAttributes()), std::nullopt};
     if (bytes && !bytes->isEmpty())
         loaded.unreadableBytes = *bytes;

@@ -20,14 +20,14 @@ model::AttributedText normalizedForExport(const model::AttributedText &text, boo
 }
 
 QByteArray exportData(const model::AttributedText &text, const QString &title, ExportFormat format,
-                      const ExportPage &page)
+                      const ExportPage &page, const std::function<bool()> &stopRequested)
 {
     const bool darkPage = page.background.editorAppearanceIsDark();
     switch (format) {
     case ExportFormat::pdf:
-        return ExportRenderer::pdfData(normalizedForExport(text, darkPage), title, page);
+        return ExportRenderer::pdfData(normalizedForExport(text, darkPage), title, page, stopRequested);
     case ExportFormat::image:
-        return ExportRenderer::pngData(normalizedForExport(text, darkPage), title, page);
+        return ExportRenderer::pngData(normalizedForExport(text, darkPage), title, page, stopRequested);
     case ExportFormat::word:
         return WordDocumentWriter::data(normalizedForExport(text), title);
     case ExportFormat::text:

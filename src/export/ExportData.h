@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace quillo::exporting {
 
 // The text as exports draw it: every colour as a fixed sRGB colour (text without one in
@@ -16,8 +18,9 @@ namespace quillo::exporting {
 // so the text stays readable on the page.
 model::AttributedText normalizedForExport(const model::AttributedText &text, bool darkPage = false);
 
-// The bytes of the note in `format`; empty when a renderer failed. Main thread only.
+// The bytes of the note in `format`; empty when a renderer failed or `stopRequested` (asked
+// between the steps of a PDF or a picture) answered true. Main thread only.
 QByteArray exportData(const model::AttributedText &text, const QString &title, ExportFormat format,
-                      const ExportPage &page);
+                      const ExportPage &page, const std::function<bool()> &stopRequested = {});
 
 } // namespace quillo::exporting

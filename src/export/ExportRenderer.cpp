@@ -111,12 +111,16 @@ qreal ExportRenderer::imageHeight(qreal textHeight)
     return std::min(imageMaximumHeight, height);
 }
 
-QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QString &title, const ExportPage &page)
+QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QString &title, const ExportPage &page,
+                                   const std::function<bool()> &stopRequested)
 {
+    auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
     // Pages the editor always shows dark (black, dark custom colours) keep their dark ruling.
     const bool darkPage = page.background.editorAppearanceIsDark();
     LaidOutText laidOut = layOut(text, textArea.width(), textArea.height());
     const int pages = laidOut.layout->pageCount();
+    if (stopped())
+        return {};
 
     QByteArray bytes;
     {
@@ -138,6 +142,8 @@ QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QStr
         painter.setRenderHint(QPainter::TextAntialiasing);
         const QFont numberFont = systemFont(pageNumberPointSize, 400);
         for (int number = 1; number <= pages; ++number) {
+            if (stopped())
+                return {};
             if (number > 1 && !writer.newPage())
                 return {};
             painter.save();
@@ -164,14 +170,18 @@ QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QStr
     return bytes;
 }
 
-QByteArray ExportRenderer::pngData(const model::AttributedText &text, const QString &title, const ExportPage &page)
+QByteArray ExportRenderer::pngData(const model::AttributedText &text, const QString &title, const ExportPage &page,
+                                   const std::function<bool()> &stopRequested)
 {
+    auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
     const bool darkPage = page.background.editorAppearanceIsDark();
     // Text below the picture's greatest height is never drawn: the layout stops there. Once
     // it does, the laid-out part alone is taller than the cap allows, so the height is exact.
     LaidOutText laidOut = layOut(text, imageColumnWidth, 0, imageMaximumHeight);
     const qreal textHeight = text.isEmpty() ? 0 : laidOut.layout->documentSize().height();
     const qreal height = imageHeight(textHeight);
+    if (stopped())
+        return {};
 
     QImage image(QSize(int(imageWidth * imageScale), int(height * imageScale)), QImage::Format_RGBA8888_Premultiplied);
     if (image.isNull())
@@ -196,6 +206,8 @@ QByteArray ExportRenderer::pngData(const model::AttributedText &text, const QStr
         painter.restore();
     }
 
+    if (stopped())
+        return {};
     return encodePng(image);
 }
 

@@ -8,6 +8,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 namespace quillo::exporting {
 
 // Draws a note on its paper, with the editor's ruled layout so that lines keep the heights
@@ -17,7 +19,9 @@ namespace quillo::exporting {
 // layout.
 //
 // Both take text whose colours are resolved and whose runs all carry a font (exportData
-// does that). A failure gives empty bytes.
+// does that). A failure gives empty bytes, and so does a stop: `stopRequested`, when given,
+// is asked once the text is laid out and before each page, and ends the drawing when it
+// answers true.
 class ExportRenderer
 {
 public:
@@ -39,9 +43,11 @@ public:
 
     // A multi-page PDF: whole lines per page, every page with its paper and its number,
     // the title and the creator in the document information, the text selectable.
-    static QByteArray pdfData(const model::AttributedText &text, const QString &title, const ExportPage &page);
+    static QByteArray pdfData(const model::AttributedText &text, const QString &title, const ExportPage &page,
+                              const std::function<bool()> &stopRequested = {});
     // One PNG of the whole note, the title in bold above the body.
-    static QByteArray pngData(const model::AttributedText &text, const QString &title, const ExportPage &page);
+    static QByteArray pngData(const model::AttributedText &text, const QString &title, const ExportPage &page,
+                              const std::function<bool()> &stopRequested = {});
 
     // The picture's height in points for a body laid out `textHeight` high: a bottom margin
     // of 64, rounded up to the 32-point ruling, at most imageMaximumHeight.

@@ -464,6 +464,10 @@ std::optional<AttributedText> ArchiveReader::readArchive()
     // Positions are ints; a longer text cannot be addressed.
     if (text.size() > std::numeric_limits<int>::max())
         return std::nullopt;
+    // Values the format panel could not have set (a line a billion points high) are brought
+    // within its limits here, where stored notes, recovery files and our clipboard all pass.
+    for (TextAttributes &attributes : table)
+        attributes = withinEditableLimits(std::move(attributes));
     std::vector<AttributedText::Run> built;
     built.reserve(runs.size());
     qint64 total = 0;

@@ -18,6 +18,8 @@ QByteArray encodeContentArchive(const AttributedText &text);
 
 // The attributed text of an archive written by encodeContentArchive, or none for any other
 // bytes. Never throws, and allocates only in proportion to the bytes actually given.
+// Font sizes and paragraph measures are brought within the editor's limits
+// (withinEditableLimits), so the text read back may differ from an archive's extreme values.
 std::optional<AttributedText> decodeContentArchive(const QByteArray &data);
 
 } // namespace quillo::model

@@ -257,12 +257,22 @@ std::pair<int, int> Note::checklistProgress() const
     return {int(done), int(items.size())};
 }
 
-// The note's text as it stands: the stored archive when it is readable and holds the plain
-// text, otherwise the plain text itself, so that a change never brings back stale text or
-// drops text that only the plain text still has.
+std::optional<AttributedText> Note::matchingArchive(const std::optional<QByteArray> &data,
+                                                   const QString &plainText)
+{
+    if (!data)
+        return std::nullopt;
+    std::optional<AttributedText> content = decodeContentArchive(*data);
+    if (!content || content->string() != plainText)
+        return std::nullopt;
+    return content;
+}
+
+// The note's text as it stands, so that a change never brings back stale text or drops
+// text that only the plain text still has.
 AttributedText Note::currentContent() const
 {
-    if (std::optional<AttributedText> content = attributedContent(); content && content->string() == m_plainText)
+    if (std::optional<AttributedText> content = matchingArchive(contentData(), m_plainText))
         return *std::move(content);
     return AttributedText(m_plainText, defaultAttributes());
 }

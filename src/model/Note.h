@@ -81,6 +81,14 @@ public:
 
     // The decoded content, or none when it is absent or unreadable.
     std::optional<AttributedText> attributedContent() const;
+    // The text the editor shows, which exports and checklist changes work on too: the stored
+    // archive when it reads and holds the stored plain text, otherwise the plain text in the
+    // default attributes. The two are always written together, so an archive of another text
+    // is damaged or older than the plain text, and the plain text is the best there is.
+    AttributedText currentContent() const;
+    // That rule on given bytes: the archive's text when `data` reads and holds `plainText`.
+    static std::optional<AttributedText> matchingArchive(const std::optional<QByteArray> &data,
+                                                         const QString &plainText);
     // Stores new content: the archive, the plain text and the modification time, together.
     // Returns false, leaving the note as it was, when the store could not write it.
     bool updateContent(const AttributedText &text);
@@ -100,7 +108,6 @@ private:
     Note() = default; // rows read by the store
 
     enum class Field { title, plainText, modifiedAt, paperStyleRawValue, backgroundRawValue };
-    AttributedText currentContent() const;
     // Writes a field that was just changed in memory; false when the store refused it.
     bool writeField(Field field);
 

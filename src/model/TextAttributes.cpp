@@ -1,5 +1,7 @@
 #include "model/TextAttributes.h"
 
+#include <algorithm>
+
 namespace quillo::model {
 
 TextColor TextColor::role(ColorRole role)
@@ -62,6 +64,19 @@ ParagraphStyle ParagraphStyle::fixedLineHeight(qreal height, TextAlignment align
     style.minimumLineHeight = height;
     style.maximumLineHeight = height;
     return style;
+}
+
+TextAttributes withinEditableLimits(TextAttributes attributes)
+{
+    if (attributes.font)
+        attributes.font->pointSize = std::clamp(attributes.font->pointSize, minimumFontSize, maximumFontSize);
+    if (auto &style = attributes.paragraphStyle) {
+        style->minimumLineHeight = std::min(style->minimumLineHeight, maximumLineHeight);
+        style->maximumLineHeight = std::min(style->maximumLineHeight, maximumLineHeight);
+        style->paragraphSpacing = std::min(style->paragraphSpacing, maximumParagraphSpacing);
+        style->lineHeightMultiple = std::min(style->lineHeightMultiple, maximumLineHeightMultiple);
+    }
+    return attributes;
 }
 
 TextAttributes defaultAttributes()

@@ -85,6 +85,22 @@ struct TextAttributes
     friend bool operator==(const TextAttributes &, const TextAttributes &) = default;
 };
 
+// The measures the format panel can give text: font sizes of 8 to 96 points and lines at
+// most 64 points high (the title's line). Text that comes in from elsewhere (stored notes,
+// recovery files, the clipboard) is brought within them by withinEditableLimits, so that an
+// absurd but well-formed value cannot make a layout or an export run without end.
+inline constexpr qreal minimumFontSize = 8;
+inline constexpr qreal maximumFontSize = 96;
+inline constexpr qreal maximumLineHeight = 64;
+// Space after a paragraph is held to one title line, a line height multiple to four lines.
+inline constexpr qreal maximumParagraphSpacing = 64;
+inline constexpr qreal maximumLineHeightMultiple = 4;
+
+// `attributes` with its font size clamped to minimumFontSize...maximumFontSize and its line
+// heights, paragraph spacing and line height multiple to at most their maximum. Measures
+// below those the panel writes (a 20-point line, no spacing) are kept: they bound nothing.
+TextAttributes withinEditableLimits(TextAttributes attributes);
+
 // The attributes of text the application creates from scratch: the 17-point
 // regular system font, the label colour and a fixed 32-point line height.
 // Built fresh on every call, so callers may change their copy.

@@ -11,7 +11,8 @@
 
 namespace quillo::model {
 
-QString writeWholeFile(const QString &path, const QByteArray &bytes)
+QString writeWholeFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions,
+                       const std::function<bool()> &stopRequested)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -20,6 +21,9 @@ QString writeWholeFile(const QString &path, const QByteArray &bytes)
         file.cancelWriting();
         return error;
     };
+    // The temporary file is given its permissions before it holds a byte.
+    if (permissions && !file.setPermissions(permissions))
+        return fail(file.errorString());
     if (file.write(bytes) != bytes.size() || !file.flush())
         return fail(file.errorString());
 #ifdef Q_OS_UNIX
@@ -27,6 +31,8 @@ QString writeWholeFile(const QString &path, const QByteArray &bytes)
     if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
 #endif
+    if (stopRequested && stopRequested())
+        return fail(QStringLiteral("stopped"));
     if (!file.commit())
         return file.errorString();
     return {};

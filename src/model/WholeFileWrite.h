@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
+
+#include <functional>
 
 namespace quillo::model {
 
@@ -12,6 +15,12 @@ namespace quillo::model {
 // Qt 6.4's QSaveFile::commit() reports success after a buffered write failed (a full disk)
 // and ignores a failed sync: the buffer is flushed and the file synced here, and either
 // failing cancels the write.
-QString writeWholeFile(const QString &path, const QByteArray &bytes);
+//
+// `permissions`, when given, are those of the new file from its creation on (a file only
+// its owner may read: ReadOwner | WriteOwner). `stopRequested`, when given, is asked just
+// before the file replaces the old one: answering true cancels the write, the old file
+// stays, and the result is "stopped".
+QString writeWholeFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions = {},
+                       const std::function<bool()> &stopRequested = {});
 
 } // namespace quillo::model

@@ -1,5 +1,6 @@
 #include "text/RuledDocumentLayout.h"
 
+#include "text/LongWordWrap.h"
 #include "text/RoleColorFormats.h"
 #include "text/RunStartRule.h"
 
@@ -164,13 +165,21 @@ qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top,
     }
     geometry.runs.reset();
     geometry.laidOut = true;
-    layout->setTextOption(LinePlacer::option(block, document()->defaultTextOption()));
+    const QTextOption option = LinePlacer::option(block, document()->defaultTextOption());
+    layout->setTextOption(option);
     RoleColorFormats::apply(*layout, RoleColorFormats::forParagraph(block, m_dark));
 
     const QString text = block.text();
+    // Lines that start in a stretch too long for any line break anywhere at once.
+    const LongWordWrap longWords(text, m_placer.columnWidth());
+    QTextOption anywhere = option;
+    anywhere.setWrapMode(QTextOption::WrapAnywhere);
+    int lineStart = 0;
     qreal y = 0;
     layout->beginLayout();
     for (;;) {
+        if (longWords.hasLongWords())
+            layout->setTextOption(longWords.startsInLongWord(lineStart) ? anywhere : option);
         QTextLine line = layout->createLine();
         if (!line.isValid())
             break;
@@ -185,8 +194,10 @@ qreal RuledDocumentLayout::layoutBlock(const QTextBlock &block, qreal top,
             }
         }
         y += height;
+        lineStart = line.textStart() + line.textLength();
     }
     layout->endLayout();
+    layout->setTextOption(option);
     return y + LinePlacer::paragraphSpacing(format);
 }
 

@@ -1,6 +1,7 @@
 // The application as a process, on the offscreen platform: one Quillo per data folder,
 // start-up failures that end instead of hanging, signals during start-up, and runs that
 // only look at notes changing nothing.
+#include "model/ContentArchive.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
 
@@ -17,7 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <tuple>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace quillo;
 
@@ -423,4 +428,205 @@ TEST(ProcessTest, StartsOnTheTabItIsAskedFor)
                                     dir.filePath(QStringLiteral("x.png"))});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.errorOutput.contains(QStringLiteral("--show wants home, notes or todos")));
+}
+
+namespace {
+
+// A store with one note titled "Note"; `archive`, when given, replaces its stored archive,
+// which then holds another text than the plain text.
+void makeStoreWithNote(const QString &dataDirectory, const model::AttributedText &text,
+                       const std::optional<model::AttributedText> &archive = std::nullopt)
+{
+    auto store = model::NoteStore::open(dataDirectory);
+    ASSERT_TRUE(store);
+    auto note = std::make_unique<model::Note>(QStringLiteral("Note"), QString(), std::nullopt,
+                                              model::PaperStyle::lines);
+    ASSERT_TRUE(note->updateContent(text));
+    model::Note *inserted = store->insert(std::move(note));
+    ASSERT_NE(inserted, nullptr);
+    if (archive) {
+        ASSERT_TRUE(inserted->setContentData(model::encodeContentArchive(*archive)));
+    }
+}
+
+struct ExportRun
+{
+    int exitCode = -1;
+    QByteArray output;
+    QString errors;
+};
+
+ExportRun runExport(const QString &dataDirectory, const QStringList &more,
+                    const QString &standardOutputFile = QString())
+{
+    QProcess process;
+    process.setProcessEnvironment(offscreen());
+    if (!standardOutputFile.isEmpty())
+        process.setStandardOutputFile(standardOutputFile);
+    process.start(QStringLiteral(QUILLO_BINARY), QStringList{QStringLiteral("--data-dir"), dataDirectory,
+                                                             QStringLiteral("--open"), QStringLiteral("Note")} +
+                                                     more);
+    ExportRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = process.readAllStandardOutput();
+    run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+// An existing output that is not a regular file is refused, and stays what it was; a new
+// name, a regular file and a link to one are written (the link's target, the link kept).
+TEST(ProcessTest, ExportsGoOnlyToNewNamesAndRegularFiles)
+{
+    QTemporaryDir dir;
+    makeStoreWithNote(dir.path(), model::AttributedText(QStringLiteral("text"), model::defaultAttributes()));
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString linkToFifo = dir.filePath(QStringLiteral("to-pipe"));
+    ASSERT_TRUE(QFile::link(fifo, linkToFifo));
+    const QString dangling = dir.filePath(QStringLiteral("to-nothing"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone")), dangling));
+
+    QStringList refusedOutputs{fifo, folder, linkToFifo, dangling};
+    // A device node of its own (a copy of the null device), never a system one: a build that
+    // replaced it would replace a system device when run as root.
+    const QString device = dir.filePath(QStringLiteral("null-device"));
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        refusedOutputs.append(device);
+    for (const QString &refused : refusedOutputs) {
+        SCOPED_TRACE(refused.toStdString());
+        const ExportRun run =
+            runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("text"), QStringLiteral("--output"), refused});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("will not write"))) << run.errors.toStdString();
+        EXPECT_TRUE(run.output.isEmpty());
+    }
+    struct stat info = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    if (refusedOutputs.contains(device)) {
+        ASSERT_EQ(::lstat(QFile::encodeName(device).constData(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+    EXPECT_TRUE(QFileInfo(linkToFifo).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+
+    const QString target = dir.filePath(QStringLiteral("old.txt"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString fresh = dir.filePath(QStringLiteral("new.txt"));
+    for (const QString &accepted : {link, fresh}) {
+        SCOPED_TRACE(accepted.toStdString());
+        const ExportRun run =
+            runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("text"), QStringLiteral("--output"), accepted});
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "text");
+    EXPECT_TRUE(QFileInfo(fresh).isFile());
+}
+
+// "-" writes the export's bytes to standard output, and nothing else; a standard output
+// that cannot take them is reported.
+TEST(ProcessTest, ExportsToStandardOutput)
+{
+    QTemporaryDir dir;
+    makeStoreWithNote(dir.path(), model::AttributedText(QStringLiteral("one\ntwo ☐"), model::defaultAttributes()));
+    const ExportRun text =
+        runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("text"), QStringLiteral("--output"), QStringLiteral("-")});
+    EXPECT_EQ(text.exitCode, 0) << text.errors.toStdString();
+    EXPECT_EQ(text.output, QStringLiteral("one\ntwo ☐").toUtf8());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("-"))));
+    const ExportRun pdf =
+        runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("pdf"), QStringLiteral("--output"), QStringLiteral("-")});
+    EXPECT_EQ(pdf.exitCode, 0) << pdf.errors.toStdString();
+    EXPECT_TRUE(pdf.output.startsWith("%PDF-"));
+    EXPECT_TRUE(pdf.output.trimmed().endsWith("%%EOF"));
+
+    // A full device: every byte is checked.
+    const ExportRun full = runExport(
+        dir.path(), {QStringLiteral("--export"), QStringLiteral("pdf"), QStringLiteral("--output"), QStringLiteral("-")},
+        QStringLiteral("/dev/full"));
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_TRUE(full.errors.contains(QStringLiteral("cannot write to standard output"))) << full.errors.toStdString();
+}
+
+// The editor shows the stored plain text when the stored archive holds another text (the
+// archive is then damaged or older): the export writes that same text.
+TEST(ProcessTest, ExportsTheTextTheEditorShows)
+{
+    QTemporaryDir dir;
+    makeStoreWithNote(dir.path(), model::AttributedText(QStringLiteral("current"), model::defaultAttributes()),
+                      model::AttributedText(QStringLiteral("stale archive"), model::defaultAttributes()));
+    const ExportRun run =
+        runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("text"), QStringLiteral("--output"), QStringLiteral("-")});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output, "current");
+}
+
+// A termination signal stops a command-line export: no file is written and an old one
+// stays as it was.
+TEST(ProcessTest, ASignalStopsAnExportAndLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    // Long enough that its PDF takes a good while to draw.
+    model::AttributedText text;
+    for (int i = 0; i < 100'000; ++i)
+        text.append(QStringLiteral("Line %1 of a long note that fills many pages.\n").arg(i), model::defaultAttributes());
+    makeStoreWithNote(dir.path(), text);
+    const QString output = dir.filePath(QStringLiteral("keep.pdf"));
+    {
+        QFile file(output);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        process.setProcessEnvironment(offscreen());
+        process.start(QStringLiteral(QUILLO_BINARY),
+                      {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--open"), QStringLiteral("Note"),
+                       QStringLiteral("--export"), QStringLiteral("pdf"), QStringLiteral("--output"), output});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        // Once the store is open the export is under way.
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(process.processId());
+        auto storeIsOpen = [&] {
+            for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+                if (fd.symLinkTarget().endsWith(QStringLiteral("notes.sqlite")))
+                    return true;
+            }
+            return false;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (!storeIsOpen() && process.state() == QProcess::Running && clock.elapsed() < 20000)
+            QTest::qWait(5);
+        ASSERT_EQ(process.state(), QProcess::Running)
+            << process.exitCode() << QString::fromLocal8Bit(process.readAllStandardError()).toStdString();
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_TRUE(QString::fromLocal8Bit(process.readAllStandardError()).contains(QStringLiteral("stopped")));
+        QFile kept(output);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "old");
+        // No temporary file is left beside it.
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("keep.pdf*")}, QDir::Files | QDir::Hidden).size(), 1);
+    }
 }

@@ -434,7 +434,7 @@ TEST_F(GalleryTest, BackgroundMenuChecksTheNamedColourAndStoresAChoiceOnly)
     EXPECT_TRUE(checkedEntries(custom).isEmpty());
 }
 
-TEST_F(GalleryTest, ExportsTheStoredTextOrThePlainTextWithoutContent)
+TEST_F(GalleryTest, ExportsTheTextTheEditorShows)
 {
     model::Note *note = addNote(QStringLiteral("Plain"), QStringLiteral("☐ Milk\nBread"));
     EXPECT_EQ(NotesGalleryView::exportContent(*note).string(), "☐ Milk\nBread");
@@ -452,10 +452,15 @@ TEST_F(GalleryTest, ExportsTheStoredTextOrThePlainTextWithoutContent)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), "☐ Milk\nBread");
 
-    // With stored rich content, that is what is exported.
-    note->updateContent(model::AttributedText(QStringLiteral("Rich words")));
-    note->setPlainText(QStringLiteral("stale"));
-    EXPECT_EQ(NotesGalleryView::exportContent(*note).string(), "Rich words");
+    // What the editor shows is exported: the stored rich text while it holds the plain text,
+    // the plain text once the two differ (the archive is then damaged or older).
+    model::TextAttributes bold = model::defaultAttributes();
+    bold.font = model::TextFont::system(17, 700);
+    note->updateContent(model::AttributedText(QStringLiteral("Rich words"), bold));
+    EXPECT_EQ(NotesGalleryView::exportContent(*note), model::AttributedText(QStringLiteral("Rich words"), bold));
+    note->setPlainText(QStringLiteral("newer"));
+    EXPECT_EQ(NotesGalleryView::exportContent(*note),
+              model::AttributedText(QStringLiteral("newer"), model::defaultAttributes()));
 }
 
 TEST_F(GalleryTest, DeletesThroughTheCallbackOrTheStore)

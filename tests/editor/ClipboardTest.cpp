@@ -8,9 +8,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTextCursor>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace quillo;
 using namespace quillo::editor;
@@ -120,4 +127,72 @@ TEST(ClipboardTest, TextFromOtherProgramsFollowsTheNote)
     ASSERT_TRUE(red.foregroundColor);
     EXPECT_FALSE(red.foregroundColor->isRole());
     EXPECT_EQ(QColor::fromRgba(red.foregroundColor->fixedValue()), QColor(255, 0, 0));
+}
+
+// HTML from elsewhere that names local files (a picture, a page background, a style sheet)
+// reads none of them: such a file could be a pipe that never answers or an endless device.
+TEST(ClipboardTest, PastedHtmlLoadsNoFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath(QStringLiteral("picture.png"));
+    QImage(4, 4, QImage::Format_RGB32).save(picture);
+    const QString sheet = folder.filePath(QStringLiteral("sheet.css"));
+    {
+        QFile file(sheet);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("p { color: red }");
+    }
+    // Every opening of the two files is seen, whoever opens them.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(picture).constData(), IN_OPEN), 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(sheet).constData(), IN_OPEN), 0);
+
+    const QString pictureUrl = QUrl::fromLocalFile(picture).toString();
+    const QString sheetUrl = QUrl::fromLocalFile(sheet).toString();
+    NoteTextView target;
+    auto *rich = new QMimeData;
+    rich->setHtml(QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%2\"></head><body>"
+                                 "<div style=\"background-image:url(%1)\">behind</div>"
+                                 "<table background=\"%1\"><tr><td>cell</td></tr></table>"
+                                 "<p>a <img src=\"%1\" width=\"4\"> picture</p></body></html>")
+                      .arg(pictureUrl, sheetUrl));
+    QApplication::clipboard()->setMimeData(rich);
+    target.paste();
+
+    char events[4096];
+    const ssize_t read = ::read(watch, events, sizeof events);
+    ::close(watch);
+    EXPECT_LE(read, 0) << "a file named by the pasted HTML was opened";
+    const QString pasted = attributedText(*target.document()).string();
+    EXPECT_TRUE(pasted.contains(QStringLiteral("behind")) && pasted.contains(QStringLiteral("picture"))) << pasted.toStdString();
+}
+
+// What the format panel cannot set does not come in by paste either: a line a billion
+// points high in our own format, a 2000-point font in HTML.
+TEST(ClipboardTest, PastedMeasuresStayWithinTheEditorsLimits)
+{
+    model::TextAttributes absurd = model::defaultAttributes();
+    absurd.paragraphStyle = model::ParagraphStyle::fixedLineHeight(1e9);
+    absurd.font = model::TextFont::system(1e6);
+    auto *ours = new QMimeData;
+    ours->setData(NoteTextView::attributedTextMimeType,
+                  model::encodeContentArchive(model::AttributedText(QStringLiteral("tall"), absurd)));
+    QApplication::clipboard()->setMimeData(ours);
+    NoteTextView target;
+    target.paste();
+    model::TextAttributes clamped = model::defaultAttributes();
+    clamped.paragraphStyle = model::ParagraphStyle::fixedLineHeight(model::maximumLineHeight);
+    clamped.font = model::TextFont::system(model::maximumFontSize);
+    EXPECT_EQ(attributedText(*target.document()), model::AttributedText(QStringLiteral("tall"), clamped));
+
+    setDocumentContent(*target.document(), model::AttributedText());
+    auto *rich = new QMimeData;
+    rich->setHtml(QStringLiteral("<p><span style=\"font-size:2000pt\">big</span></p>"));
+    QApplication::clipboard()->setMimeData(rich);
+    target.paste();
+    const model::TextAttributes big = attributedText(*target.document()).attributesAt(0);
+    ASSERT_TRUE(big.font);
+    EXPECT_EQ(big.font->pointSize, model::maximumFontSize);
 }

@@ -62,9 +62,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_tmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_dir.filePath(QStringLiteral("tmp"))));
-        QDir().mkpath(m_dir.filePath(QStringLiteral("tmp")));
+        m_cache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
         ExportMenu::setSaveLocationChooser([this](QWidget *, const QString &suggested, ExportFormat format) {
             m_calls.append({suggested, format});
             return m_answer;
@@ -73,11 +72,11 @@ protected:
     void TearDown() override
     {
         ExportMenu::setSaveLocationChooser({});
-        qputenv("TMPDIR", m_tmp);
+        qputenv("XDG_CACHE_HOME", m_cache);
     }
 
     QTemporaryDir m_dir;
-    QByteArray m_tmp;
+    QByteArray m_cache;
     QString m_answer;
     QList<ChooserCall> m_calls;
 };
@@ -167,9 +166,14 @@ TEST_F(ExportMenuTest, EachShareIsANewFileOnTheClipboardReadyToPaste)
     const QString second = ExportMenu::share(item, &window);
     ASSERT_FALSE(first.isEmpty());
     ASSERT_FALSE(second.isEmpty());
-    // Each in a folder of its own under the temporary "Exports", named after the title.
+    // Each in a folder of its own under the user's own "Exports", named after the title, all
+    // open to the user only.
     const QDir exports(exporting::exportsFolder());
-    EXPECT_TRUE(exports.absolutePath().startsWith(m_dir.path()));
+    EXPECT_EQ(exports.absolutePath(), m_dir.filePath(QStringLiteral("cache/Quillo/Exports")));
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    EXPECT_EQ(QFileInfo(exports.absolutePath()).permissions() & 0x7077, ownerOnly | QFileDevice::ExeOwner);
+    EXPECT_EQ(QFileInfo(QFileInfo(first).absolutePath()).permissions() & 0x7077, ownerOnly | QFileDevice::ExeOwner);
+    EXPECT_EQ(QFileInfo(first).permissions() & 0x7077, ownerOnly);
     EXPECT_EQ(exports.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
     EXPECT_NE(QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath());
     EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("a-b.pdf"));
@@ -198,18 +202,32 @@ TEST_F(ExportMenuTest, AShareThatCannotWriteSaysWhy)
 {
     QWidget window;
     window.show();
-    // The temporary folder is a file: "Exports" cannot be made in it.
+    auto source = std::make_shared<const exporting::ExportSource>(exporting::ExportSource{{}, {}});
+    auto shareFails = [&](const char *why) {
+        SCOPED_TRACE(why);
+        QString shown;
+        QTimer::singleShot(0, [&] { shown = answerNextMessageBox(); });
+        EXPECT_TRUE(ExportMenu::share({ExportFormat::text, QStringLiteral("t"), source}, &window).isEmpty());
+        EXPECT_TRUE(shown.contains(QStringLiteral("couldn't prepare “t.txt”"))) << shown.toStdString();
+        EXPECT_TRUE(window.findChildren<ui::Toast *>().isEmpty());
+    };
+    // The cache folder is a file: nothing can be made in it.
     const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
     QFile file(blocker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    qputenv("TMPDIR", QFile::encodeName(blocker));
-    auto source = std::make_shared<const exporting::ExportSource>(exporting::ExportSource{{}, {}});
-    QString shown;
-    QTimer::singleShot(0, [&] { shown = answerNextMessageBox(); });
-    EXPECT_TRUE(ExportMenu::share({ExportFormat::text, QStringLiteral("t"), source}, &window).isEmpty());
-    EXPECT_TRUE(shown.contains(QStringLiteral("couldn't prepare “t.txt”"))) << shown.toStdString();
-    EXPECT_TRUE(window.findChildren<ui::Toast *>().isEmpty());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker));
+    shareFails("a file in the way");
+
+    // "Exports" is a link to a folder anyone can write to (as another user could have left
+    // one): it is never followed, and nothing is written there.
+    const QString shared = m_dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("cache/Quillo"))));
+    ASSERT_TRUE(QFile::link(shared, m_dir.filePath(QStringLiteral("cache/Quillo/Exports"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+    shareFails("a link");
+    EXPECT_TRUE(QDir(shared).isEmpty());
 }
 
 TEST_F(ExportMenuTest, TheEditorExportsItsLiveTextOrElseTheStoredContent)

@@ -53,7 +53,7 @@ std::vector<TextAttributes> sampleAttributes()
     named.family = "Georgia";
     samples.push_back(withFont(named));
     named.family = QString::fromUtf8("Noto Serif Myanmar — Ĳ");
-    named.pointSize = 96.125;
+    named.pointSize = 95.875;
     named.weight = 900;
     samples.push_back(withFont(named));
 
@@ -130,6 +130,49 @@ TEST(ContentArchiveTest, EachAttributeSetRoundTripsOnItsOwn)
     for (const TextAttributes &attributes : sampleAttributes()) {
         const AttributedText text("x", attributes);
         EXPECT_EQ(decodeContentArchive(encodeContentArchive(text)), text);
+    }
+}
+
+// Well-formed but absurd measures (a paste of our own format, an edited store) read back
+// within what the format panel can set, so no layout or export of them runs without end.
+TEST(ContentArchiveTest, MeasuresBeyondTheEditorsLimitsReadBackClamped)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TextAttributes &)> set;
+        std::function<void(TextAttributes &)> expected;
+    };
+    const Case cases[] = {
+        {"huge size", [](TextAttributes &a) { a.font->pointSize = 1e9; },
+         [](TextAttributes &a) { a.font->pointSize = 96; }},
+        {"tiny size", [](TextAttributes &a) { a.font->pointSize = 0.001; },
+         [](TextAttributes &a) { a.font->pointSize = 8; }},
+        {"huge line", [](TextAttributes &a) { a.paragraphStyle = ParagraphStyle::fixedLineHeight(1e9); },
+         [](TextAttributes &a) { a.paragraphStyle = ParagraphStyle::fixedLineHeight(64); }},
+        {"huge maximum only", [](TextAttributes &a) { a.paragraphStyle->maximumLineHeight = 1e7; },
+         [](TextAttributes &a) { a.paragraphStyle->maximumLineHeight = 64; }},
+        {"huge spacing", [](TextAttributes &a) { a.paragraphStyle->paragraphSpacing = 1e300; },
+         [](TextAttributes &a) { a.paragraphStyle->paragraphSpacing = 64; }},
+        {"huge multiple", [](TextAttributes &a) { a.paragraphStyle->lineHeightMultiple = 1e9; },
+         [](TextAttributes &a) { a.paragraphStyle->lineHeightMultiple = 4; }},
+        {"small measures are kept",
+         [](TextAttributes &a) { a.paragraphStyle = ParagraphStyle{TextAlignment::left, 12.5, 20, 3, 0.5}; },
+         [](TextAttributes &a) { a.paragraphStyle = ParagraphStyle{TextAlignment::left, 12.5, 20, 3, 0.5}; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TextAttributes given = defaultAttributes();
+        c.set(given);
+        TextAttributes expected = defaultAttributes();
+        c.expected(expected);
+        // Next to text that already has the clamped value, the two runs become one.
+        AttributedText text("absurd", given);
+        text.append(" sane", expected);
+        const std::optional<AttributedText> decoded = decodeContentArchive(encodeContentArchive(text));
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(*decoded, AttributedText("absurd sane", expected));
+        EXPECT_TRUE(isNormalized(*decoded));
     }
 }
 

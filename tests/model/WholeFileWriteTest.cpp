@@ -48,3 +48,21 @@ TEST(WholeFileWriteTest, AFullDiskKeepsTheOldFileAndSaysSo)
         EXPECT_EQ(contents(path), "the old export");
     }
 }
+
+// A write stopped at the last moment (a termination signal during an export) leaves the old
+// file and no temporary one; a write made private is so from the start.
+TEST(WholeFileWriteTest, AStoppedWriteKeepsTheOldFileAndPermissionsAreKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("note.pdf"));
+    ASSERT_EQ(writeWholeFile(path, "old"), QString());
+    EXPECT_EQ(writeWholeFile(path, "new", {}, [] { return true; }), QStringLiteral("stopped"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("note.pdf")});
+
+    const QString secret = dir.filePath(QStringLiteral("secret.txt"));
+    ASSERT_EQ(writeWholeFile(secret, "mine", QFileDevice::ReadOwner | QFileDevice::WriteOwner), QString());
+    EXPECT_EQ(QFile(secret).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}

@@ -762,3 +762,43 @@ TEST(BlockGeometryIndexTest, TopsFollowHeightsAndSplices)
     EXPECT_EQ(index.firstDirty(), 2);
     EXPECT_FALSE(index.isComplete());
 }
+
+// A stretch without break opportunities longer than any line (an unbroken word in many
+// format runs) breaks where Qt's own word-or-anywhere wrapping breaks it, around ordinary
+// words before and after; the layout only skips measuring the stretch to its end each line.
+TEST(RuledDocumentLayoutTest, LongUnbrokenStretchesBreakAsQtWrapsThem)
+{
+    RuledDocument doc(300); // a 260-point column
+    model::TextAttributes bold = model::defaultAttributes();
+    bold.font = model::TextFont::system(17, 700);
+    model::AttributedText text(QStringLiteral("Some words before the stretch "), model::defaultAttributes());
+    for (int i = 0; i < 600; ++i)
+        text.append(QStringLiteral("ab"), i % 2 ? bold : model::defaultAttributes());
+    text.append(QStringLiteral(" and some words after it, over a line or two of the column."),
+                model::defaultAttributes());
+    setDocumentContent(doc.document, text);
+    doc.layout->finishLayout();
+    const QTextBlock block = doc.document.firstBlock();
+
+    // The same text and formats in a layout of Qt's own, wrapped at words or else anywhere.
+    QTextLayout reference(block.text(), doc.document.defaultFont(), doc.layout->paintDevice());
+    QList<QTextLayout::FormatRange> formats;
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        formats.append({it.fragment().position() - block.position(), it.fragment().length(),
+                        it.fragment().charFormat()});
+    reference.setFormats(formats);
+    QTextOption option = block.layout()->textOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    reference.setTextOption(option);
+    reference.beginLayout();
+    for (QTextLine line = reference.createLine(); line.isValid(); line = reference.createLine())
+        line.setLineWidth(260);
+    reference.endLayout();
+
+    ASSERT_GT(reference.lineCount(), 10);
+    ASSERT_EQ(block.layout()->lineCount(), reference.lineCount());
+    for (int i = 0; i < reference.lineCount(); ++i) {
+        EXPECT_EQ(block.layout()->lineAt(i).textStart(), reference.lineAt(i).textStart()) << i;
+        EXPECT_EQ(block.layout()->lineAt(i).textLength(), reference.lineAt(i).textLength()) << i;
+    }
+}
