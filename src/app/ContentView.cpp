@@ -266,7 +266,8 @@ bool ContentView::restoreRecoveredNotes(const QStringList &files)
             ++failed;
             lastProblem = problem;
             if (!m_store.remove(inserted))
-                lastProblem += QStringLiteral("; the note was restored all the same and may be offered again");
+                lastProblem +=
+                    QStringLiteral("; the note was restored all the same and may be offered again");
         }
     }
     if (failed > 0) {

@@ -5,7 +5,7 @@
 #include <QLocalSocket>
 #include <QSocketNotifier>
 
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX)
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,7 +19,7 @@ namespace quillo::app {
 
 namespace {
 
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX)
 QString systemError(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
@@ -30,7 +30,7 @@ QString systemError(int code)
 
 LocalListener::LocalListener(QObject *parent) : QObject(parent)
 {
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX)
     m_retry.setSingleShot(true);
     m_retry.setInterval(retryAfterMs);
     connect(&m_retry, &QTimer::timeout, this, [this] {
@@ -47,14 +47,14 @@ LocalListener::~LocalListener()
 
 bool LocalListener::isListening() const
 {
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX)
     return m_fd >= 0;
 #else
     return m_server && m_server->isListening();
 #endif
 }
 
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX)
 
 bool LocalListener::listen(const QString &path, QString *error)
 {

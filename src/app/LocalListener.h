@@ -40,7 +40,7 @@ private:
     void acceptPending();
 
     QString m_path;
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX)
     int m_fd = -1;
     quint64 m_inode = 0;
     QSocketNotifier *m_notifier = nullptr;

@@ -18,7 +18,6 @@
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -87,6 +86,11 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::serverPath(const QString &dataDirectory, QString *error)
 {
+#if defined(Q_OS_WIN)
+    // A pipe name, in the pipes' own namespace, open to this user only (UserAccessOption).
+    Q_UNUSED(error);
+    return QStringLiteral("quillo-") + model::dataFolderKey(dataDirectory);
+#endif
     const QString folder = model::privateFolder(error);
     return folder.isEmpty()
                ? QString()
@@ -101,8 +105,9 @@ QString SingleInstance::lockFilePath(const QString &dataDirectory)
 SingleInstance::Claim SingleInstance::claim(QString *error)
 {
     m_claimNotice.clear();
-    // A few rounds: a stale lock that was cleared may be taken by another start first.
-    for (int round = 0; round < 8; ++round) {
+    // A few rounds: a lock that was cleared may be taken by another start first, and a fresh
+    // one that names nobody is looked at again until it has settled (about two seconds).
+    for (int round = 0; round < 16; ++round) {
         if (m_lock.tryLock(0))
             return Claim::claimed;
         if (m_lock.error() != QLockFile::LockFailedError) {
@@ -139,19 +144,23 @@ SingleInstance::LockState SingleInstance::inspectLock(QString *problem)
     if (::lstat(name.constData(), &info) != 0) {
         if (errno == ENOENT)
             return LockState::cleared; // gone meanwhile
-        *problem = QStringLiteral("cannot examine the lock %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        *problem = QStringLiteral("cannot examine the lock %1: %2")
+                       .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return LockState::stuck;
     }
     if (!S_ISREG(info.st_mode)) {
         // Moved aside, never deleted and never followed: it may be somebody's folder.
         const QString aside = path + QStringLiteral(".in-the-way-") + timeStamp();
         if (::rename(name.constData(), QFile::encodeName(aside).constData()) != 0) {
+            if (errno == ENOENT)
+                return LockState::cleared; // another start moved it first
             *problem = QStringLiteral("%1 is in the way of Quillo's lock and cannot be moved: %2")
                            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
             return LockState::stuck;
         }
-        m_claimNotice = QStringLiteral("Something that was not Quillo's lock was in its place; it was moved to %1.")
-                            .arg(aside);
+        m_claimNotice =
+            QStringLiteral("Something that was not Quillo's lock was in its place; it was moved to %1.")
+                .arg(aside);
         return LockState::cleared;
     }
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -168,8 +177,7 @@ SingleInstance::LockState SingleInstance::inspectLock(QString *problem)
     const ssize_t length = ::read(fd, contents, sizeof contents - 1);
     if (length > 0 && lockedProcessId(QByteArray(contents, int(length))) != 0)
         return LockState::live; // names a process QLockFile found running
-    const qint64 age = QDateTime::currentMSecsSinceEpoch() -
-                       (qint64(opened.st_mtim.tv_sec) * 1000 + opened.st_mtim.tv_nsec / 1000000);
+    const qint64 age = QDateTime::currentMSecsSinceEpoch() - qint64(opened.st_mtime) * 1000;
     if (age >= 0 && age < kLockSettleMs) {
         QThread::msleep(250); // perhaps a start that is filling it in: look again
         return LockState::cleared;
@@ -180,15 +188,18 @@ SingleInstance::LockState SingleInstance::inspectLock(QString *problem)
     if (!clearing.tryLock(0))
         return LockState::cleared;
     struct stat current = {};
-    if (::lstat(name.constData(), &current) != 0 || current.st_ino != info.st_ino || current.st_dev != info.st_dev)
+    if (::lstat(name.constData(), &current) != 0 || current.st_ino != info.st_ino ||
+        current.st_dev != info.st_dev)
         return LockState::cleared;
     if (::unlink(name.constData()) != 0) {
         *problem = QStringLiteral("the lock %1 names no running Quillo but cannot be removed: %2")
                        .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return LockState::stuck;
     }
-    m_claimNotice = QStringLiteral("The lock %1 named no running Quillo (it was left empty or damaged); it was taken over.")
-                        .arg(path);
+    m_claimNotice =
+        QStringLiteral(
+            "The lock %1 named no running Quillo (it was left empty or damaged); it was taken over.")
+            .arg(path);
     return LockState::cleared;
 #else
     // Elsewhere a live owner keeps its lock file open, so it cannot be removed.
@@ -303,7 +314,8 @@ bool SingleInstance::handOver(const QString &dataDirectory, const QStringList &r
         }
         if (!peerIsSameUser(socket))
             return fail(QStringLiteral("%1 is held by another user").arg(path));
-        socket.write(QJsonDocument(QJsonArray::fromStringList(request)).toJson(QJsonDocument::Compact) + '\n');
+        socket.write(QJsonDocument(QJsonArray::fromStringList(request)).toJson(QJsonDocument::Compact) +
+                     '\n');
         socket.flush();
         QByteArray answer;
         while (!answer.endsWith('\n') && answer.size() <= kAcknowledgement.size() && !deadline.hasExpired() &&
@@ -312,11 +324,12 @@ bool SingleInstance::handOver(const QString &dataDirectory, const QStringList &r
         if (answer != kAcknowledgement) {
             // Closing without the confirmation withdraws the request.
             socket.abort();
-            return fail(QStringLiteral("the running Quillo did not answer in time; it will not act on this start"));
+            return fail(
+                QStringLiteral("the running Quillo did not answer in time; it will not act on this start"));
         }
         // Success is reported exactly when the confirmation reached the running Quillo's
         // side of the connection.
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX)
         const bool confirmed = ::send(int(socket.socketDescriptor()), kConfirmation.constData(),
                                       size_t(kConfirmation.size()), MSG_NOSIGNAL) == kConfirmation.size();
 #else

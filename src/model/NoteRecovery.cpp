@@ -123,8 +123,9 @@ QString dataFolderKey(const QString &dataDirectory)
 QString fallbackRecoveryDirectory(const QString &dataDirectory)
 {
     const QString folder = privateFolder();
-    return folder.isEmpty() ? QString()
-                            : QDir(folder).filePath(QStringLiteral("Recovery ") + dataFolderKey(dataDirectory));
+    return folder.isEmpty()
+               ? QString()
+               : QDir(folder).filePath(QStringLiteral("Recovery ") + dataFolderKey(dataDirectory));
 }
 
 QString writeRecoveryFile(const QString &dataDirectory, const RecoveredNote &note, QString *error)

@@ -39,7 +39,8 @@ QString checkPrivateFolder(const QString &path, bool create)
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ELOOP || errno == ENOTDIR)
-            return QStringLiteral("%1 is not a folder of its own (a link or a file is in its place)").arg(path);
+            return QStringLiteral("%1 is not a folder of its own (a link or a file is in its place)")
+                .arg(path);
         return QStringLiteral("%1 cannot be opened: %2").arg(path, systemError(errno));
     }
     struct stat info = {};
@@ -105,9 +106,11 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maximumByt
     };
 #if defined(Q_OS_UNIX)
     // No link is followed and a pipe never blocks the open; only a regular file is read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return fail(errno == ELOOP ? QStringLiteral("is a link") : QStringLiteral("cannot be opened: %1").arg(systemError(errno)));
+        return fail(errno == ELOOP ? QStringLiteral("is a link")
+                                   : QStringLiteral("cannot be opened: %1").arg(systemError(errno)));
     struct stat info = {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);

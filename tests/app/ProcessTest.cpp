@@ -142,7 +142,8 @@ TEST(ProcessTest, AnEmptyLockIsTakenOver)
     {
         QFile lock(QDir(dir.path()).filePath(QStringLiteral(".quillo.lock")));
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-600), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-600),
+                                     QFileDevice::FileModificationTime));
     }
     QProcess next;
     ASSERT_TRUE(startOwner(next, dir.path(), {QStringLiteral("--new"), QStringLiteral("note")}));

@@ -31,7 +31,10 @@ RecoveredNote sampleNote()
 class RuntimeFolder
 {
 public:
-    RuntimeFolder() : m_saved(qgetenv("XDG_RUNTIME_DIR")) { qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit()); }
+    RuntimeFolder() : m_saved(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
+    }
     ~RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", m_saved); }
     QString path() const { return m_dir.path(); }
 
@@ -78,8 +81,9 @@ TEST(NoteRecoveryTest, APrivateFolderIsThisUsersAloneAndNoLink)
     const QDir dir(root.path());
     ASSERT_TRUE(dir.mkdir(QStringLiteral("open")));
     ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("open")),
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther));
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther));
     ASSERT_TRUE(dir.mkdir(QStringLiteral("target")));
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("target")), dir.filePath(QStringLiteral("link"))));
     {
@@ -92,7 +96,7 @@ TEST(NoteRecoveryTest, APrivateFolderIsThisUsersAloneAndNoLink)
         bool create;
         bool accepted;
     } cases[] = {
-        {"new", true, true}, {"missing", false, false}, {"open", false, false},
+        {"new", true, true},   {"missing", false, false}, {"open", false, false},
         {"link", true, false}, {"file", true, false},
     };
     for (const auto &c : cases) {
@@ -147,7 +151,8 @@ TEST(NoteRecoveryTest, OnlyRegularFilesOfBoundedSizeAreRead)
     const QDir dir(data.path());
     ASSERT_TRUE(QFile::link(kept, dir.filePath(QStringLiteral("link.quillo-note"))));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.quillo-note"))));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.quillo-note"))).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.quillo-note"))).constData(), 0600),
+              0);
     ASSERT_TRUE(dir.mkdir(QStringLiteral("folder.quillo-note")));
     {
         // Sparse: larger than any note, without taking the disk.
@@ -157,7 +162,8 @@ TEST(NoteRecoveryTest, OnlyRegularFilesOfBoundedSizeAreRead)
     }
     EXPECT_TRUE(readRecoveryFile(kept));
     for (const char *name : {"link", "zero", "fifo", "folder", "huge"})
-        EXPECT_FALSE(readRecoveryFile(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".quillo-note"))))
+        EXPECT_FALSE(
+            readRecoveryFile(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".quillo-note"))))
             << name;
 
     QString error;
