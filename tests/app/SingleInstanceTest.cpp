@@ -259,18 +259,18 @@ TEST_F(SingleInstanceTest, ASocketOfAnotherUserIsNotTrusted)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "listening as another user needs root";
-    const QString path = SingleInstance::serverPath(m_data.path());
+    // Everything the child needs is made before the fork: the child makes only system calls.
+    const QByteArray name = QFile::encodeName(SingleInstance::serverPath(m_data.path()));
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Only system calls here: bound as root, listening as another user.
+        // Bound as root, listening as another user.
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        struct sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(path);
-        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
         ::unlink(address.sun_path);
         if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
             ::setresuid(65534, 65534, 65534) != 0 || ::listen(fd, 4) != 0)
