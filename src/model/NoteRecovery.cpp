@@ -47,9 +47,7 @@ QString writeSomewhere(const QString &dataDirectory, const QString &suffix,
                        const std::function<bool(const QDir &, const QString &)> &write)
 {
     const QString own = recoveryDirectory(dataDirectory);
-    for (const QString &folder : {own, fallbackRecoveryDirectory(dataDirectory)}) {
-        if (folder.isEmpty())
-            continue;
+    for (const QString &folder : QStringList{own} + fallbackRecoveryDirectories(dataDirectory)) {
         if (folder == own) {
             if (!QDir().mkpath(folder))
                 continue;
@@ -120,12 +118,15 @@ QString dataFolderKey(const QString &dataDirectory)
         QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
 }
 
-QString fallbackRecoveryDirectory(const QString &dataDirectory)
+QStringList fallbackRecoveryDirectories(const QString &dataDirectory)
 {
-    const QString folder = privateFolder();
-    return folder.isEmpty()
-               ? QString()
-               : QDir(folder).filePath(QStringLiteral("Recovery ") + dataFolderKey(dataDirectory));
+    const QString name = QStringLiteral("Recovery ") + dataFolderKey(dataDirectory);
+    QStringList folders;
+    for (const QString &folder : {lastingPrivateFolder(), privateFolder()}) {
+        if (!folder.isEmpty() && !folders.contains(QDir(folder).filePath(name)))
+            folders.append(QDir(folder).filePath(name));
+    }
+    return folders;
 }
 
 QString writeRecoveryFile(const QString &dataDirectory, const RecoveredNote &note, QString *error)
@@ -166,9 +167,9 @@ QStringList pendingRecoveryFiles(const QString &dataDirectory)
     const QSet<QString> restored = restoredEntries(dataDirectory);
     QStringList files;
     const QString own = recoveryDirectory(dataDirectory);
-    for (const QString &folder : {own, fallbackRecoveryDirectory(dataDirectory)}) {
+    for (const QString &folder : QStringList{own} + fallbackRecoveryDirectories(dataDirectory)) {
         // Files in a folder that others could have put there are not ours to offer.
-        if (folder.isEmpty() || (folder != own && !checkPrivateFolder(folder, false).isEmpty()))
+        if (folder != own && !checkPrivateFolder(folder, false).isEmpty())
             continue;
         const QDir directory(folder);
         // Names begin with the time, so the name order is the age order.

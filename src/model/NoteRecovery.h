@@ -21,9 +21,9 @@ struct RecoveredNote
 
 // Where notes that could not be saved are kept: "Recovery" in the data folder, or, when
 // that cannot be written, a folder named after the data folder in this user's private
-// folder (empty when there is none).
+// folders: the lasting one first, then the session's (when home cannot take it either).
 QString recoveryDirectory(const QString &dataDirectory);
-QString fallbackRecoveryDirectory(const QString &dataDirectory);
+QStringList fallbackRecoveryDirectories(const QString &dataDirectory);
 
 // A short stable key of a data folder, from its canonical path.
 QString dataFolderKey(const QString &dataDirectory);

@@ -64,37 +64,44 @@ QString checkPrivateFolder(const QString &path, bool create)
 #endif
 }
 
+QString lastingPrivateFolder(QString *error)
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QString problem = QStringLiteral("there is no cache folder");
+    if (!cache.isEmpty()) {
+        const QString parent = QDir(cache).filePath(QStringLiteral("Quillo"));
+        const QString folder = QDir(parent).filePath(QStringLiteral("private"));
+        problem = QDir().mkpath(parent) ? checkPrivateFolder(folder, true)
+                                        : QStringLiteral("%1 cannot be made").arg(parent);
+        if (problem.isEmpty())
+            return folder;
+    }
+    if (error)
+        *error = problem;
+    return {};
+}
+
 QString privateFolder(QString *error)
 {
-    QStringList problems;
 #if defined(Q_OS_UNIX)
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString problem;
     if (!runtime.isEmpty()) {
-        QString problem = checkPrivateFolder(runtime, false);
+        problem = checkPrivateFolder(runtime, false);
         const QString folder = QDir(runtime).filePath(QStringLiteral("quillo"));
         if (problem.isEmpty())
             problem = checkPrivateFolder(folder, true);
         if (problem.isEmpty())
             return folder;
-        problems.append(problem);
     }
+    QString lastingProblem;
+    const QString lasting = lastingPrivateFolder(&lastingProblem);
+    if (lasting.isEmpty() && error)
+        *error = problem.isEmpty() ? lastingProblem : problem + QStringLiteral("; ") + lastingProblem;
+    return lasting;
+#else
+    return lastingPrivateFolder(error);
 #endif
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (!cache.isEmpty()) {
-        const QString parent = QDir(cache).filePath(QStringLiteral("Quillo"));
-        const QString folder = QDir(parent).filePath(QStringLiteral("private"));
-        QString problem = QDir().mkpath(parent) ? QString() : QStringLiteral("%1 cannot be made").arg(parent);
-        if (problem.isEmpty())
-            problem = checkPrivateFolder(folder, true);
-        if (problem.isEmpty())
-            return folder;
-        problems.append(problem);
-    } else {
-        problems.append(QStringLiteral("there is no cache folder"));
-    }
-    if (error)
-        *error = problems.join(QStringLiteral("; "));
-    return {};
 }
 
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 maximumBytes, QString *error)

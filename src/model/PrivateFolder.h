@@ -13,11 +13,15 @@ namespace quillo::model {
 // why not, in words for the user.
 QString checkPrivateFolder(const QString &path, bool create);
 
-// This user's own folder for files nobody else may see or replace (the hand-over socket,
-// notes kept when the data folder cannot take them): "quillo" in $XDG_RUNTIME_DIR when
-// that folder is this user's alone, otherwise "Quillo/private" in the cache folder. Made
-// and checked on every call; an empty text with `error` set when no such folder can be had.
+// This user's own folder for files nobody else may see or replace, made and checked on
+// every call; an empty text with `error` set when no such folder can be had.
+//
+// privateFolder() is for what lasts as long as the session (the hand-over socket): "quillo"
+// in $XDG_RUNTIME_DIR when that folder is this user's alone, otherwise the lasting one.
+// lastingPrivateFolder() is for what must outlive a logout (notes kept for recovery):
+// "Quillo/private" in the cache folder.
 QString privateFolder(QString *error = nullptr);
+QString lastingPrivateFolder(QString *error = nullptr);
 
 // The bytes of a regular file, read without following a link in its place and without
 // blocking on a pipe; none when it is anything else, cannot be read, or holds more than

@@ -27,38 +27,60 @@ RecoveredNote sampleNote()
 
 } // namespace
 
-// Points $XDG_RUNTIME_DIR at a throw-away folder for one test.
-class RuntimeFolder
+// Points $XDG_RUNTIME_DIR and $XDG_CACHE_HOME at throw-away folders for one test.
+class PrivateFolders
 {
 public:
-    RuntimeFolder() : m_saved(qgetenv("XDG_RUNTIME_DIR"))
+    PrivateFolders() : m_savedRuntime(qgetenv("XDG_RUNTIME_DIR")), m_savedCache(qgetenv("XDG_CACHE_HOME"))
     {
-        qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", m_cache.path().toLocal8Bit());
     }
-    ~RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", m_saved); }
-    QString path() const { return m_dir.path(); }
+    ~PrivateFolders()
+    {
+        qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+        qputenv("XDG_CACHE_HOME", m_savedCache);
+    }
+    QString runtime() const { return m_runtime.path(); }
+    QString cache() const { return m_cache.path(); }
 
 private:
-    QTemporaryDir m_dir; // made for this user alone (700)
-    QByteArray m_saved;
+    QTemporaryDir m_runtime; // made for this user alone (700)
+    QTemporaryDir m_cache;
+    QByteArray m_savedRuntime;
+    QByteArray m_savedCache;
 };
 
-// A data folder that cannot take the file sends it to this user's private folder, where
-// the next start still finds it; restoring moves the files aside instead of deleting them.
-TEST(NoteRecoveryTest, FallsBackToThePrivateFolderAndIsFoundThere)
+// A data folder that cannot take the file sends it to this user's private folders (the one
+// that outlives a logout first), where the next start still finds it; restoring moves the
+// files aside instead of deleting them.
+TEST(NoteRecoveryTest, FallsBackToThePrivateFoldersAndIsFoundThere)
 {
     QTemporaryDir data;
-    RuntimeFolder runtime;
+    PrivateFolders folders;
     {
         // A file where the recovery folder belongs: the folder cannot be made.
         QFile blocker(recoveryDirectory(data.path()));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
     QString error;
+    const QString lasting = writeRecoveryFile(data.path(), sampleNote(), &error);
+    ASSERT_FALSE(lasting.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(lasting.startsWith(folders.cache() + QStringLiteral("/Quillo/private/")))
+        << lasting.toStdString();
+    {
+        // Nor can the cache folder take the next one: a file where its recovery folder was.
+        const QString lastingFolder = QFileInfo(lasting).absolutePath();
+        ASSERT_TRUE(QDir().rename(lastingFolder, folders.cache() + QStringLiteral("/aside")));
+        QFile blocker(lastingFolder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
     const QString path = writeRecoveryFile(data.path(), sampleNote(), &error);
     ASSERT_FALSE(path.isEmpty()) << error.toStdString();
-    EXPECT_TRUE(path.startsWith(runtime.path() + QStringLiteral("/quillo/"))) << path.toStdString();
-    EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).permissions().toInt() & 0x0077, 0);
+    EXPECT_TRUE(path.startsWith(folders.runtime() + QStringLiteral("/quillo/"))) << path.toStdString();
+    for (const QString &folder :
+         QStringList{QFileInfo(path).absolutePath(), folders.cache() + QStringLiteral("/Quillo/private")})
+        EXPECT_EQ(QFileInfo(folder).permissions().toInt() & 0x0077, 0) << folder.toStdString();
     EXPECT_EQ(pendingRecoveryFiles(data.path()), QStringList{path});
 
     const auto read = readRecoveryFile(path);
@@ -106,39 +128,40 @@ TEST(NoteRecoveryTest, APrivateFolderIsThisUsersAloneAndNoLink)
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("new"))).permissions().toInt() & 0x0077, 0);
 
     // A runtime folder that is a link is passed over for the cache folder.
-    RuntimeFolder runtime;
+    PrivateFolders folders;
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("target")),
-                            QDir(runtime.path()).filePath(QStringLiteral("quillo"))));
+                            QDir(folders.runtime()).filePath(QStringLiteral("quillo"))));
     const QString folder = privateFolder();
-    EXPECT_FALSE(folder.startsWith(runtime.path())) << folder.toStdString();
+    EXPECT_TRUE(folder.startsWith(folders.cache())) << folder.toStdString();
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("target"))).isEmpty());
 }
 
-// A recovery folder that another user made first is neither offered from nor written to.
+// Recovery folders that another user made first are neither offered from nor written to.
 TEST(NoteRecoveryTest, AFallbackFolderOfAnotherUserIsIgnored)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "giving a folder to another user needs root";
     QTemporaryDir data;
-    RuntimeFolder runtime;
+    PrivateFolders folders;
     {
         QFile blocker(recoveryDirectory(data.path()));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
-    const QString planted = fallbackRecoveryDirectory(data.path());
-    ASSERT_TRUE(planted.startsWith(runtime.path()));
-    ASSERT_TRUE(QDir().mkpath(planted));
-    ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0700), 0);
-    ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
-    {
-        QFile crafted(QDir(planted).filePath(QStringLiteral("20260101-000000000.quillo-note")));
+    const QStringList planted = fallbackRecoveryDirectories(data.path());
+    ASSERT_EQ(planted.size(), 2);
+    for (const QString &folder : planted) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        QFile crafted(QDir(folder).filePath(QStringLiteral("20260101-000000000.quillo-note")));
         ASSERT_TRUE(crafted.open(QIODevice::WriteOnly));
     }
     EXPECT_TRUE(pendingRecoveryFiles(data.path()).isEmpty());
     QString error;
     EXPECT_TRUE(writeRecoveryFile(data.path(), sampleNote(), &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(QDir(planted).entryList(QDir::Files).size(), 1);
+    for (const QString &folder : planted)
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
 }
 
 // Only a regular file of bounded size is read: never through a link, never from a pipe or
