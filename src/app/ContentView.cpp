@@ -269,6 +269,7 @@ void ContentView::offerRecoveredNotes()
 bool ContentView::restoreRecoveredNotes(const QStringList &files)
 {
     int failed = 0;
+    QString lastProblem;
     for (const QString &file : files) {
         const auto recovered = model::readRecoveryFile(file);
         if (!recovered) {
@@ -280,14 +281,30 @@ bool ContentView::restoreRecoveredNotes(const QStringList &files)
         note->setPaperStyleRawValue(recovered->paperStyleRawValue);
         note->setBackgroundRawValue(recovered->backgroundRawValue);
         note->updateContent(recovered->text);
-        // Restored only once it is in the store; the file then moves to "Restored".
-        if (!m_store.insert(std::move(note)) || !model::markRecoveryFileRestored(file))
+        // One step: a note is restored only when the file is also marked as restored, so
+        // that it is never offered (and inserted) again; a note whose file cannot be marked
+        // is taken out again and its file stays on offer.
+        model::Note *inserted = m_store.insert(std::move(note));
+        if (!inserted) {
             ++failed;
+            continue;
+        }
+        QString problem;
+        if (!model::markRecoveryFileRestored(m_store.dataDirectory(), file, &problem)) {
+            ++failed;
+            lastProblem = problem;
+            if (!m_store.remove(inserted))
+                lastProblem +=
+                    QStringLiteral("; the note was restored all the same and may be offered again");
+        }
     }
     if (failed > 0) {
-        showNotice(QStringLiteral("%1 of the kept notes could not be restored; they stay in %2.")
-                       .arg(failed)
-                       .arg(QFileInfo(files.front()).absolutePath()));
+        QString message = QStringLiteral("%1 of the kept notes could not be restored; they stay in %2.")
+                              .arg(failed)
+                              .arg(QFileInfo(files.front()).absolutePath());
+        if (!lastProblem.isEmpty())
+            message += QLatin1Char(' ') + lastProblem + QLatin1Char('.');
+        showNotice(message);
         return false;
     }
     return true;

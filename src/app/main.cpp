@@ -347,6 +347,8 @@ int main(int argc, char *argv[])
             // Requests are taken once the window can act on them (below); a second start
             // waits for that.
             listens = !screenshot;
+            if (!instance.claimNotice().isEmpty())
+                std::fprintf(stderr, "quillo: %s\n", qPrintable(instance.claimNotice()));
             break;
         case app::SingleInstance::Claim::heldElsewhere: {
             if (screenshot) {
@@ -407,6 +409,8 @@ int main(int argc, char *argv[])
     QObject::connect(
         &instance, &app::SingleInstance::requestReceived, &window,
         [&window, &store](const QStringList &request) { handleRequest(window, *store, request); });
+    QObject::connect(&instance, &app::SingleInstance::problem, &window,
+                     [&window](const QString &message) { window.contentView()->showNotice(message); });
     if (listens) {
         QString listenError;
         if (!instance.listen(&listenError))

@@ -1,6 +1,7 @@
 #include "model/NoteRecovery.h"
 
 #include "model/ContentArchive.h"
+#include "model/PrivateFolder.h"
 #include "model/WholeFileWrite.h"
 
 #include <QCborMap>
@@ -10,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace quillo::model {
@@ -38,22 +41,65 @@ QString freshBaseName(const QDir &directory, const QString &suffix)
     return base;
 }
 
-// Writes into the first recovery folder that takes it.
+// Writes into the first recovery folder that takes it. The fallback folder is used only
+// while it is this user's alone.
 QString writeSomewhere(const QString &dataDirectory, const QString &suffix,
                        const std::function<bool(const QDir &, const QString &)> &write)
 {
-    for (const QString &folder :
-         {recoveryDirectory(dataDirectory), fallbackRecoveryDirectory(dataDirectory)}) {
-        QDir directory(folder);
-        if (!QDir().mkpath(folder))
+    const QString own = recoveryDirectory(dataDirectory);
+    for (const QString &folder : QStringList{own} + fallbackRecoveryDirectories(dataDirectory)) {
+        if (folder == own) {
+            if (!QDir().mkpath(folder))
+                continue;
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        } else if (!checkPrivateFolder(folder, true).isEmpty()) {
             continue;
-        QFile::setPermissions(folder,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        const QDir directory(folder);
         const QString base = freshBaseName(directory, suffix);
         if (write(directory, base))
             return directory.filePath(base + suffix);
     }
     return {};
+}
+
+// Recovery files that were restored but could not be moved to "Restored" are listed in the
+// data folder, one "<sha-256> <size> <file name>" a line, so they are never offered again.
+QString restoredListPath(const QString &dataDirectory)
+{
+    return QDir(dataDirectory).filePath(QStringLiteral("Recovery.restored"));
+}
+
+QString restoredEntry(const QString &path, const QByteArray &bytes)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()))
+        .arg(bytes.size())
+        .arg(QFileInfo(path).fileName());
+}
+
+QSet<QString> restoredEntries(const QString &dataDirectory)
+{
+    const auto bytes = readRegularFile(restoredListPath(dataDirectory), kMaximumFileSize);
+    if (!bytes)
+        return {};
+    QSet<QString> entries;
+    for (const QString &line : QString::fromUtf8(*bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        entries.insert(line);
+    return entries;
+}
+
+bool listedAsRestored(const QSet<QString> &entries, const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const bool named = std::any_of(entries.begin(), entries.end(), [&](const QString &entry) {
+        return entry.endsWith(QLatin1Char(' ') + name);
+    });
+    if (!named)
+        return false;
+    const auto bytes = readRegularFile(path, kMaximumFileSize);
+    return bytes && entries.contains(restoredEntry(path, *bytes));
 }
 
 } // namespace
@@ -72,9 +118,15 @@ QString dataFolderKey(const QString &dataDirectory)
         QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
 }
 
-QString fallbackRecoveryDirectory(const QString &dataDirectory)
+QStringList fallbackRecoveryDirectories(const QString &dataDirectory)
 {
-    return QDir::temp().filePath(QStringLiteral("Quillo Recovery ") + dataFolderKey(dataDirectory));
+    const QString name = QStringLiteral("Recovery ") + dataFolderKey(dataDirectory);
+    QStringList folders;
+    for (const QString &folder : {lastingPrivateFolder(), privateFolder()}) {
+        if (!folder.isEmpty() && !folders.contains(QDir(folder).filePath(name)))
+            folders.append(QDir(folder).filePath(name));
+    }
+    return folders;
 }
 
 QString writeRecoveryFile(const QString &dataDirectory, const RecoveredNote &note, QString *error)
@@ -97,8 +149,8 @@ QString writeRecoveryFile(const QString &dataDirectory, const RecoveredNote &not
                    writeFile(directory.filePath(base + kSuffix), archive);
         });
     if (path.isEmpty() && error)
-        *error = QStringLiteral("neither %1 nor %2 can be written")
-                     .arg(recoveryDirectory(dataDirectory), fallbackRecoveryDirectory(dataDirectory));
+        *error = QStringLiteral("neither %1 nor a private folder of this user can be written")
+                     .arg(recoveryDirectory(dataDirectory));
     return path;
 }
 
@@ -112,24 +164,31 @@ QString keepUnreadableContent(const QString &dataDirectory, qint64 noteId, const
 
 QStringList pendingRecoveryFiles(const QString &dataDirectory)
 {
+    const QSet<QString> restored = restoredEntries(dataDirectory);
     QStringList files;
-    for (const QString &folder :
-         {recoveryDirectory(dataDirectory), fallbackRecoveryDirectory(dataDirectory)}) {
+    const QString own = recoveryDirectory(dataDirectory);
+    for (const QString &folder : QStringList{own} + fallbackRecoveryDirectories(dataDirectory)) {
+        // Files in a folder that others could have put there are not ours to offer.
+        if (folder != own && !checkPrivateFolder(folder, false).isEmpty())
+            continue;
         const QDir directory(folder);
         // Names begin with the time, so the name order is the age order.
-        for (const QString &name :
-             directory.entryList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name))
-            files.append(directory.filePath(name));
+        for (const QString &name : directory.entryList({QStringLiteral("*") + kSuffix},
+                                                       QDir::Files | QDir::NoSymLinks, QDir::Name)) {
+            const QString path = directory.filePath(name);
+            if (!listedAsRestored(restored, path))
+                files.append(path);
+        }
     }
     return files;
 }
 
 std::optional<RecoveredNote> readRecoveryFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaximumFileSize)
+    const auto bytes = readRegularFile(path, kMaximumFileSize);
+    if (!bytes)
         return std::nullopt;
-    const QCborValue value = QCborValue::fromCbor(file.readAll());
+    const QCborValue value = QCborValue::fromCbor(*bytes);
     if (!value.isMap())
         return std::nullopt;
     const QCborMap map = value.toMap();
@@ -146,17 +205,37 @@ std::optional<RecoveredNote> readRecoveryFile(const QString &path)
     return note;
 }
 
-bool markRecoveryFileRestored(const QString &path)
+bool markRecoveryFileRestored(const QString &dataDirectory, const QString &path, QString *error)
 {
     const QFileInfo info(path);
-    QDir restored(info.dir().filePath(QStringLiteral("Restored")));
-    if (!QDir().mkpath(restored.path()))
-        return false;
+    const QDir restored(info.dir().filePath(QStringLiteral("Restored")));
     const QString base = info.completeBaseName();
-    const QString text = info.dir().filePath(base + QStringLiteral(".txt"));
-    if (QFileInfo::exists(text))
-        QFile::rename(text, restored.filePath(base + QStringLiteral(".txt")));
-    return QFile::rename(path, restored.filePath(info.fileName()));
+    if (QDir().mkpath(restored.path()) && QFile::rename(path, restored.filePath(info.fileName()))) {
+        // The text copy goes along when it can; the archive alone decides what is offered.
+        const QString text = info.dir().filePath(base + QStringLiteral(".txt"));
+        if (QFileInfo::exists(text))
+            QFile::rename(text, restored.filePath(base + QStringLiteral(".txt")));
+        return true;
+    }
+    // The folder cannot be changed: the file stays, and the list says it was restored.
+    const auto bytes = readRegularFile(path, kMaximumFileSize);
+    if (!bytes) {
+        if (error)
+            *error = QStringLiteral("%1 can neither be moved nor read again").arg(path);
+        return false;
+    }
+    const QString listPath = restoredListPath(dataDirectory);
+    QByteArray list = readRegularFile(listPath, kMaximumFileSize).value_or(QByteArray());
+    if (!list.isEmpty() && !list.endsWith('\n'))
+        list += '\n';
+    list += restoredEntry(path, *bytes).toUtf8() + '\n';
+    const QString written = writeWholeFile(listPath, list);
+    if (!written.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be moved, and %2").arg(path, written);
+        return false;
+    }
+    return true;
 }
 
 } // namespace quillo::model

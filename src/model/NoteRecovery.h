@@ -20,9 +20,10 @@ struct RecoveredNote
 };
 
 // Where notes that could not be saved are kept: "Recovery" in the data folder, or, when
-// that cannot be written, a folder in the temporary folder named after the data folder.
+// that cannot be written, a folder named after the data folder in this user's private
+// folders: the lasting one first, then the session's (when home cannot take it either).
 QString recoveryDirectory(const QString &dataDirectory);
-QString fallbackRecoveryDirectory(const QString &dataDirectory);
+QStringList fallbackRecoveryDirectories(const QString &dataDirectory);
 
 // A short stable key of a data folder, from its canonical path.
 QString dataFolderKey(const QString &dataDirectory);
@@ -36,10 +37,15 @@ QString writeRecoveryFile(const QString &dataDirectory, const RecoveredNote &not
 // Returns the file's path, or an empty text when no recovery folder can take it.
 QString keepUnreadableContent(const QString &dataDirectory, qint64 noteId, const QByteArray &bytes);
 
-// The recovery files waiting to be offered back, oldest first.
+// The recovery files waiting to be offered back, oldest first; files already restored are
+// left out.
 QStringList pendingRecoveryFiles(const QString &dataDirectory);
+// Reads a recovery file: a regular file of bounded size, never through a link.
 std::optional<RecoveredNote> readRecoveryFile(const QString &path);
-// Moves a recovery file (and its ".txt") into the "Restored" folder beside it; never deletes.
-bool markRecoveryFileRestored(const QString &path);
+// Marks a recovery file as restored, so that it is never offered again: moves it (and its
+// ".txt") into the "Restored" folder beside it, or, when its folder cannot be changed,
+// lists it as restored in the data folder. Never deletes. False, with `error` set, when
+// neither could be done.
+bool markRecoveryFileRestored(const QString &dataDirectory, const QString &path, QString *error = nullptr);
 
 } // namespace quillo::model

@@ -215,6 +215,48 @@ TEST_F(AppShellTest, RecoveredNotesAreOfferedAndRestored)
     EXPECT_EQ(m_store->notes().size(), 1);
 }
 
+// Restoring is one step: a kept note whose file cannot be moved aside is restored once and
+// not offered again; one that cannot even be marked as restored is not restored at all and
+// stays on offer, so restoring twice never makes two notes.
+TEST_F(AppShellTest, ARestoreThatCannotMoveTheFileMakesNoDuplicates)
+{
+    model::RecoveredNote kept;
+    kept.title = QStringLiteral("Kept");
+    kept.text = model::AttributedText(QStringLiteral("text"), model::defaultAttributes());
+    ASSERT_FALSE(model::writeRecoveryFile(m_dir.path(), kept).isEmpty());
+    {
+        // A file where "Restored" belongs: the kept file cannot be moved there.
+        QFile blocker(QDir(model::recoveryDirectory(m_dir.path())).filePath(QStringLiteral("Restored")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const auto restoreOffered = [](ContentView &view) {
+        view.offerRecoveredNotes();
+        if (!view.noticeBar()->isVisible() || view.noticeBar()->actionButtons().size() != 1)
+            return false;
+        view.noticeBar()->actionButtons().front()->click();
+        return true;
+    };
+
+    ContentView view(*m_store, *m_preferences);
+    view.show();
+    ASSERT_TRUE(restoreOffered(view));
+    EXPECT_FALSE(view.noticeBar()->isVisible()) << view.noticeBar()->message().toStdString();
+    EXPECT_EQ(m_store->notes().size(), 1);
+    EXPECT_FALSE(restoreOffered(view));
+    EXPECT_EQ(m_store->notes().size(), 1);
+
+    // A second kept note, and now not even the list of restored files can be written.
+    ASSERT_FALSE(model::writeRecoveryFile(m_dir.path(), kept).isEmpty());
+    const QString list = QDir(m_dir.path()).filePath(QStringLiteral("Recovery.restored"));
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(QDir().mkpath(list));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ASSERT_TRUE(restoreOffered(view));
+        EXPECT_TRUE(view.noticeBar()->message().contains(QStringLiteral("could not be restored")));
+        EXPECT_EQ(m_store->notes().size(), 1);
+    }
+}
+
 // Back saves at once, but the editor screen goes only after the click that asked for it.
 TEST_F(AppShellTest, BackSavesAndTakesTheEditorDownAfterTheClick)
 {

@@ -5,6 +5,7 @@
 #include "model/Note.h"
 #include "model/NoteStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -129,6 +130,25 @@ TEST(ProcessTest, AStaleLockIsTakenOver)
         QProcess killed;
         ASSERT_TRUE(startOwner(killed, dir.path()));
         stop(killed, SIGKILL);
+    }
+    QProcess next;
+    ASSERT_TRUE(startOwner(next, dir.path(), {QStringLiteral("--new"), QStringLiteral("note")}));
+    QTest::qWait(500);
+    stop(next);
+    EXPECT_EQ(next.exitCode(), 0);
+    EXPECT_EQ(titlesIn(dir.path()), QStringList{QStringLiteral("Untitled")});
+}
+
+// An empty lock, as a power cut right after a start leaves it, names no running Quillo:
+// the next start takes it over at once instead of waiting for nobody and failing.
+TEST(ProcessTest, AnEmptyLockIsTakenOver)
+{
+    QTemporaryDir dir;
+    {
+        QFile lock(QDir(dir.path()).filePath(QStringLiteral(".quillo.lock")));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-600),
+                                     QFileDevice::FileModificationTime));
     }
     QProcess next;
     ASSERT_TRUE(startOwner(next, dir.path(), {QStringLiteral("--new"), QStringLiteral("note")}));
