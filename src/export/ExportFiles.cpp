@@ -2,6 +2,7 @@
 
 #include "export/ExportData.h"
 #include "export/ExportFileName.h"
+#include "model/PrivateFolder.h"
 #include "model/WholeFileWrite.h"
 
 #include <QDir>
@@ -10,51 +11,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
-#include <cerrno>
-#include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace quillo::exporting {
-
-namespace {
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Makes `path` a folder only its owner can enter, or checks the one there: it must be a real
-// folder (a symbolic link is never followed) owned by this user; wider permissions are taken
-// back. Returns what is wrong, or an empty text.
-QString makePrivateFolder(const QString &path, bool mustBeNew)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) != 0 && (mustBeNew || errno != EEXIST))
-        return QStringLiteral("the folder %1 could not be created (%2)")
-            .arg(QDir::toNativeSeparators(path), systemError(errno));
-    struct stat info = {};
-    if (::lstat(name.constData(), &info) != 0)
-        return QStringLiteral("the folder %1 cannot be checked (%2)")
-            .arg(QDir::toNativeSeparators(path), systemError(errno));
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-        return QStringLiteral("%1 is not a folder of this user's own").arg(QDir::toNativeSeparators(path));
-    if ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
-        return QStringLiteral("the folder %1 cannot be made private (%2)")
-            .arg(QDir::toNativeSeparators(path), systemError(errno));
-    return {};
-#else
-    if (mustBeNew ? !QDir().mkdir(path) : !QDir().mkpath(path))
-        return QStringLiteral("the folder %1 could not be created").arg(QDir::toNativeSeparators(path));
-    return {};
-#endif
-}
-
-} // namespace
 
 QString exportsFolder()
 {
@@ -80,10 +37,13 @@ ExportFileResult makeExportFile(const NoteExportItem &item)
     const QString parent = QFileInfo(exports).absolutePath();
     if (!QDir().mkpath(parent))
         return {{}, QStringLiteral("the folder %1 could not be created").arg(QDir::toNativeSeparators(parent))};
-    if (QString error = makePrivateFolder(exports, false); !error.isEmpty())
+    if (QString error = model::checkPrivateFolder(exports, true); !error.isEmpty())
         return {{}, error};
+    // A new folder of a new name for each export, made here, so nobody else's can be in its place.
     const QString folder = QDir(exports).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    if (QString error = makePrivateFolder(folder, true); !error.isEmpty())
+    if (QFileInfo::exists(folder))
+        return {{}, QStringLiteral("%1 is in the way").arg(QDir::toNativeSeparators(folder))};
+    if (QString error = model::checkPrivateFolder(folder, true); !error.isEmpty())
         return {{}, error};
     const QString path = QDir(folder).filePath(exportFileName(item.title, item.format));
     const ExportPage page = item.source ? item.source->page : ExportPage{};

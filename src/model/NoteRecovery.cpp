@@ -167,7 +167,11 @@ QStringList pendingRecoveryFiles(const QString &dataDirectory)
     const QSet<QString> restored = restoredEntries(dataDirectory);
     QStringList files;
     const QString own = recoveryDirectory(dataDirectory);
-    for (const QString &folder : QStringList{own} + fallbackRecoveryDirectories(dataDirectory)) {
+    // Earlier builds kept notes in the shared temporary folder; that folder is still read
+    // when it is this user's own and private, so that nothing kept there is left behind.
+    const QString earlier =
+        QDir::temp().filePath(QStringLiteral("Quillo Recovery ") + dataFolderKey(dataDirectory));
+    for (const QString &folder : QStringList{own} + fallbackRecoveryDirectories(dataDirectory) + QStringList{earlier}) {
         // Files in a folder that others could have put there are not ours to offer.
         if (folder != own && !checkPrivateFolder(folder, false).isEmpty())
             continue;

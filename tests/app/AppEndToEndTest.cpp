@@ -309,8 +309,20 @@ TEST(AppEndToEndTest, KeysTypedInsideALongParagraphAreSavedThere)
 TEST(AppEndToEndTest, TextThatCanBeNeitherSavedNorKeptIsNotClosedAway)
 {
     QTemporaryDir dir;
+    // The application and this test agree on the private folders when both have the same
+    // runtime folder (the application makes one up when there is none).
+    QTemporaryDir runtime;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restoreRuntime = qScopeGuard([&] {
+        if (oldRuntime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    });
     // A file in the place of each recovery folder: none can be made, even as root.
-    const QStringList blocked{model::recoveryDirectory(dir.path()), model::fallbackRecoveryDirectory(dir.path())};
+    const QStringList blocked =
+        QStringList{model::recoveryDirectory(dir.path())} + model::fallbackRecoveryDirectories(dir.path());
     for (const QString &path : blocked) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
         QFile file(path);

@@ -760,8 +760,8 @@ TEST_F(AppShellTest, MenusFollowTheAppearance)
 TEST_F(AppShellTest, ANoteThatCanBeNeitherSavedNorKeptStaysOpenUntilTheUserLetsItGo)
 {
     // A file in the place of each recovery folder: no folder can be made there, even as root.
-    const QStringList blocked{model::recoveryDirectory(m_dir.path()),
-                              model::fallbackRecoveryDirectory(m_dir.path())};
+    const QStringList blocked =
+        QStringList{model::recoveryDirectory(m_dir.path())} + model::fallbackRecoveryDirectories(m_dir.path());
     for (const QString &path : blocked) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
         QFile file(path);

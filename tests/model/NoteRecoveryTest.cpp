@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -162,6 +163,28 @@ TEST(NoteRecoveryTest, AFallbackFolderOfAnotherUserIsIgnored)
     EXPECT_FALSE(error.isEmpty());
     for (const QString &folder : planted)
         EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+}
+
+// Notes an earlier build kept in the shared temporary folder are still offered, but only
+// from a folder that is this user's own and private.
+TEST(NoteRecoveryTest, NotesKeptByEarlierBuildsInTheTemporaryFolderAreOfferedWhenPrivate)
+{
+    QTemporaryDir data;
+    QTemporaryDir temporary;
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTemporary); });
+    const QString kept = writeRecoveryFile(data.path(), sampleNote());
+    ASSERT_FALSE(kept.isEmpty());
+    const QString earlier = QDir(temporary.path()).filePath(QStringLiteral("Quillo Recovery ") + dataFolderKey(data.path()));
+    ASSERT_TRUE(QDir().mkpath(earlier));
+    const QString moved = QDir(earlier).filePath(QFileInfo(kept).fileName());
+    ASSERT_TRUE(QFile::rename(kept, moved));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(earlier).constData(), 0700), 0);
+    EXPECT_EQ(pendingRecoveryFiles(data.path()), QStringList{moved});
+    ASSERT_EQ(::chmod(QFile::encodeName(earlier).constData(), 0777), 0);
+    EXPECT_TRUE(pendingRecoveryFiles(data.path()).isEmpty());
 }
 
 // Only a regular file of bounded size is read: never through a link, never from a pipe or
