@@ -5,6 +5,8 @@
 #include "model/NoteRecovery.h"
 #include "model/NoteStore.h"
 
+#include "../support/BlockedRecoveryFolders.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -130,6 +132,20 @@ QString newestPlainText(const QString &dataDirectory)
     return store->notes().front()->plainText();
 }
 
+// Makes the store refuse every change of a note from now on, as a full or damaged disk would.
+bool refuseEveryChange(const QString &dataDirectory)
+{
+    bool refused = false;
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
+        db.setDatabaseName(QDir(dataDirectory).filePath(QStringLiteral("notes.sqlite")));
+        refused = db.open() && QSqlQuery(db).exec(QStringLiteral(
+                                   "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("side"));
+    return refused;
+}
+
 const QString kTyped = QStringLiteral("\u1006\u1010\u1014\u1061");
 
 // The centre of a key on the on-screen keyboard, which fills the bottom 248 points of the
@@ -201,14 +217,7 @@ TEST(AppEndToEndTest, TextTheStoreRefusesIsKeptOnQuit)
     QTemporaryDir dir;
     TypingSession session(dir.path(), true);
     ASSERT_TRUE(session.waitForWindow());
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
-        db.setDatabaseName(dir.filePath(QStringLiteral("notes.sqlite")));
-        ASSERT_TRUE(db.open());
-        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("side"));
+    ASSERT_TRUE(refuseEveryChange(dir.path()));
     ASSERT_TRUE(session.typeKeys());
     QTest::qWait(1000); // the autosave has failed by now, and will keep failing
     session.process().terminate();
@@ -320,28 +329,11 @@ TEST(AppEndToEndTest, TextThatCanBeNeitherSavedNorKeptIsNotClosedAway)
         else
             qputenv("XDG_RUNTIME_DIR", oldRuntime);
     });
-    // A file in the place of each recovery folder: none can be made, even as root.
-    const QStringList blocked =
-        QStringList{model::recoveryDirectory(dir.path())} + model::fallbackRecoveryDirectories(dir.path());
-    for (const QString &path : blocked) {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile file(path);
-        ASSERT_TRUE(!file.exists() && file.open(QIODevice::WriteOnly)) << path.toStdString();
-    }
-    const auto unblock = qScopeGuard([&] {
-        for (const QString &path : blocked)
-            QFile::remove(path);
-    });
+    const BlockedRecoveryFolders blocked(dir.path());
+    ASSERT_EQ(blocked.unblocked(), QStringList());
     TypingSession session(dir.path(), true);
     ASSERT_TRUE(session.waitForWindow());
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
-        db.setDatabaseName(dir.filePath(QStringLiteral("notes.sqlite")));
-        ASSERT_TRUE(db.open());
-        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("side"));
+    ASSERT_TRUE(refuseEveryChange(dir.path()));
     ASSERT_TRUE(session.typeKeys());
     QTest::qWait(1000);
 

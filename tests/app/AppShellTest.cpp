@@ -15,6 +15,8 @@
 #include "model/Note.h"
 #include "model/NoteRecovery.h"
 #include "model/NoteStore.h"
+
+#include "../support/BlockedRecoveryFolders.h"
 #include "model/Preferences.h"
 #include "ui/AppStyle.h"
 #include "ui/NoticeBar.h"
@@ -759,18 +761,8 @@ TEST_F(AppShellTest, MenusFollowTheAppearance)
 // and Close leave the editor open and say why, and quitting asks first.
 TEST_F(AppShellTest, ANoteThatCanBeNeitherSavedNorKeptStaysOpenUntilTheUserLetsItGo)
 {
-    // A file in the place of each recovery folder: no folder can be made there, even as root.
-    const QStringList blocked =
-        QStringList{model::recoveryDirectory(m_dir.path())} + model::fallbackRecoveryDirectories(m_dir.path());
-    for (const QString &path : blocked) {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile file(path);
-        ASSERT_TRUE(!file.exists() && file.open(QIODevice::WriteOnly)) << path.toStdString();
-    }
-    const auto unblock = qScopeGuard([&] {
-        for (const QString &path : blocked)
-            QFile::remove(path);
-    });
+    const BlockedRecoveryFolders blocked(m_dir.path());
+    ASSERT_EQ(blocked.unblocked(), QStringList());
 
     QuilloApp window(*m_store, *m_preferences);
     window.show();

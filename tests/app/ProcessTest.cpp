@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <csignal>
 #include <optional>
 #include <tuple>
@@ -122,40 +124,37 @@ TEST(ProcessTest, ASecondStartHandsOverAndExits)
     EXPECT_EQ(titlesIn(dir.path()), QStringList{QStringLiteral("To-Do")});
 }
 
-// The lock of a process that was killed does not keep the next one out.
-TEST(ProcessTest, AStaleLockIsTakenOver)
+// A lock that names no running Quillo does not keep the next start out: one left by a
+// process that was killed, and an empty one, as a power cut right after a start leaves it
+// (taken over at once instead of waiting for nobody and failing).
+TEST(ProcessTest, ALockOfNoRunningQuilloIsTakenOver)
 {
-    QTemporaryDir dir;
-    {
-        QProcess killed;
-        ASSERT_TRUE(startOwner(killed, dir.path()));
-        stop(killed, SIGKILL);
+    const std::pair<const char *, std::function<void(const QString &)>> leftBehind[] = {
+        {"killed owner",
+         [](const QString &folder) {
+             QProcess killed;
+             ASSERT_TRUE(startOwner(killed, folder));
+             stop(killed, SIGKILL);
+         }},
+        {"empty lock",
+         [](const QString &folder) {
+             QFile lock(QDir(folder).filePath(QStringLiteral(".quillo.lock")));
+             ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-600),
+                                          QFileDevice::FileModificationTime));
+         }},
+    };
+    for (const auto &[name, leave] : leftBehind) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        ASSERT_NO_FATAL_FAILURE(leave(dir.path()));
+        QProcess next;
+        ASSERT_TRUE(startOwner(next, dir.path(), {QStringLiteral("--new"), QStringLiteral("note")}));
+        QTest::qWait(500);
+        stop(next);
+        EXPECT_EQ(next.exitCode(), 0);
+        EXPECT_EQ(titlesIn(dir.path()), QStringList{QStringLiteral("Untitled")});
     }
-    QProcess next;
-    ASSERT_TRUE(startOwner(next, dir.path(), {QStringLiteral("--new"), QStringLiteral("note")}));
-    QTest::qWait(500);
-    stop(next);
-    EXPECT_EQ(next.exitCode(), 0);
-    EXPECT_EQ(titlesIn(dir.path()), QStringList{QStringLiteral("Untitled")});
-}
-
-// An empty lock, as a power cut right after a start leaves it, names no running Quillo:
-// the next start takes it over at once instead of waiting for nobody and failing.
-TEST(ProcessTest, AnEmptyLockIsTakenOver)
-{
-    QTemporaryDir dir;
-    {
-        QFile lock(QDir(dir.path()).filePath(QStringLiteral(".quillo.lock")));
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-600),
-                                     QFileDevice::FileModificationTime));
-    }
-    QProcess next;
-    ASSERT_TRUE(startOwner(next, dir.path(), {QStringLiteral("--new"), QStringLiteral("note")}));
-    QTest::qWait(500);
-    stop(next);
-    EXPECT_EQ(next.exitCode(), 0);
-    EXPECT_EQ(titlesIn(dir.path()), QStringList{QStringLiteral("Untitled")});
 }
 
 // A screenshot over a store that cannot be opened says why and ends, without a dialog.

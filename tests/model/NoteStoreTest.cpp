@@ -74,6 +74,17 @@ class NoteStoreTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString databasePath() const { return m_dir.filePath(QStringLiteral("notes.sqlite")); }
+    // Notes "n0" … of "note <i> " and 900 Myanmar letters each: about two notes to a page,
+    // so that one page holds few of them.
+    void fillWithLongNotes(int count)
+    {
+        auto store = NoteStore::open(m_dir.path());
+        ASSERT_TRUE(store);
+        for (int i = 0; i < count; ++i) {
+            const QString text = QStringLiteral("note %1 ").arg(i) + QString(900, QChar(0x1000 + i % 32));
+            ASSERT_TRUE(store->insert(makeNote(QStringLiteral("n%1").arg(i), text)));
+        }
+    }
 
     QTemporaryDir m_dir;
 };
@@ -347,14 +358,7 @@ TEST_F(NoteStoreTest, LockedStoreIsReportedNotMovedAside)
 TEST_F(NoteStoreTest, ADamagedPageKeepsTheReadableNotes)
 {
     constexpr int count = 300;
-    {
-        auto store = NoteStore::open(m_dir.path());
-        for (int i = 0; i < count; ++i) {
-            // About two notes to a page, so that one page holds few of them.
-            const QString text = QStringLiteral("note %1 ").arg(i) + QString(900, QChar(0x1000 + i % 32));
-            ASSERT_TRUE(store->insert(makeNote(QStringLiteral("n%1").arg(i), text)));
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(fillWithLongNotes(count));
     // Closing the last connection folded the journal into the file; damage a page in the middle.
     ASSERT_FALSE(QFileInfo::exists(databasePath() + QStringLiteral("-wal")));
     {
@@ -512,13 +516,7 @@ TEST_F(NoteStoreTest, UnreadableTimesSortLastAndStayStored)
 TEST_F(NoteStoreTest, SalvageReadsTruncatedStoresAndForeignColumns)
 {
     constexpr int count = 300;
-    {
-        auto store = NoteStore::open(m_dir.path());
-        for (int i = 0; i < count; ++i) {
-            const QString text = QStringLiteral("note %1 ").arg(i) + QString(900, QChar(0x1000 + i % 32));
-            ASSERT_TRUE(store->insert(makeNote(QStringLiteral("n%1").arg(i), text)));
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(fillWithLongNotes(count));
     QByteArray cut;
     {
         QFile file(databasePath());
