@@ -8,6 +8,7 @@
 #include "model/Preferences.h"
 #include "ui/Icons.h"
 #include "ui/Theme.h"
+#include "ui/Toast.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,13 +81,35 @@ void QuilloApp::buildKeyboardMenu()
     m_onScreenKeyboardAction = m_keyboardMenu->addAction(QStringLiteral("Show On-Screen Keyboard"));
     m_onScreenKeyboardAction->setCheckable(true);
     m_onScreenKeyboardAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
-    connect(m_onScreenKeyboardAction, &QAction::toggled, this,
-            [this](bool shown) { m_preferences.setShowsOnScreenKeyboard(shown); });
+    connect(m_onScreenKeyboardAction, &QAction::triggered, this, &QuilloApp::toggleOnScreenKeyboard);
+    updateKeyboardMenu();
+}
+
+void QuilloApp::toggleOnScreenKeyboard()
+{
+    if (input::currentKeyboardLanguage(m_preferences) != input::KeyboardLanguage::english) {
+        m_preferences.setShowsOnScreenKeyboard(!m_preferences.showsOnScreenKeyboard());
+        updateKeyboardMenu();
+        return;
+    }
+    // The on-screen keyboard is for the script languages, so with English current the
+    // setting alone would show nothing: switch to the script last used, keyboard shown.
+    if (!m_lastScriptLanguage) {
+        updateKeyboardMenu(); // the trigger flipped the check mark; the setting stays
+        ui::Toast::showMessage(this, QStringLiteral("The on-screen keyboard is for the script languages. Choose "
+                                                    "one first in the Keyboard menu (Ctrl+2 to Ctrl+5)."));
+        return;
+    }
+    m_preferences.setShowsOnScreenKeyboard(true);
+    input::setCurrentKeyboardLanguage(m_preferences, *m_lastScriptLanguage);
     updateKeyboardMenu();
 }
 
 void QuilloApp::updateKeyboardMenu()
 {
+    if (const input::KeyboardLanguage current = input::currentKeyboardLanguage(m_preferences);
+        current != input::KeyboardLanguage::english)
+        m_lastScriptLanguage = current;
     // The check mark compares the stored text itself: an unknown text checks nothing.
     const QString stored = m_preferences.keyboardLanguageRawValue();
     // The application's palette: the window's own may not have taken an appearance change yet.

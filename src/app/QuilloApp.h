@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ContentView.h"
+#include "input/KeyboardLanguage.h"
 
 #include <QMainWindow>
 
@@ -61,6 +62,9 @@ private:
     // Asks whether to quit although the open note can be neither saved nor kept.
     void askToQuitLosingText(const QString &problem);
     void updateKeyboardMenu();
+    // The "Show On-Screen Keyboard" command: flips the setting while a script language is
+    // current; with English, brings back the last script language with its keyboard.
+    void toggleOnScreenKeyboard();
 
     model::NoteStore &m_store;
     model::Preferences &m_preferences;
@@ -70,6 +74,8 @@ private:
     bool m_keepsPlacement = false;
     QList<QAction *> m_languageActions;
     QAction *m_onScreenKeyboardAction = nullptr;
+    // The script language current most recently in this run, if any.
+    std::optional<input::KeyboardLanguage> m_lastScriptLanguage;
     std::optional<bool> m_appearanceOverride;
     bool m_applyingAppearance = false;
     std::optional<ContentView::LeaveResult> m_leaveAtClose;

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace quillo::editor {
 
@@ -521,10 +523,8 @@ FormatPanel::FormatPanel(EditorController *controller, QWidget *parent)
     refresh();
 }
 
-FormatPanel::~FormatPanel()
-{
-    closeFontPicker();
-}
+// An open font picker stays: it belongs to the host window and ends by itself.
+FormatPanel::~FormatPanel() = default;
 
 QSize FormatPanel::sizeHint() const
 {
@@ -898,29 +898,36 @@ void FormatPanel::showFontPicker()
 {
     if (m_fontPicker)
         return;
+    // The picker belongs to the window the panel's popover floats over, not to the panel:
+    // the popover closes, and is deleted with the panel, as soon as another window shows.
+    QWidget *host = window();
+    while (host && host->windowType() == Qt::Popup)
+        host = host->parentWidget() ? host->parentWidget()->window() : nullptr;
+    const QPointer<EditorController> controller = m_controller;
+    const QPointer<FormatPanel> panel(this);
+    auto shown = std::make_shared<QPointer<NoteFontPicker>>();
+    // Ends the picker once, whichever way it goes: a choice, Cancel, Escape or a close.
+    auto dismiss = [panel, shown] {
+        const QPointer<NoteFontPicker> picker = std::exchange(*shown, nullptr);
+        if (!picker)
+            return;
+        if (panel && panel->m_fontPicker == picker)
+            panel->m_fontPicker = nullptr;
+        picker->close();
+        picker->deleteLater();
+    };
     auto *picker = new NoteFontPicker(
-        [this](const QString &family) {
-            if (m_controller)
-                m_controller->setFontFamily(family);
-            closeFontPicker();
+        [controller, dismiss](const QString &family) {
+            if (controller)
+                controller->setFontFamily(family);
+            dismiss();
         },
-        [this] { closeFontPicker(); }, this);
+        dismiss, host);
+    *shown = picker;
     m_fontPicker = picker;
-    // Any other way the sheet goes away also ends it.
-    connect(picker, &QDialog::finished, this, &FormatPanel::closeFontPicker);
+    connect(picker, &QDialog::finished, picker, dismiss);
     picker->setWindowModality(Qt::WindowModal);
     picker->open();
-}
-
-void FormatPanel::closeFontPicker()
-{
-    NoteFontPicker *picker = m_fontPicker;
-    if (!picker)
-        return;
-    m_fontPicker = nullptr;
-    picker->disconnect(this);
-    picker->close();
-    picker->deleteLater();
 }
 
 } // namespace quillo::editor

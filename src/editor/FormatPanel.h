@@ -94,7 +94,6 @@ private:
 
     // Shows the controller's state in every formatting control.
     void followController();
-    void closeFontPicker();
     void pickTextColor();
     void pickBackgroundColor();
     void choosePaperStyle(model::PaperStyle style);

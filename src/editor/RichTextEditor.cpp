@@ -10,6 +10,7 @@
 #include "model/NoteStore.h"
 
 #include <QKeyEvent>
+#include <QTextCursor>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -187,6 +188,14 @@ RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, 
     }
     m_view->setNoteDocument(document);
     m_view->setTypingAttributes(model::defaultAttributes());
+    // A note that starts with a list line (a new to-do list is just its first box) opens
+    // with the caret after that prefix: what is typed first goes into the item, and Return
+    // continues the list. The caret takes the format of the prefix it follows.
+    if (const auto prefix = model::listPrefix(document->firstBlock().text(), 0)) {
+        QTextCursor caret(document);
+        caret.setPosition(int(model::listPrefixText(*prefix).size()));
+        m_view->setTextCursor(caret);
+    }
 
     m_coordinator = new RichTextEditorCoordinator(m_view, note, controller);
     m_coordinator->setParent(this);

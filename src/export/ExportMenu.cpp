@@ -51,6 +51,16 @@ QString askForSaveLocation(QWidget *parent, const QString &suggestedName, Export
     return dialog.selectedFiles().constFirst();
 }
 
+// The widget that messages and dialogs about an export belong to: the window the menu was
+// opened from, never a menu or other popup, which is closed (a context menu is deleted) by
+// the time they show.
+QWidget *hostOf(QWidget *widget)
+{
+    while (widget && (qobject_cast<QMenu *>(widget) || widget->windowType() == Qt::Popup))
+        widget = widget->parentWidget();
+    return widget ? widget : QApplication::activeWindow();
+}
+
 QIcon menuIcon(const QString &symbolName, const QWidget *widget)
 {
     return ui::Icons::icon(symbolName, widget->palette().color(QPalette::Text));
@@ -81,7 +91,7 @@ void ExportMenu::rebuild()
         QAction *action = addAction(menuIcon(symbolName(format), this),
                                     QStringLiteral("Save as ") + label(format) + QChar(0x2026));
         connect(action, &QAction::triggered, this, [this, source, title, format] {
-            saveWithPanel(source, title, format, parentWidget() ? parentWidget() : this);
+            saveWithPanel(source, title, format, parentWidget());
         });
     }
     addSeparator();
@@ -90,7 +100,7 @@ void ExportMenu::rebuild()
         QAction *action = shareMenu->addAction(menuIcon(symbolName(format), this), label(format));
         action->setToolTip(title + QLatin1Char('.') + fileExtension(format));
         connect(action, &QAction::triggered, this, [this, source, title, format] {
-            share({format, title, source}, parentWidget() ? parentWidget() : this);
+            share({format, title, source}, parentWidget());
         });
     }
 }
@@ -101,6 +111,7 @@ QString ExportMenu::saveWithPanel(const std::shared_ptr<const ExportSource> &sou
     // The text as it is when the command is chosen, whatever happens while the dialog is open.
     const model::AttributedText content = source && source->content ? source->content() : model::AttributedText();
     const ExportPage page = source ? source->page : ExportPage{};
+    parent = hostOf(parent);
     const QString path = askForSaveLocation(parent, exportFileName(title, format), format);
     if (path.isEmpty())
         return {};
@@ -118,6 +129,7 @@ QString ExportMenu::saveWithPanel(const std::shared_ptr<const ExportSource> &sou
 
 QString ExportMenu::share(const NoteExportItem &item, QWidget *parent)
 {
+    parent = hostOf(parent);
     const ExportFileResult result = makeExportFile(item);
     if (result.path.isEmpty()) {
         const QString message = QStringLiteral("Quillo couldn't prepare “%1” for sharing: %2.")

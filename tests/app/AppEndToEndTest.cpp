@@ -11,8 +11,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -117,6 +123,45 @@ public:
         return size;
     }
 
+    // Right-clicks at a point of the window, in its own coordinates.
+    void rightClick(QPoint at)
+    {
+        runToText({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(at.x()),
+                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("3")});
+        QTest::qWait(300);
+    }
+
+    // Sends keys to whatever has the keyboard now (a menu, a dialog), one by one.
+    static void pressKeys(const QStringList &keys)
+    {
+        runToText(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")} + keys);
+    }
+
+    // The shown window of this process whose title is exactly `title`, waiting up to
+    // `waitMs` for it; a --name search alone can also return the main window.
+    QString windowTitled(const QString &title, int waitMs = 3000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            const QString found =
+                runToText({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                           QString::number(m_process.processId()), QStringLiteral("--name"), title});
+            for (const QString &window : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (runToText({QStringLiteral("getwindowname"), window}) == title)
+                    return window;
+            QTest::qWait(100);
+        } while (clock.elapsed() < waitMs);
+        return {};
+    }
+
+    // What the main window shows now, as the X server has it.
+    QImage grab() const
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        return screen ? screen->grabWindow(WId(m_window.toULongLong())).toImage() : QImage();
+    }
+
     QProcess &process() { return m_process; }
 
 private:
@@ -145,6 +190,37 @@ bool refuseEveryChange(const QString &dataDirectory)
     QSqlDatabase::removeDatabase(QStringLiteral("side"));
     return refused;
 }
+
+// How many pixels differ between two grabs of the window inside `area`; the message
+// that floats over the bottom of the window changes hundreds of them.
+int changedPixels(const QImage &before, const QImage &after, const QRect &area)
+{
+    if (before.size() != after.size())
+        return -1;
+    int changed = 0;
+    const QRect inside = area.intersected(before.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            changed += before.pixel(x, y) != after.pixel(x, y);
+    return changed;
+}
+
+// The band at the bottom of the window where a message floats, in the grab's pixels.
+QRect messageBand(const QImage &grab)
+{
+    const qreal ratio = grab.devicePixelRatio();
+    const int height = grab.height();
+    return QRect(grab.width() / 4, height - int(90 * ratio), grab.width() / 2, int(60 * ratio));
+}
+
+QString storedSetting(const QString &dataDirectory, const QString &key)
+{
+    const QSettings settings(QDir(dataDirectory).filePath(QStringLiteral("Quillo.conf")), QSettings::IniFormat);
+    return settings.value(key).toString();
+}
+
+// The middle of the first note in the gallery, in window coordinates.
+constexpr QPoint kFirstThumbnail{120, 200};
 
 const QString kTyped = QStringLiteral("\u1006\u1010\u1014\u1061");
 
@@ -370,4 +446,133 @@ TEST(AppEndToEndTest, TextThatCanBeNeitherSavedNorKeptIsNotClosedAway)
     const QString errors = QString::fromLocal8Bit(session.process().readAllStandardError());
     EXPECT_TRUE(errors.contains(QStringLiteral("it stays open"))) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("no copy could be kept"))) << errors.toStdString();
+}
+
+// A new to-do list takes what is typed first as its first item: the caret starts after the
+// box, and Return goes on with an open box.
+TEST(AppEndToEndTest, ANewToDoListTypesIntoItsFirstItem)
+{
+    QTemporaryDir dir;
+    TypingSession session(dir.path(), false, {QStringLiteral("--new"), QStringLiteral("todo")});
+    // M i l k, Return, E g g s on the US positions.
+    ASSERT_TRUE(session.typeKeys({QStringLiteral("shift+58"), QStringLiteral("31"), QStringLiteral("46"),
+                                  QStringLiteral("45"), QStringLiteral("Return"), QStringLiteral("shift+26"),
+                                  QStringLiteral("42"), QStringLiteral("42"), QStringLiteral("39")}));
+    QTest::qWait(150);
+    ::kill(pid_t(session.process().processId()), SIGTERM);
+    ASSERT_TRUE(session.process().waitForFinished(10000));
+    EXPECT_EQ(session.process().exitCode(), 0);
+    EXPECT_EQ(newestPlainText(dir.path()), QStringLiteral("\u2610 Milk\n\u2610 Eggs"));
+}
+
+// Export > Share from a note's right-click menu in the gallery: the file is on the
+// clipboard and the window says so, as the editor's Share does.
+TEST(AppEndToEndTest, SharingFromTheGalleryMenuTellsTheUser)
+{
+    QTemporaryDir dir;
+    {
+        const auto store = model::NoteStore::open(dir.path());
+        ASSERT_TRUE(store);
+        auto note = std::make_unique<model::Note>(QStringLiteral("Groceries"), QString(), std::nullopt,
+                                                  model::PaperStyle::lines);
+        ASSERT_TRUE(note->updateContent(model::AttributedText(QStringLiteral("Milk"), model::defaultAttributes())));
+        ASSERT_TRUE(store->insert(std::move(note)));
+    }
+    // Its own runtime folder, where the shared file goes.
+    QTemporaryDir runtime;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restoreRuntime = qScopeGuard([&] {
+        if (oldRuntime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    });
+    TypingSession session(dir.path(), false, {QStringLiteral("--show"), QStringLiteral("notes")});
+    ASSERT_TRUE(session.waitForWindow());
+    QTest::qWait(800);
+    const QImage before = session.grab();
+    ASSERT_FALSE(before.isNull());
+
+    session.rightClick(kFirstThumbnail);
+    // Export is the fourth item; Share the last of its menu, Plain Text the last of Share's.
+    TypingSession::pressKeys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                              QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Up"),
+                              QStringLiteral("Right"), QStringLiteral("Up"), QStringLiteral("Return")});
+    QTest::qWait(800);
+
+    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(clipboard, nullptr);
+    ASSERT_EQ(clipboard->urls().size(), 1);
+    EXPECT_TRUE(clipboard->urls().front().toLocalFile().endsWith(QStringLiteral("Groceries.txt")))
+        << clipboard->urls().front().toString().toStdString();
+    const QImage after = session.grab();
+    EXPECT_GT(changedPixels(before, after, messageBand(before)), 500);
+}
+
+// Ctrl+Alt+K with English current shows the keyboard of the script language used last,
+// switching to it; with none used yet it says why and leaves the setting alone.
+TEST(AppEndToEndTest, ShowingTheKeyboardWithEnglishCurrentBringsBackTheLastScript)
+{
+    {
+        QTemporaryDir dir;
+        TypingSession session(dir.path(), false, {QStringLiteral("--new"), QStringLiteral("karen")});
+        // Ctrl+1 (English), then Ctrl+Alt+K.
+        ASSERT_TRUE(session.typeKeys({QStringLiteral("ctrl+10")}));
+        QTest::qWait(600);
+        TypingSession::pressKeys({QStringLiteral("ctrl+alt+45")});
+        QTest::qWait(800); // the keyboard slides in
+        EXPECT_EQ(storedSetting(dir.path(), QStringLiteral("keyboardLanguage")), QStringLiteral("karen"));
+        EXPECT_NE(storedSetting(dir.path(), QStringLiteral("macShowsOnScreenKeyboard")), QStringLiteral("false"));
+        // The Sgaw keyboard is there to click, and the keys type Sgaw.
+        const QSize window = session.windowSize();
+        session.click(keyCentre(window, 1, 0.5, 13));
+        TypingSession::pressKeys({QStringLiteral("25")});
+        QTest::qWait(150);
+        ::kill(pid_t(session.process().processId()), SIGTERM);
+        ASSERT_TRUE(session.process().waitForFinished(10000));
+        EXPECT_EQ(newestPlainText(dir.path()), QStringLiteral("\u1006\u1010"));
+    }
+    {
+        QTemporaryDir dir;
+        TypingSession session(dir.path(), false, {QStringLiteral("--new"), QStringLiteral("note")});
+        ASSERT_TRUE(session.waitForWindow());
+        QTest::qWait(600);
+        const QImage before = session.grab();
+        ASSERT_TRUE(session.typeKeys({QStringLiteral("ctrl+alt+45")}));
+        QTest::qWait(500);
+        EXPECT_GT(changedPixels(before, session.grab(), messageBand(before)), 500);
+        EXPECT_NE(storedSetting(dir.path(), QStringLiteral("macShowsOnScreenKeyboard")), QStringLiteral("false"));
+        EXPECT_NE(storedSetting(dir.path(), QStringLiteral("keyboardLanguage")), QStringLiteral("karen"));
+    }
+}
+
+// Format (Ctrl+Shift+T) > font menu > "Choose Font…" from the keyboard opens the picker
+// as a window of its own; the family chosen there is what the next keys are typed in.
+TEST(AppEndToEndTest, TheFontPickerOpensFromTheFormatPanel)
+{
+    QTemporaryDir dir;
+    TypingSession session(dir.path(), false, {QStringLiteral("--new"), QStringLiteral("note")});
+    ASSERT_TRUE(session.typeKeys({QStringLiteral("ctrl+shift+28")}));
+    QTest::qWait(600);
+    TypingSession::pressKeys({QStringLiteral("space"), QStringLiteral("Down"), QStringLiteral("Return")});
+    const QString picker = session.windowTitled(QStringLiteral("Choose Font"));
+    ASSERT_FALSE(picker.isEmpty());
+    runToText({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("padauk")});
+    TypingSession::pressKeys({QStringLiteral("Down"), QStringLiteral("Return")});
+    QTest::qWait(400);
+    EXPECT_TRUE(session.windowTitled(QStringLiteral("Choose Font"), 0).isEmpty());
+    ASSERT_TRUE(session.typeKeys({QStringLiteral("24")}));
+    QTest::qWait(150);
+    ::kill(pid_t(session.process().processId()), SIGTERM);
+    ASSERT_TRUE(session.process().waitForFinished(10000));
+
+    const auto store = model::NoteStore::open(dir.path());
+    ASSERT_TRUE(store);
+    ASSERT_FALSE(store->notes().isEmpty());
+    const model::AttributedText content = store->notes().front()->currentContent();
+    ASSERT_EQ(content.string(), QStringLiteral("q"));
+    ASSERT_TRUE(content.attributesAt(0).font);
+    EXPECT_TRUE(content.attributesAt(0).font->family.startsWith(QStringLiteral("Padauk")))
+        << content.attributesAt(0).font->family.toStdString();
 }
