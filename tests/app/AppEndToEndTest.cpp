@@ -555,7 +555,9 @@ TEST(AppEndToEndTest, TheFontPickerOpensFromTheFormatPanel)
     TypingSession session(dir.path(), false, {QStringLiteral("--new"), QStringLiteral("note")});
     ASSERT_TRUE(session.typeKeys({QStringLiteral("ctrl+shift+28")}));
     QTest::qWait(600);
-    TypingSession::pressKeys({QStringLiteral("space"), QStringLiteral("Down"), QStringLiteral("Return")});
+    // Tab reaches the font menu's button, Space opens the menu, Down and Return choose its first item.
+    TypingSession::pressKeys({QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("Down"),
+                              QStringLiteral("Return")});
     const QString picker = session.windowTitled(QStringLiteral("Choose Font"));
     ASSERT_FALSE(picker.isEmpty());
     runToText({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("padauk")});
