@@ -10,8 +10,8 @@
 #include "model/NoteStore.h"
 
 #include <QKeyEvent>
-#include <QTextCursor>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace quillo::editor {

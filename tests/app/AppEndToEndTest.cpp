@@ -7,11 +7,11 @@
 
 #include "../support/BlockedRecoveryFolders.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>

@@ -147,9 +147,19 @@ TEST_F(AppShellTest, KeyboardMenuChecksTheStoredLanguageOnly)
     EXPECT_EQ(checked(), QList<int>{});
     EXPECT_EQ(input::currentKeyboardLanguage(*m_preferences), input::KeyboardLanguage::english);
 
-    const bool shown = m_preferences->showsOnScreenKeyboard();
+    // With English in use, "Show On-Screen Keyboard" brings back the script language used
+    // last, with its keyboard shown, rather than flipping a setting that shows nothing.
+    m_preferences->setShowsOnScreenKeyboard(false);
     actions[6]->trigger();
-    EXPECT_EQ(m_preferences->showsOnScreenKeyboard(), !shown);
+    EXPECT_EQ(m_preferences->keyboardLanguageRawValue(), QStringLiteral("myanmar"));
+    EXPECT_TRUE(m_preferences->showsOnScreenKeyboard());
+    EXPECT_TRUE(actions[6]->isChecked());
+    // With a script language current it flips the setting.
+    actions[6]->trigger();
+    EXPECT_FALSE(m_preferences->showsOnScreenKeyboard());
+    EXPECT_FALSE(actions[6]->isChecked());
+    actions[6]->trigger();
+    EXPECT_TRUE(m_preferences->showsOnScreenKeyboard());
 }
 
 TEST_F(AppShellTest, ContentIs1040By760AndNeverSmallerThan640By500)

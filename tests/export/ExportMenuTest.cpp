@@ -198,6 +198,40 @@ TEST_F(ExportMenuTest, EachShareIsANewFileOnTheClipboardReadyToPaste)
     EXPECT_EQ(toasts.constFirst()->actionButtons().constFirst()->text(), QStringLiteral("Show in Folder"));
 }
 
+// Share chosen in an export menu that sits in another menu (a right-click menu, the File
+// menu): the message goes to the window under the menus, which outlives them.
+TEST_F(ExportMenuTest, ShareFromANestedMenuTellsTheWindow)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *outer = new QMenu(&window);
+    auto *menu = new ExportMenu(
+        [] {
+            exporting::ExportMenuItems items;
+            items.title = QStringLiteral("Groceries");
+            items.content = [] { return model::AttributedText(QStringLiteral("milk"), model::defaultAttributes()); };
+            return items;
+        },
+        outer);
+    outer->addMenu(menu);
+    menu->rebuild();
+    QAction *plainText = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->menu() && action->text() == QStringLiteral("Share"))
+            plainText = action->menu()->actions().constLast();
+    ASSERT_NE(plainText, nullptr);
+    plainText->trigger();
+    delete outer; // as a right-click menu is, once it has run
+
+    QList<ui::Toast *> toasts = window.findChildren<ui::Toast *>();
+    toasts.removeIf([](const ui::Toast *toast) { return !toast->isVisible(); });
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_TRUE(toasts.constFirst()->message().contains(QStringLiteral("Groceries.txt")))
+        << toasts.constFirst()->message().toStdString();
+}
+
 TEST_F(ExportMenuTest, AShareThatCannotWriteSaysWhy)
 {
     QWidget window;
