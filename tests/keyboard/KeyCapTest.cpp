@@ -222,8 +222,8 @@ TEST(KeyCapTextTest, EachMarkIsShownOnOneDottedCircle)
 {
     KeyCapText capText;
     // The prebase vowel, stacked and above marks, as the caps show them.
-    for (const QString mark : {u"\u1031", u"\u103B", u"\u102D", u"\u1039", u"\u1037", u"\u103E\u102F"}) {
-        const QString shown = capText.displayText(mark);
+    for (const char16_t *mark : {u"\u1031", u"\u103B", u"\u102D", u"\u1039", u"\u1037", u"\u103E\u102F"}) {
+        const QString shown = capText.displayText(QString::fromUtf16(mark));
         EXPECT_TRUE(shown.startsWith(QChar(0x25CC)));
         EXPECT_EQ(dottedCirclesDrawn(shown), 1) << shown.toStdString();
     }
@@ -235,7 +235,7 @@ TEST(KeyCapTextTest, EachMarkIsShownOnOneDottedCircle)
         for (const KeyboardLayout::KeyMap *map : {&layout->normal(), &layout->shifted()}) {
             for (const QString &out : *map) {
                 const QString shown = capText.displayText(out);
-                if (shown == out)
+                if (!shown.startsWith(QChar(0x25CC)))
                     continue;
                 ++marks;
                 EXPECT_EQ(dottedCirclesDrawn(shown), 1) << layout->name().toStdString() << ": " << shown.toStdString();
