@@ -229,9 +229,13 @@ parts = {}
 with zipfile.ZipFile(sys.argv[1]) as z:
     for name in z.namelist():
         parts[name] = z.read(name).hex()
-document = docx.Document(sys.argv[1])
-print(json.dumps({"parts": parts, "title": document.core_properties.title,
-                  "paragraphs": [p.text for p in document.paragraphs]}))
+try:
+    document = docx.Document(sys.argv[1])
+    read = {"title": document.core_properties.title, "paragraphs": [p.text for p in document.paragraphs]}
+except Exception as error:
+    read = {"refused": str(error)}
+read["parts"] = parts
+print(json.dumps(read))
 )");
     ToolRun python;
     ASSERT_TRUE(runTool(systemPython, {QStringLiteral("-c"), script, path}, &python));
@@ -247,6 +251,7 @@ print(json.dumps({"parts": parts, "title": document.core_properties.title,
         EXPECT_FALSE(xml.hasError()) << part.key().toStdString() << ": " << xml.errorString().toStdString()
                                      << " at line " << xml.lineNumber() << ", column " << xml.columnNumber();
     }
+    EXPECT_FALSE(read.contains(u"refused")) << read.value(u"refused").toString().toStdString();
     EXPECT_EQ(read.value(u"title").toString(), u"List <today>");
     EXPECT_EQ(read.value(u"paragraphs").toArray(),
               QJsonArray({u"Milk & eggs\uFFFD"_s, u"ကညီ 𑛛\uFDD0"_s}));
