@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -16,6 +17,7 @@
 #include <QPdfWriter>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -25,6 +27,27 @@ namespace {
 // The layout's column sits this far from the edge of the document's page width; the
 // renderers move the painter so that the column starts where the text belongs.
 constexpr qreal kColumnMargin = text::RuledDocumentLayout::minimumSideMargin;
+
+// The text without U+FDD0 and U+FDD1. A text document keeps those two noncharacters for
+// its own frame marks and would start a new paragraph at each; they have no glyph, so the
+// picture and the pages show the text as the note holds it without them.
+model::AttributedText withoutFrameMarks(const model::AttributedText &text)
+{
+    const QString &string = text.string();
+    auto isFrameMark = [](QChar c) { return c == QChar(0xFDD0) || c == QChar(0xFDD1); };
+    if (std::none_of(string.cbegin(), string.cend(), isFrameMark))
+        return text;
+    model::AttributedText kept;
+    int start = 0;
+    for (const model::AttributedText::Run &run : text.runs()) {
+        QString piece = string.mid(start, run.length);
+        piece.removeIf(isFrameMark);
+        if (!piece.isEmpty())
+            kept.append(piece, run.attributes);
+        start += run.length;
+    }
+    return kept;
+}
 
 struct LaidOutText
 {
@@ -52,7 +75,7 @@ LaidOutText layOut(const model::AttributedText &text, qreal columnWidth, qreal p
     result.layout->setPageHeight(pageHeight);
     document.setDocumentLayout(result.layout);
     document.setPageSize(QSizeF(columnWidth + 2 * kColumnMargin, -1));
-    text::setDocumentContent(document, text);
+    text::setDocumentContent(document, withoutFrameMarks(text));
     if (layoutLimit >= 0)
         result.layout->layOutTo(layoutLimit);
     else
@@ -195,9 +218,14 @@ QByteArray ExportRenderer::pngData(const model::AttributedText &text, const QStr
         painter.scale(imageScale, imageScale);
         text::drawPaper(painter, page.paperStyle, page.background, darkPage, QRectF(0, 0, imageWidth, height));
 
+        // The title keeps to one line, shortened with an ellipsis when it is wider than the
+        // column: a second line would run into the body below it.
         painter.setFont(systemFont(imageTitlePointSize, 700));
         painter.setPen(darkPage ? Qt::white : Qt::black);
-        painter.drawText(imageTitleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, title);
+        const QFontMetricsF titleMetrics(painter.font(), painter.device());
+        const QString titleLine = titleMetrics.elidedText(title, Qt::ElideRight, imageTitleRect.width(),
+                                                          Qt::TextSingleLine);
+        painter.drawText(imageTitleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, titleLine);
 
         painter.save();
         painter.setClipRect(QRectF(0, 0, imageWidth, height));

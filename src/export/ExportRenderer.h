@@ -45,7 +45,8 @@ public:
     // the title and the creator in the document information, the text selectable.
     static QByteArray pdfData(const model::AttributedText &text, const QString &title, const ExportPage &page,
                               const std::function<bool()> &stopRequested = {});
-    // One PNG of the whole note, the title in bold above the body.
+    // One PNG of the whole note, the title in bold above the body, on one line (shortened
+    // with an ellipsis when it is wider than the column).
     static QByteArray pngData(const model::AttributedText &text, const QString &title, const ExportPage &page,
                               const std::function<bool()> &stopRequested = {});
 

@@ -126,8 +126,9 @@ public:
         m_size += 2;
     }
 
-    // The text with markup characters escaped and the control characters XML 1.0 cannot
-    // hold dropped, encoded as UTF-8.
+    // The text with markup characters escaped and the characters XML 1.0 cannot hold (C0
+    // controls other than tab, line feed and return; U+FFFE and U+FFFF) dropped, encoded
+    // as UTF-8.
     void appendEscaped(QStringView text)
     {
         // "&quot;" (6 bytes for one unit) is the longest any UTF-16 unit becomes.
@@ -188,6 +189,8 @@ public:
             }
             if (QChar::isSurrogate(c))
                 c = QChar::ReplacementCharacter; // a lone surrogate has no UTF-8 form
+            else if (c >= 0xFFFE)
+                continue; // U+FFFE and U+FFFF are not XML 1.0 characters: dropped
             *out++ = char(0xE0 | (c >> 12));
             *out++ = char(0x80 | ((c >> 6) & 0x3F));
             *out++ = char(0x80 | (c & 0x3F));

@@ -18,7 +18,8 @@ namespace quillo::exporting {
 class WordDocumentWriter
 {
 public:
-    // The .docx bytes of a note. `title` goes verbatim into the document properties.
+    // The .docx bytes of a note. `title` goes into the document properties, escaped as
+    // every text is.
     static QByteArray data(const model::AttributedText &text, const QString &title);
 
     // The package parts, each an XML declaration line followed by one root element.
@@ -33,7 +34,9 @@ public:
     static QString runProperties(const model::TextAttributes &attributes, QStringView runText);
     // The run's text as w:t elements, with tabs as <w:tab/> and line separators as <w:br/>.
     static QString runContent(QStringView runText);
-    // Escapes markup characters and drops the control characters XML 1.0 cannot hold.
+    // Escapes markup characters and drops the characters XML 1.0 cannot hold: the C0
+    // controls other than tab, line feed and return, and U+FFFE and U+FFFF (a paste can
+    // bring them). Lone surrogates become U+FFFD.
     static QString xmlEscaped(QStringView text);
     // True when the text has a character of the Myanmar blocks (Myanmar, Extended-A, Extended-B).
     static bool containsMyanmarScript(QStringView text);

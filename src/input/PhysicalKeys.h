@@ -25,6 +25,13 @@ constexpr KeyPlatform currentKeyPlatform()
 #endif
 }
 
+// What the platform's keyboards call the key that holds the other layer (Qt's Alt):
+// "Option" on macOS, "Alt" elsewhere.
+constexpr const char *alternateKeyName(KeyPlatform platform)
+{
+    return platform == KeyPlatform::mac ? "Option" : "Alt";
+}
+
 // The unshifted US character of the main-block key at this position, whatever input
 // source the system has selected. Both the backslash key and the extra key of ISO
 // keyboards give the backslash. Non-printing, function and keypad keys give none.

@@ -2,6 +2,7 @@
 
 #include "input/KeyboardLanguage.h"
 #include "input/KeyboardLayout.h"
+#include "input/PhysicalKeys.h"
 #include "keyboard/MacKeyCapControl.h"
 #include "keyboard/MacKeyCapGlyphView.h"
 #include "keyboard/TextInputTarget.h"
@@ -203,8 +204,10 @@ void ScriptKeyboardView::refreshKeyCaps()
                 break;
             case Type::space:
                 cap->setSymbol({});
-                glyphs->setTitle(m_physicalOptionDown ? QStringLiteral("English (Option)")
-                                                      : m_keyboardLayout->name());
+                glyphs->setTitle(m_physicalOptionDown
+                                     ? QStringLiteral("English (%1)")
+                                           .arg(QLatin1String(input::alternateKeyName(input::currentKeyPlatform())))
+                                     : m_keyboardLayout->name());
                 glyphs->setRequestedFontSize(14);
                 label = QStringLiteral("Space");
                 break;

@@ -43,6 +43,8 @@ std::pair<char32_t, int> codePointAt(const QString &text, qsizetype i)
     return {c.unicode(), 1};
 }
 
+constexpr char16_t dottedCircle = 0x25CC;
+
 // Joiners inside a run stay with it, so a cluster is never split between two fonts.
 bool joinsRun(char32_t c)
 {
@@ -93,8 +95,11 @@ QList<QTextLayout::FormatRange> myanmarRuns(const QString &text)
         if (i < text.size())
             std::tie(c, length) = codePointAt(text, i);
         const bool inRun = i < text.size() && (isMyanmarScript(c) || (runStart >= 0 && joinsRun(c)));
-        if (inRun && runStart < 0)
-            runStart = i;
+        if (inRun && runStart < 0) {
+            // A dotted circle just before the run is the base of its first mark: shaped in
+            // another font, the mark would find no base and get a circle of its own.
+            runStart = i > 0 && text.at(i - 1) == QChar(dottedCircle) ? i - 1 : i;
+        }
         if (!inRun && runStart >= 0) {
             runs.append({int(runStart), int(i - runStart), format});
             runStart = -1;

@@ -31,8 +31,9 @@ constexpr QFont::StyleStrategy scriptFallbackStrategy = QFont::PreferQuality;
 QFont withScriptFallback(QFont font);
 
 // Formats that put each run of Myanmar-script characters of `text` into the Myanmar
-// family, over whatever font the text has; empty when there is none. Set on a
-// QTextLayout before it is laid out.
+// family, over whatever font the text has; empty when there is none. A dotted circle
+// (U+25CC) just before a run belongs to it, as the base a leading mark is shown on. Set
+// on a QTextLayout before it is laid out.
 QList<QTextLayout::FormatRange> myanmarRuns(const QString &text);
 
 } // namespace quillo::text::ScriptFonts

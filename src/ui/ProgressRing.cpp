@@ -7,6 +7,7 @@
 #include "ui/Theme.h"
 
 #include <QConicalGradient>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -86,6 +87,16 @@ void ProgressRing::placeLabel()
 void ProgressRing::resizeEvent(QResizeEvent *)
 {
     placeLabel();
+}
+
+bool ProgressRing::event(QEvent *event)
+{
+    // A label whose size hint changes (new text: "0%" becomes "50%") asks its parent to lay
+    // it out again while the ring is visible, and nothing asks while it is hidden; placing
+    // it then and whenever the ring is shown keeps it centred and as large as its text.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        placeLabel();
+    return QWidget::event(event);
 }
 
 QSize ProgressRing::sizeHint() const

@@ -11,10 +11,13 @@
 #include "model/NoteStore.h"
 #include "model/Palette.h"
 #include "model/Preferences.h"
+#include "ui/ProgressRing.h"
 #include "ui/Spring.h"
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -73,6 +76,40 @@ TEST(TodoSummaryTexts, CountsPercentagesAndPlurals)
         EXPECT_EQ(todoSummarySubtitle(c.done, c.lists), QString::fromUtf8(c.subtitle));
         EXPECT_EQ(todoSummaryPercentText(c.done, c.total), c.percent);
     }
+}
+
+// The percentage inside the ring is as wide as its text and centred after every change,
+// made while the card is on screen or while it is hidden, without any resize.
+TEST(TodoSummaryCardLayout, PercentageFollowsItsTextWidth)
+{
+    TodoSummaryCard card;
+    card.resize(600, 120);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    const QWidget *label = card.ring()->labelWidget();
+    ASSERT_NE(label, nullptr);
+    auto expectWholeAndCentred = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        EXPECT_GE(label->height(), label->sizeHint().height());
+        EXPECT_LE(std::abs(label->geometry().center().x() - card.ring()->rect().center().x()), 1);
+        EXPECT_LE(std::abs(label->geometry().center().y() - card.ring()->rect().center().y()), 1);
+    };
+    const struct
+    {
+        int done, total;
+    } counts[] = {{1, 2}, {1, 1}, {0, 3}, {2, 3}};
+    for (const auto &c : counts) {
+        card.setCounts(c.done, c.total, 1);
+        QCoreApplication::processEvents();
+        expectWholeAndCentred(qPrintable(card.percentText()));
+    }
+    card.hide();
+    card.setCounts(1, 2, 1);
+    card.setCounts(1, 1, 1);
+    card.show();
+    QCoreApplication::processEvents();
+    expectWholeAndCentred("changed while hidden");
 }
 
 TEST(TodoListsMarker, AnyBoxWithItsSpaceMakesAList)

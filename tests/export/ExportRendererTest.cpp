@@ -12,11 +12,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace quillo;
 using exporting::ExportPage;
 using exporting::ExportRenderer;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -113,6 +115,47 @@ TEST(ExportRenderer, PictureOfAnEmptyNoteAndOfAnEndlessOne)
     QImage capped;
     ASSERT_TRUE(capped.loadFromData(ExportRenderer::pngData(numberedLines(400), QStringLiteral("Long"), page), "PNG"));
     EXPECT_EQ(capped.size(), QSize(1640, 24'000));
+}
+
+TEST(ExportRenderer, ALongTitleKeepsToOneLineAboveTheBody)
+{
+    const QString title = QStringLiteral("A very long title for a shopping list that goes on and on past the edge");
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(ExportRenderer::pngData({}, title, ExportPage{}), "PNG"));
+    // Rows (in points) with dark ink, and how far right the ink reaches.
+    int lowestInk = -1;
+    int rightmostInk = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 100) {
+                lowestInk = std::max(lowestInk, y / 2);
+                rightmostInk = std::max(rightmostInk, x / 2);
+            }
+    // One line of 26-point bold from y 72; a second line would show from about 118 down.
+    EXPECT_GT(lowestInk, 90);
+    EXPECT_LT(lowestInk, 116);
+    // The line fills the column up to its ellipsis and stays inside it.
+    EXPECT_GT(rightmostInk, 64 + 600);
+    EXPECT_LE(rightmostInk, 64 + 692);
+}
+
+TEST(ExportRenderer, FrameMarkNoncharactersDoNotBreakTheLine)
+{
+    const model::AttributedText text = exporting::normalizedForExport(
+        model::AttributedText(u"Milk\uFDD0eggs\uFDD1 bread"_s, model::defaultAttributes()));
+    // The picture: one line high (ceil((32 + 192) / 32) * 32 = 224 points), not two.
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(ExportRenderer::pngData(text, QStringLiteral("t"), ExportPage{}), "PNG"));
+    EXPECT_EQ(image.size(), QSize(1640, 448));
+    // The pages: the whole text on the first line.
+    QTemporaryDir dir;
+    const QString path =
+        writeFile(dir, QStringLiteral("marks.pdf"), ExportRenderer::pdfData(text, QStringLiteral("t"), ExportPage{}));
+    EXPECT_EQ(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
+                  .split(u'\n', Qt::SkipEmptyParts)
+                  .value(0)
+                  .trimmed(),
+              u"Milkeggs bread"_s);
 }
 
 TEST(ExportRenderer, PdfHasExactA4PagesNumberedWithWholeLinesAndTheTitleOnlyInItsInformation)

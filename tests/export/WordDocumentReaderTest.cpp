@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -192,4 +193,66 @@ print(json.dumps({"names": zipfile.ZipFile(sys.argv[1]).namelist(), "title": cor
             << QJsonDocument(readParagraphs.at(i).toObject()).toJson(QJsonDocument::Compact).toStdString()
             << "\nexpected: "
             << QJsonDocument(expected.at(i).toObject()).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// A paste can bring characters XML 1.0 does not allow; a part holding one is not
+// well-formed, and word processors refuse the whole document. Every part must parse, and
+// the text must come back with only those characters gone.
+TEST(ExportWordReader, CharactersXmlCannotHoldAreDroppedFromEveryPart)
+{
+    const QString forbidden = u"\uFFFE"_s % QChar(0xFFFF) % QChar(0x0001) % QChar(0x001B);
+    const TextAttributes body = [] {
+        TextAttributes a = attributes(TextFont::system(17), TextColor::role(ColorRole::label));
+        a.paragraphStyle = ParagraphStyle::fixedLineHeight(32);
+        return a;
+    }();
+    AttributedText note;
+    note.append(u"Milk"_s % forbidden % u" & eggs\uFFFD", body);
+    note.append(u"\n"_s, body);
+    note.append(u"\uFFFFကညီ\uFFFE 𑛛\uFDD0"_s, body);
+    const QString title = u"List\uFFFF \uFFFE<today>"_s % QChar(0x0002);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("note.docx"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_GT(file.write(WordDocumentWriter::data(note, title)), 0);
+    }
+
+    // The parts as the archive holds them, and the text a word processor library reads.
+    const QString script = QStringLiteral(R"(
+import json, sys, zipfile
+import docx
+parts = {}
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for name in z.namelist():
+        parts[name] = z.read(name).hex()
+try:
+    document = docx.Document(sys.argv[1])
+    read = {"title": document.core_properties.title, "paragraphs": [p.text for p in document.paragraphs]}
+except Exception as error:
+    read = {"refused": str(error)}
+read["parts"] = parts
+print(json.dumps(read))
+)");
+    ToolRun python;
+    ASSERT_TRUE(runTool(systemPython, {QStringLiteral("-c"), script, path}, &python));
+    ASSERT_EQ(python.exitCode, 0) << python.errors.toStdString();
+    const QJsonObject read = QJsonDocument::fromJson(python.output).object();
+
+    const QJsonObject parts = read.value(u"parts").toObject();
+    ASSERT_EQ(parts.size(), 4);
+    for (auto part = parts.begin(); part != parts.end(); ++part) {
+        QXmlStreamReader xml(QByteArray::fromHex(part.value().toString().toLatin1()));
+        while (!xml.atEnd())
+            xml.readNext();
+        EXPECT_FALSE(xml.hasError()) << part.key().toStdString() << ": " << xml.errorString().toStdString()
+                                     << " at line " << xml.lineNumber() << ", column " << xml.columnNumber();
+    }
+    EXPECT_FALSE(read.contains(u"refused")) << read.value(u"refused").toString().toStdString();
+    EXPECT_EQ(read.value(u"title").toString(), u"List <today>");
+    EXPECT_EQ(read.value(u"paragraphs").toArray(),
+              QJsonArray({u"Milk & eggs\uFFFD"_s, u"ကညီ 𑛛\uFDD0"_s}));
 }

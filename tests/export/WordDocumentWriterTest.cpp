@@ -6,6 +6,7 @@
 
 using namespace quillo::exporting;
 using namespace quillo::model;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -288,6 +289,8 @@ TEST(ExportWordDocument, XmlEscaping)
         {QStringLiteral("\u0000\u0001\u0007\u000B\u000C\u001Fz"), QStringLiteral("z")},
         {QStringLiteral("\u007F\u0080 ကညီ 𑛛 ☐"),
          QStringLiteral("\u007F\u0080 ကညီ 𑛛 ☐")},
+        // U+FFFE and U+FFFF are not XML characters; other noncharacters and U+FFFD are.
+        {u"a\uFFFEb"_s % QChar(0xFFFF) % u"c\uFFFD\uFDD0\uFDEF"_s, u"abc\uFFFD\uFDD0\uFDEF"_s},
         // A lone surrogate has no UTF-8 form; the replacement character stands in.
         {u"a" % QChar(0xD800) % u"b" % QChar(0xDC00), QStringLiteral("a\uFFFDb\uFFFD")},
         {QString(40, u'x') % u"&", QString(40, u'x') % u"&amp;"},

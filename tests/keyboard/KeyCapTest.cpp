@@ -1,10 +1,16 @@
 #include "keyboard/KeyCapColors.h"
 #include "keyboard/MacKeyCapControl.h"
+#include "keyboard/KeyCapText.h"
 #include "keyboard/MacKeyCapGlyphView.h"
+#include "input/KeyboardLayout.h"
+#include "text/ScriptFonts.h"
 
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QImage>
 #include <QTest>
 
@@ -149,7 +155,7 @@ TEST(MacKeyCapGlyphViewTest, LongTitlesShrinkToFitButNotBelowTheirSmallestSize)
     MacKeyCapGlyphView view;
     view.setCharacterKey(false);
     view.setRequestedFontSize(14);
-    view.setTitle(QStringLiteral("English (Option)"));
+    view.setTitle(QStringLiteral("English (Alt)"));
     view.resize(400, 40);
     const auto wide = view.titlePlacement();
     ASSERT_TRUE(wide);
@@ -188,6 +194,55 @@ TEST(MacKeyCapGlyphViewTest, AsciiTitlesSitOnTheirCapitalsScriptTitlesOnTheirGly
     const qreal top = std::max(0.055 * 40, 2.0);
     const qreal regionCentre = (top + (40 - std::max(0.075 * 40, 2.5))) / 2;
     EXPECT_NEAR(script->glyphBounds.center().y(), regionCentre, 0.5);
+}
+
+// The dotted circles a cap's text is drawn with: the text shaped as the cap shapes it, in
+// the cap font with its Myanmar runs in the script font, counting every glyph that is the
+// dotted circle of the font it is drawn in (the shaper inserts that same glyph when a mark
+// has no base in its own run).
+int dottedCirclesDrawn(const QString &text)
+{
+    QTextLayout layout(text, MacKeyCapGlyphView::capFont(40));
+    layout.setFormats(quillo::text::ScriptFonts::myanmarRuns(text));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int circles = 0;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QList<quint32> circle = run.rawFont().glyphIndexesForString(QStringLiteral("\u25CC"));
+        if (circle.isEmpty() || circle.front() == 0)
+            continue;
+        for (const quint32 glyph : run.glyphIndexes())
+            circles += glyph == circle.front();
+    }
+    return circles;
+}
+
+TEST(KeyCapTextTest, EachMarkIsShownOnOneDottedCircle)
+{
+    KeyCapText capText;
+    // The prebase vowel, stacked and above marks, as the caps show them.
+    for (const char16_t *mark : {u"\u1031", u"\u103B", u"\u102D", u"\u1039", u"\u1037", u"\u103E\u102F"}) {
+        const QString shown = capText.displayText(QString::fromUtf16(mark));
+        EXPECT_TRUE(shown.startsWith(QChar(0x25CC)));
+        EXPECT_EQ(dottedCirclesDrawn(shown), 1) << shown.toStdString();
+    }
+    // Every key and shifted key of the four script layouts that types a mark.
+    using quillo::input::KeyboardLayout;
+    int marks = 0;
+    for (const KeyboardLayout *layout : {&KeyboardLayout::sgaw(), &KeyboardLayout::myanmar(),
+                                         &KeyboardLayout::eastPwo(), &KeyboardLayout::westPwo()}) {
+        for (const KeyboardLayout::KeyMap *map : {&layout->normal(), &layout->shifted()}) {
+            for (const QString &out : *map) {
+                const QString shown = capText.displayText(out);
+                if (!shown.startsWith(QChar(0x25CC)))
+                    continue;
+                ++marks;
+                EXPECT_EQ(dottedCirclesDrawn(shown), 1) << layout->name().toStdString() << ": " << shown.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(marks, 40);
 }
 
 TEST(MacKeyCapControlTest, DrawsSharpAtDoubleScaleAndFollowsTheAppearance)

@@ -1,6 +1,7 @@
 #include "keyboard/ScriptKeyboardView.h"
 #include "input/KeyboardLanguage.h"
 #include "input/KeyboardLayout.h"
+#include "input/PhysicalKeys.h"
 #include "keyboard/KeyCapText.h"
 #include "keyboard/MacKeyCapControl.h"
 #include "keyboard/MacKeyCapGlyphView.h"
@@ -209,7 +210,13 @@ TEST_F(ScriptKeyboardViewTest, HeldAltShowsAndTypesEnglishAndHeldShiftShowsTheSh
     EXPECT_TRUE(view->physicalOptionDown());
     EXPECT_EQ(title(q), QStringLiteral("q"));
     EXPECT_EQ(hint(q), QStringLiteral("Q"));
+    // The key is called what the keyboard in front of the user calls it.
+#if defined(Q_OS_MACOS)
     EXPECT_EQ(title(space), QStringLiteral("English (Option)"));
+#else
+    EXPECT_EQ(title(space), QStringLiteral("English (Alt)"));
+#endif
+    EXPECT_STREQ(quillo::input::alternateKeyName(quillo::input::KeyPlatform::mac), "Option");
     click(q, Qt::AltModifier);
     EXPECT_EQ(target.text, QStringLiteral("q"));
     sendModifierKey(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
