@@ -224,6 +224,11 @@ TEST_F(SingleInstanceTest, IdleConnectionsAreClosed)
 // owner says so, keeps listening and takes the waiting request once it can.
 TEST_F(SingleInstanceTest, ARefusedAcceptKeepsListeningAndIsSaid)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own checks open pipes and files while the test has taken every
+    // descriptor away, and then report memory they could not look at as bad.
+    GTEST_SKIP() << "runs out of file descriptors on purpose, which the sanitizers' checks need";
+#endif
     SingleInstance owner(m_data.path());
     ASSERT_EQ(owner.claim(), SingleInstance::Claim::claimed);
     ASSERT_TRUE(owner.listen());
