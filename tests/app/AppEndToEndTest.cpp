@@ -177,6 +177,17 @@ QString newestPlainText(const QString &dataDirectory)
     return store->notes().front()->plainText();
 }
 
+// Stores a lined note of `text` in the data folder, as the editor would have saved it.
+bool storeNote(const QString &dataDirectory, const QString &title, const QString &text)
+{
+    const auto store = model::NoteStore::open(dataDirectory);
+    if (!store)
+        return false;
+    auto note = std::make_unique<model::Note>(title, QString(), std::nullopt, model::PaperStyle::lines);
+    return note->updateContent(model::AttributedText(text, model::defaultAttributes())) &&
+           store->insert(std::move(note)) != nullptr;
+}
+
 // Makes the store refuse every change of a note from now on, as a full or damaged disk would.
 bool refuseEveryChange(const QString &dataDirectory)
 {
@@ -358,14 +369,7 @@ TEST(AppEndToEndTest, KeysTypedInsideALongParagraphAreSavedThere)
     QString paragraph;
     while (paragraph.size() < 12000)
         paragraph += QStringLiteral("The quick brown fox jumps over the lazy dog. ");
-    {
-        const auto store = model::NoteStore::open(dir.path());
-        ASSERT_TRUE(store);
-        auto note = std::make_unique<model::Note>(QStringLiteral("Long"), QString(), std::nullopt,
-                                                  model::PaperStyle::lines);
-        ASSERT_TRUE(note->updateContent(model::AttributedText(paragraph, model::defaultAttributes())));
-        ASSERT_TRUE(store->insert(std::move(note)));
-    }
+    ASSERT_TRUE(storeNote(dir.path(), QStringLiteral("Long"), paragraph));
     TypingSession session(dir.path(), false, {QStringLiteral("--open"), QStringLiteral("Long")});
     QStringList keys;
     for (int i = 0; i < 30; ++i)
@@ -470,14 +474,7 @@ TEST(AppEndToEndTest, ANewToDoListTypesIntoItsFirstItem)
 TEST(AppEndToEndTest, SharingFromTheGalleryMenuTellsTheUser)
 {
     QTemporaryDir dir;
-    {
-        const auto store = model::NoteStore::open(dir.path());
-        ASSERT_TRUE(store);
-        auto note = std::make_unique<model::Note>(QStringLiteral("Groceries"), QString(), std::nullopt,
-                                                  model::PaperStyle::lines);
-        ASSERT_TRUE(note->updateContent(model::AttributedText(QStringLiteral("Milk"), model::defaultAttributes())));
-        ASSERT_TRUE(store->insert(std::move(note)));
-    }
+    ASSERT_TRUE(storeNote(dir.path(), QStringLiteral("Groceries"), QStringLiteral("Milk")));
     // Its own runtime folder, where the shared file goes.
     QTemporaryDir runtime;
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
