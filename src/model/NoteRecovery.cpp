@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <tuple>
 #include <functional>
 
 namespace quillo::model {
@@ -176,9 +177,19 @@ QStringList pendingRecoveryFiles(const QString &dataDirectory)
         if (folder != own && !checkPrivateFolder(folder, false).isEmpty())
             continue;
         const QDir directory(folder);
-        // Names begin with the time, so the name order is the age order.
-        for (const QString &name : directory.entryList({QStringLiteral("*") + kSuffix},
-                                                       QDir::Files | QDir::NoSymLinks, QDir::Name)) {
+        // Names begin with the time, so the name order is the age order, except that a second
+        // file of the same millisecond ("<time>-2") would sort before the first ("<time>.").
+        QStringList names = directory.entryList({QStringLiteral("*") + kSuffix}, QDir::Files | QDir::NoSymLinks,
+                                                QDir::Name);
+        // The time is the first 18 characters; a shorter counter is a smaller one.
+        std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            constexpr qsizetype timeLength = 18; // yyyyMMdd-HHmmsszzz
+            const auto key = [](const QString &name) {
+                return std::make_tuple(QStringView(name).left(timeLength), name.size(), QStringView(name));
+            };
+            return key(a) < key(b);
+        });
+        for (const QString &name : std::as_const(names)) {
             const QString path = directory.filePath(name);
             if (!listedAsRestored(restored, path))
                 files.append(path);

@@ -220,6 +220,25 @@ TEST(NoteRecoveryTest, OnlyRegularFilesOfBoundedSizeAreRead)
 
 // A file that cannot be moved to "Restored" is remembered as restored instead, so it is not
 // offered again; when even that cannot be written, marking fails and it stays on offer.
+// Files kept in the same millisecond are offered in the order they were written.
+TEST(NoteRecoveryTest, FilesOfOneMillisecondAreOfferedInTheOrderWritten)
+{
+    QTemporaryDir data;
+    const QString folder = recoveryDirectory(data.path());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList names{QStringLiteral("20261218-121559501.quillo-note"),
+                            QStringLiteral("20261218-121559501-2.quillo-note"),
+                            QStringLiteral("20261218-121559501-10.quillo-note"),
+                            QStringLiteral("20261218-121559502.quillo-note")};
+    QStringList expected;
+    for (const QString &name : names) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        expected.append(file.fileName());
+    }
+    EXPECT_EQ(pendingRecoveryFiles(data.path()), expected);
+}
+
 TEST(NoteRecoveryTest, AFileThatCannotBeMovedIsRememberedAsRestored)
 {
     QTemporaryDir data;
