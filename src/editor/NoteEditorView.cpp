@@ -462,6 +462,8 @@ bool NoteEditorView::flush()
 {
     commitTitle();
     const bool textSaved = !m_editor || m_editor->coordinator()->saveNow();
+    if (m_editor)
+        m_editor->keepReadingPlace();
     return textSaved && !m_titleEdited;
 }
 

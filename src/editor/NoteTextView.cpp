@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocumentFragment>
 #include <QTextFragment>
 #include <QTimer>
@@ -103,6 +104,9 @@ NoteTextView::NoteTextView(QWidget *parent) : QTextEdit(parent)
     viewport()->setAutoFillBackground(false);
     setNoteDocument(new QTextDocument(this));
     connect(this, &QTextEdit::cursorPositionChanged, this, &NoteTextView::keepCaretFragmentVisible);
+    // A restored top line stays until the user scrolls (bar or wheel) or edits.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { m_pendingTop.reset(); });
+    connect(this, &QTextEdit::textChanged, this, [this] { m_pendingTop.reset(); });
     takeOverCaretRequests();
     updateBackgroundColor();
     applyLanguageTextSettings();
@@ -126,7 +130,43 @@ void NoteTextView::takeOverCaretRequests()
         if (inRuns || m_selectionInRuns)
             viewport()->update();
         m_selectionInRuns = inRuns;
+        // A selected line's band covers the whole line as placed on the ruling, which for a
+        // line of fixed height (a Title's 64 points) reaches above the line the control knows
+        // and repaints: the bands of the old and the new selection are repainted whole.
+        const std::pair<int, int> selection{cursor.selectionStart(), cursor.selectionEnd()};
+        repaintSelectionBand(m_shownSelection);
+        repaintSelectionBand(selection);
+        m_shownSelection = selection;
     });
+}
+
+void NoteTextView::repaintSelectionBand(std::pair<int, int> selection)
+{
+    const RuledDocumentLayout *layout = ruledLayout();
+    if (!layout || selection.first >= selection.second)
+        return;
+    // Only what is on screen: the lines there are laid out, those beyond need not be.
+    const int scroll = verticalScrollBar()->value();
+    const int height = viewport()->height();
+    const qreal left = layout->horizontalInset();
+    const int firstShown = layout->hitTest(QPointF(left, scroll), Qt::FuzzyHit);
+    const int lastShown = layout->hitTest(QPointF(left, scroll + height), Qt::FuzzyHit);
+    if (selection.second < firstShown || selection.first > lastShown)
+        return;
+    qreal top = scroll;
+    qreal bottom = scroll + height;
+    if (selection.first >= firstShown) {
+        const RuledDocumentLayout::LineInfo line = layout->lineAt(selection.first);
+        if (line.isValid())
+            top = line.fragment.top();
+    }
+    if (selection.second <= lastShown) {
+        const RuledDocumentLayout::LineInfo line = layout->lineAt(selection.second);
+        if (line.isValid())
+            bottom = line.fragment.bottom();
+    }
+    viewport()->update(QRect(0, int(std::floor(top)) - scroll, viewport()->width(),
+                             int(std::ceil(bottom - top)) + 1));
 }
 
 bool NoteTextView::isInRuns(int position, bool layOutFirst) const
@@ -867,13 +907,19 @@ void NoteTextView::resizeEvent(QResizeEvent *event)
 {
     QTextEdit::resizeEvent(event);
     updateLayoutMetrics();
+    if (m_pendingTop)
+        scrollToPendingTop();
 }
 
 void NoteTextView::showEvent(QShowEvent *event)
 {
     QTextEdit::showEvent(event);
-    // Scrolling asked for while hidden (at a size not yet final) is made good here.
-    keepCaretFragmentVisible();
+    // Scrolling asked for while hidden (at a size not yet final) is made good here: a
+    // restored top line, or else the caret.
+    if (m_pendingTop)
+        scrollToPendingTop();
+    else
+        keepCaretFragmentVisible();
     if (m_didRequestInitialFocus || !window())
         return;
     m_didRequestInitialFocus = true;
@@ -994,6 +1040,77 @@ void NoteTextView::insertFromMimeData(const QMimeData *source)
     }
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+model::ReadingPlace NoteTextView::readingPlace() const
+{
+    const QTextCursor cursor = textCursor();
+    model::ReadingPlace place{cursor.anchor(), cursor.position(), 0, 0};
+    if (m_pendingTop) {
+        place.topPosition = m_pendingTop->first;
+        place.topOffset = m_pendingTop->second;
+        return place;
+    }
+    const RuledDocumentLayout *layout = ruledLayout();
+    const int y = verticalScrollBar()->value();
+    if (!layout || y <= 0)
+        return place;
+    place.topPosition = layout->hitTest(QPointF(layout->horizontalInset(), y), Qt::FuzzyHit);
+    const RuledDocumentLayout::LineInfo line = layout->lineAt(place.topPosition);
+    if (place.topPosition < 0 || !line.isValid())
+        return {cursor.anchor(), cursor.position(), 0, 0};
+    // The line's start is counted from its paragraph's.
+    place.topPosition = document()->findBlock(place.topPosition).position() + line.start;
+    place.topOffset = y - int(std::floor(line.fragment.top()));
+    return place;
+}
+
+namespace {
+
+// The nearest cursor position at or before `position` in the document: a position inside a
+// character cluster (a text changed since the place was kept) moves to the cluster's start.
+int cursorPositionAtOrBefore(const QTextDocument &document, int position)
+{
+    position = std::clamp(position, 0, std::max(0, document.characterCount() - 1));
+    const QTextBlock block = document.findBlock(position);
+    if (!block.isValid())
+        return position;
+    const QString text = block.text();
+    const int offset = position - block.position();
+    if (offset <= 0 || offset >= text.size())
+        return position;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    clusters.setPosition(offset);
+    if (clusters.isAtBoundary())
+        return position;
+    return block.position() + std::max<qsizetype>(0, clusters.toPreviousBoundary());
+}
+
+} // namespace
+
+void NoteTextView::restoreReadingPlace(const model::ReadingPlace &place)
+{
+    const QTextDocument &text = *document();
+    QTextCursor cursor(document());
+    cursor.setPosition(cursorPositionAtOrBefore(text, place.anchor));
+    cursor.setPosition(cursorPositionAtOrBefore(text, place.position), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    m_pendingTop = std::make_pair(cursorPositionAtOrBefore(text, place.topPosition), place.topOffset);
+    scrollToPendingTop();
+}
+
+void NoteTextView::scrollToPendingTop()
+{
+    // Hidden, the view has no final size yet, and the line's place depends on it.
+    const RuledDocumentLayout *layout = ruledLayout();
+    if (!m_pendingTop || !layout || !isVisible())
+        return;
+    const RuledDocumentLayout::LineInfo line = layout->lineAt(m_pendingTop->first);
+    if (!line.isValid())
+        return;
+    const std::pair<int, int> top = *m_pendingTop;
+    verticalScrollBar()->setValue(int(std::floor(line.fragment.top())) + top.second);
+    m_pendingTop = top; // setting the value is no move of the user's
 }
 
 void NoteTextView::keepCaretFragmentVisible()

@@ -7,6 +7,7 @@
 #include "model/AttributedText.h"
 #include "model/NoteBackground.h"
 #include "model/PaperStyle.h"
+#include "model/ReadingPlace.h"
 
 #include <QStringList>
 #include <QTextEdit>
@@ -107,6 +108,13 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // Where the user is in the note: the selection and the line at the top of the view.
+    model::ReadingPlace readingPlace() const;
+    // Puts the selection and the top line back, clamped to the text. The top line is scrolled
+    // to once the view shows, and kept at the top through the resizes of its first showing
+    // until the user scrolls, types or clicks.
+    void restoreReadingPlace(const model::ReadingPlace &place);
+
     // The text control's caret requests this view takes over (see TextControlRequests).
     const TextControlRequests *controlRequests() const { return m_controlRequests; }
 
@@ -147,6 +155,9 @@ private:
     void undoLevelAdded();
     void applyPendingSelection();
     void keepCaretFragmentVisible();
+    void scrollToPendingTop();
+    // Repaints the lines a selection [first, second) covers on screen, as their bands are drawn.
+    void repaintSelectionBand(std::pair<int, int> selection);
     QPointF documentPoint(const QPointF &viewportPoint) const;
 
     input::KeyboardLanguage m_language = input::KeyboardLanguage::english;
@@ -171,6 +182,9 @@ private:
     TextControlRequests *m_controlRequests = nullptr;
     QRectF m_caretInRuns;           // the caret last drawn in a paragraph laid out in runs
     bool m_selectionInRuns = false; // an end of the selection was last in such a paragraph
+    std::pair<int, int> m_shownSelection{0, 0}; // the selection last drawn, as (start, end)
+    // The restored top line (text position, pixels past its top) until the user moves away.
+    std::optional<std::pair<int, int>> m_pendingTop;
 };
 
 } // namespace quillo::editor

@@ -197,6 +197,13 @@ RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, 
         m_view->setTextCursor(caret);
     }
 
+    // A note opened here before comes back where it was left; its place outranks the prefix.
+    if (note && note->store()) {
+        m_keptPlace = note->store()->readingPlace(note->id());
+        if (m_keptPlace)
+            m_view->restoreReadingPlace(*m_keptPlace);
+    }
+
     m_coordinator = new RichTextEditorCoordinator(m_view, note, controller);
     m_coordinator->setParent(this);
     if (loaded.unreadableBytes)
@@ -249,8 +256,10 @@ RichTextEditor::LoadedContent RichTextEditor::loadContent(const model::Note &not
 RichTextEditor::~RichTextEditor()
 {
     // Save, then take the coordinator down while the view it filters is still whole.
-    if (m_coordinator)
+    if (m_coordinator) {
         m_coordinator->saveNow();
+        keepReadingPlace();
+    }
     delete m_coordinator;
     m_coordinator = nullptr;
     if (m_controller) {
@@ -259,11 +268,27 @@ RichTextEditor::~RichTextEditor()
     }
 }
 
+void RichTextEditor::keepReadingPlace()
+{
+    model::Note *note = m_coordinator ? m_coordinator->note() : nullptr;
+    if (!note || !note->store())
+        return;
+    const model::ReadingPlace place = m_view->readingPlace();
+    if (m_keptPlace == place)
+        return;
+    // A place the store refuses is not written again until it changes; the text is unharmed.
+    note->store()->setReadingPlace(note->id(), place);
+    m_keptPlace = place;
+}
+
 void RichTextEditor::setNote(model::Note *note)
 {
     // What was typed belongs to the note it was typed into.
-    if (note != m_coordinator->note())
+    if (note != m_coordinator->note()) {
         m_coordinator->saveNow();
+        keepReadingPlace();
+        m_keptPlace.reset();
+    }
     m_coordinator->setNote(note);
 }
 

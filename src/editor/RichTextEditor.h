@@ -4,6 +4,7 @@
 #include "model/Note.h"
 #include "model/NoteBackground.h"
 #include "model/PaperStyle.h"
+#include "model/ReadingPlace.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -115,6 +116,9 @@ public:
     RichTextEditorCoordinator *coordinator() const { return m_coordinator; }
 
     void setNote(model::Note *note);
+    // Keeps where the user is in the note (selection and top line) for its next opening,
+    // outside the note's row. Going away keeps it too.
+    void keepReadingPlace();
     void setConfiguration(const Configuration &configuration);
     void setOnLanguageChange(std::function<void(input::KeyboardLanguage)> onLanguageChange);
 
@@ -123,6 +127,7 @@ private:
     RichTextEditorCoordinator *m_coordinator = nullptr;
     QPointer<EditorController> m_controller;
     bool m_configured = false;
+    std::optional<model::ReadingPlace> m_keptPlace; // what the store holds for the note
 };
 
 } // namespace quillo::editor

@@ -545,6 +545,13 @@ bool NoteStore::createSchema(OpenError *error)
                        "noteId INTEGER PRIMARY KEY REFERENCES notes(id) ON DELETE CASCADE, "
                        "contentData BLOB, "
                        "backgroundImageData BLOB)"),
+        // Where each note was left; it goes with the note.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS note_places ("
+                       "noteId INTEGER PRIMARY KEY REFERENCES notes(id) ON DELETE CASCADE, "
+                       "anchor INTEGER NOT NULL, "
+                       "position INTEGER NOT NULL, "
+                       "topPosition INTEGER NOT NULL, "
+                       "topOffset INTEGER NOT NULL)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS notes_by_modification ON notes(modifiedAt DESC, id DESC)"),
     };
     for (const QString &statement : statements) {
@@ -689,7 +696,7 @@ bool NoteStore::remove(Note *note)
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("DELETE FROM notes WHERE id = ?"));
     query.addBindValue(note->m_id);
-    // note_data rows go with the note through ON DELETE CASCADE.
+    // Its note_data and note_places rows go with it through ON DELETE CASCADE.
     if (!query.exec()) {
         reportFailure(QStringLiteral("delete"), query.lastError());
         return false;
@@ -703,6 +710,41 @@ bool NoteStore::remove(Note *note)
     // deletes it itself if no event loop gets to it first.
     m_removed.append(note);
     note->deleteLater();
+    return true;
+}
+
+std::optional<ReadingPlace> NoteStore::readingPlace(qint64 noteId) const
+{
+    QSqlQuery query(m_db);
+    query.prepare(
+        QStringLiteral("SELECT anchor, position, topPosition, topOffset FROM note_places WHERE noteId = ?"));
+    query.addBindValue(noteId);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    // Positions are clamped by the view to the text it holds; here they only need to be numbers.
+    bool ok[4] = {};
+    ReadingPlace place{query.value(0).toInt(&ok[0]), query.value(1).toInt(&ok[1]), query.value(2).toInt(&ok[2]),
+                       query.value(3).toInt(&ok[3])};
+    if (!(ok[0] && ok[1] && ok[2] && ok[3]))
+        return std::nullopt;
+    return place;
+}
+
+bool NoteStore::setReadingPlace(qint64 noteId, const ReadingPlace &place)
+{
+    if (!m_byId.contains(noteId))
+        return false;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO note_places (noteId, anchor, position, topPosition, "
+                                 "topOffset) VALUES (?, ?, ?, ?, ?)"));
+    query.addBindValue(noteId);
+    query.addBindValue(place.anchor);
+    query.addBindValue(place.position);
+    query.addBindValue(place.topPosition);
+    query.addBindValue(place.topOffset);
+    if (!query.exec())
+        return false;
+    noteWritten();
     return true;
 }
 

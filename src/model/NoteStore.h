@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ReadingPlace.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -104,6 +106,13 @@ public:
     // Puts a deleted note back with its fields, dates and byte fields, under its own
     // identity when that is still free; returns it, or null when the write failed.
     Note *restore(const DeletedNote &deleted);
+
+    // Where the user left a note, kept in a table of its own: reading and leaving a note
+    // never touch its row, its modification time or the order of the list. None for a note
+    // never opened here. Writing it emits nothing and reports a refusal only by returning
+    // false: losing the place loses none of the user's writing.
+    std::optional<ReadingPlace> readingPlace(qint64 noteId) const;
+    bool setReadingPlace(qint64 noteId, const ReadingPlace &place);
 
 Q_SIGNALS:
     // The list of notes or their order changed.

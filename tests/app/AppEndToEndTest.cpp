@@ -162,6 +162,20 @@ public:
         return screen ? screen->grabWindow(WId(m_window.toULongLong())).toImage() : QImage();
     }
 
+    // Presses the first mouse button at `from` and lets it go at `to`, in window coordinates.
+    void dragFrom(QPoint from, QPoint to)
+    {
+        runToText({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(from.x()),
+                   QString::number(from.y()), QStringLiteral("mousedown"), QStringLiteral("1")});
+        QTest::qWait(100);
+        const QPoint middle = (from + to) / 2;
+        runToText({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(middle.x()),
+                   QString::number(middle.y())});
+        QTest::qWait(100);
+        runToText({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(to.x()),
+                   QString::number(to.y()), QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+
     QProcess &process() { return m_process; }
 
 private:
@@ -574,4 +588,99 @@ TEST(AppEndToEndTest, TheFontPickerOpensFromTheFormatPanel)
     ASSERT_TRUE(content.attributesAt(0).font);
     EXPECT_TRUE(content.attributesAt(0).font->family.startsWith(QStringLiteral("Padauk")))
         << content.attributesAt(0).font->family.toStdString();
+}
+
+// Ends the run as a logout would, which saves what is open; status 0.
+void endWithSigterm(TypingSession &session)
+{
+    ::kill(pid_t(session.process().processId()), SIGTERM);
+    ASSERT_TRUE(session.process().waitForFinished(10000));
+    EXPECT_EQ(session.process().exitCode(), 0);
+}
+
+// A note left at its end comes back at its end in the next run: the first key typed lands
+// there, the view shows the same lines, and leaving it without typing changed nothing.
+TEST(AppEndToEndTest, ANoteOpenedAgainComesBackWhereItWasLeft)
+{
+    QTemporaryDir dir;
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("line %1 of the diary\n").arg(i);
+    text += QStringLiteral("the end");
+    ASSERT_TRUE(storeNote(dir.path(), QStringLiteral("Diary"), text));
+    const QStringList open{QStringLiteral("--open"), QStringLiteral("Diary")};
+
+    QImage left;
+    {
+        TypingSession session(dir.path(), false, open);
+        ASSERT_TRUE(session.typeKeys({QStringLiteral("ctrl+End")}));
+        QTest::qWait(400);
+        left = session.grab();
+        endWithSigterm(session);
+    }
+    EXPECT_EQ(newestPlainText(dir.path()), text);
+
+    TypingSession session(dir.path(), false, open);
+    ASSERT_TRUE(session.waitForWindow());
+    QTest::qWait(800);
+    const QImage shown = session.grab();
+    ASSERT_FALSE(left.isNull());
+    // The text area: below the toolbar, above the bottom edge. A blinking caret changes a few
+    // pixels; showing the note's start instead changes thousands.
+    const QRect textArea(0, int(120 * shown.devicePixelRatio()), shown.width(),
+                         shown.height() - int(200 * shown.devicePixelRatio()));
+    EXPECT_LT(changedPixels(left, shown, textArea), 200);
+    ASSERT_TRUE(session.typeKeys({QStringLiteral("shift+58")}));
+    QTest::qWait(150);
+    endWithSigterm(session);
+    EXPECT_EQ(newestPlainText(dir.path()), text + QStringLiteral("M"));
+}
+
+// Selecting a Title line draws its band over the whole 64-point line, and letting the
+// selection go takes all of it away, by mouse and by keyboard alike.
+TEST(AppEndToEndTest, ATitleLineSelectionIsDrawnAndTakenAwayWhole)
+{
+    QTemporaryDir dir;
+    {
+        const auto store = model::NoteStore::open(dir.path());
+        ASSERT_TRUE(store);
+        model::TextAttributes title = model::defaultAttributes();
+        title.font = model::TextFont::system(30, 700);
+        title.paragraphStyle = model::ParagraphStyle::fixedLineHeight(64);
+        model::AttributedText text(QStringLiteral("Shopping for the weekend\n"), title);
+        text.append(QStringLiteral("bread, milk and tea"), model::defaultAttributes());
+        auto note = std::make_unique<model::Note>(QStringLiteral("Shopping"), QString(), std::nullopt,
+                                                  model::PaperStyle::lines);
+        ASSERT_TRUE(note->updateContent(text));
+        ASSERT_TRUE(store->insert(std::move(note)));
+    }
+    TypingSession session(dir.path(), false, {QStringLiteral("--open"), QStringLiteral("Shopping")});
+    ASSERT_TRUE(session.typeKeys({QStringLiteral("ctrl+End")}));
+    QTest::qWait(600);
+    const QImage before = session.grab();
+    ASSERT_FALSE(before.isNull());
+    const qreal ratio = before.devicePixelRatio();
+    const QRect textArea(0, int(60 * ratio), before.width(), int(300 * ratio));
+    // How many pixel rows of the text area a band changed.
+    const auto bandRows = [&](const QImage &after) {
+        int rows = 0;
+        for (int y = textArea.top(); y <= textArea.bottom(); ++y)
+            rows += changedPixels(before, after, QRect(textArea.left(), y, textArea.width(), 1)) > 100;
+        return rows;
+    };
+    // The title's text runs from about x 140 to 580 at y 136 in the window's coordinates.
+    session.dragFrom(QPoint(150, 125), QPoint(570, 130));
+    QTest::qWait(400);
+    EXPECT_GE(bandRows(session.grab()), int(60 * ratio));
+    session.click(QPointF(320, 260)); // below the text: the caret goes to its end
+    QTest::qWait(400);
+    EXPECT_LT(changedPixels(before, session.grab(), textArea), 300);
+
+    TypingSession::pressKeys({QStringLiteral("ctrl+Home"), QStringLiteral("shift+End")});
+    QTest::qWait(400);
+    EXPECT_GE(bandRows(session.grab()), int(60 * ratio));
+    TypingSession::pressKeys({QStringLiteral("ctrl+End")});
+    QTest::qWait(400);
+    EXPECT_LT(changedPixels(before, session.grab(), textArea), 300);
+    endWithSigterm(session);
 }

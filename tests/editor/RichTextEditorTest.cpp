@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace quillo;
 using namespace quillo::editor;
 using namespace quillo::text;
@@ -254,5 +256,82 @@ TEST_F(RichTextEditorTest, ALongNoteShowsBeforeItIsLaidOutWhole)
     EXPECT_EQ(editor.textView()->textCursor().position(), 0);
     EXPECT_FALSE(editor.textView()->textCursor().hasSelection());
     EXPECT_FALSE(editor.textView()->ruledLayout()->isLayoutComplete());
+    EXPECT_EQ(editor.textView()->verticalScrollBar()->value(), 0);
+}
+
+// A note opened again comes back with its selection and its top line where they were left,
+// and opening and leaving it changes nothing of the note. The fixture has a paragraph long
+// enough to be laid out in runs, and the top line is kept inside it.
+TEST_F(RichTextEditorTest, ANoteOpenedAgainComesBackWhereItWasLeft)
+{
+    QString text;
+    for (int i = 0; i < 1500; ++i)
+        text += QStringLiteral("paragraph %1 \u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\n").arg(i);
+    const int longStart = int(text.size());
+    for (int i = 0; i < 4000; ++i)
+        text += QStringLiteral("word%1 \u1000\u102D\u102F ").arg(i);
+    text += QLatin1Char('\n');
+    for (int i = 0; i < 1500; ++i)
+        text += QStringLiteral("after %1\n").arg(i);
+    model::Note *note = insertNote(model::AttributedText(text, model::defaultAttributes()));
+    const qint64 modified = note->modifiedAtMs();
+    const auto archive = note->contentData();
+    QSignalSpy noteChanges(note, &model::Note::changed);
+
+    model::ReadingPlace left;
+    int leftScroll = 0;
+    {
+        EditorController controller;
+        RichTextEditor editor(note, &controller);
+        editor.resize(800, 600);
+        editor.show();
+        editor.grab();
+        NoteTextView *view = editor.textView();
+        QTextCursor selection(view->document());
+        selection.setPosition(longStart + 5000);
+        selection.setPosition(longStart + 5012, QTextCursor::KeepAnchor);
+        view->setTextCursor(selection);
+        editor.grab();
+        // The user scrolls on past the selection.
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 700);
+        editor.grab();
+        leftScroll = view->verticalScrollBar()->value();
+        left = view->readingPlace();
+        EXPECT_GT(left.topPosition, longStart);
+    }
+    EXPECT_EQ(m_store->readingPlace(note->id()), left);
+    EXPECT_EQ(note->modifiedAtMs(), modified);
+    EXPECT_EQ(note->contentData(), archive);
+    EXPECT_EQ(noteChanges.count(), 0);
+
+    {
+        EditorController controller;
+        RichTextEditor editor(note, &controller);
+        editor.resize(800, 600);
+        editor.show();
+        editor.grab();
+        NoteTextView *view = editor.textView();
+        EXPECT_EQ(view->textCursor().anchor(), longStart + 5000);
+        EXPECT_EQ(view->textCursor().position(), longStart + 5012);
+        EXPECT_EQ(view->verticalScrollBar()->value(), leftScroll);
+        // A narrower window keeps the same text at the top.
+        editor.resize(600, 600);
+        editor.grab();
+        EXPECT_EQ(view->readingPlace().topPosition, left.topPosition);
+        const QRectF line = view->ruledLayout()->lineAt(left.topPosition).fragment;
+        EXPECT_NEAR(view->verticalScrollBar()->value(), line.top() + left.topOffset, 1.0);
+    }
+    EXPECT_EQ(note->modifiedAtMs(), modified);
+
+    // A place beyond the text (it was shortened elsewhere) comes back clamped to its end.
+    ASSERT_TRUE(m_store->setReadingPlace(note->id(), {900000, 900000, 900000, 10}));
+    ASSERT_TRUE(note->updateContent(model::AttributedText(QStringLiteral("short\n\u1000\u102D"),
+                                                          model::defaultAttributes())));
+    EditorController controller;
+    RichTextEditor editor(note, &controller);
+    editor.resize(800, 600);
+    editor.show();
+    editor.grab();
+    EXPECT_EQ(editor.textView()->textCursor().position(), 8);
     EXPECT_EQ(editor.textView()->verticalScrollBar()->value(), 0);
 }

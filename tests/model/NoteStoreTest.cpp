@@ -189,6 +189,54 @@ TEST_F(NoteStoreTest, RemovedNoteTakesItsBytesAlong)
     QSqlDatabase::removeDatabase(QStringLiteral("count"));
 }
 
+// Where a note was left is kept apart from the note: writing it leaves the row, the time and
+// the list alone, it outlasts reopening, and it goes with the note.
+TEST_F(NoteStoreTest, AReadingPlaceIsKeptBesideTheNoteAndGoesWithIt)
+{
+    qint64 keptId = 0;
+    qint64 goneId = 0;
+    const ReadingPlace place{120, 95, 80, 14};
+    {
+        auto store = NoteStore::open(m_dir.path());
+        Note *kept = store->insert(makeNote(QStringLiteral("kept"), QStringLiteral("text")));
+        Note *gone = store->insert(makeNote(QStringLiteral("gone"), QStringLiteral("text")));
+        ASSERT_TRUE(kept && gone);
+        keptId = kept->id();
+        goneId = gone->id();
+        const qint64 modified = kept->modifiedAtMs();
+        const QList<Note *> order = store->notes();
+        EXPECT_FALSE(store->readingPlace(keptId)); // never opened here
+        QSignalSpy listChanges(store.get(), &NoteStore::notesChanged);
+        QSignalSpy noteChanges(store.get(), &NoteStore::noteChanged);
+        ASSERT_TRUE(store->setReadingPlace(keptId, place));
+        ASSERT_TRUE(store->setReadingPlace(goneId, place));
+        EXPECT_EQ(store->readingPlace(keptId), place);
+        EXPECT_EQ(kept->modifiedAtMs(), modified);
+        EXPECT_EQ(store->notes(), order);
+        EXPECT_EQ(listChanges.count() + noteChanges.count(), 0);
+        EXPECT_FALSE(store->setReadingPlace(goneId + 100, place)); // no such note
+        ASSERT_TRUE(store->remove(gone));
+    }
+    auto store = NoteStore::open(m_dir.path());
+    EXPECT_EQ(store->readingPlace(keptId), place);
+    EXPECT_FALSE(store->readingPlace(goneId));
+    // A store made before places were kept gets the table when it is opened.
+    store.reset();
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("drop"));
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("DROP TABLE note_places")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+    store = NoteStore::open(m_dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->notes().size(), 1);
+    EXPECT_FALSE(store->readingPlace(keptId));
+    EXPECT_TRUE(store->setReadingPlace(keptId, place));
+}
+
 // A process that writes to the store and is killed at once, with no chance to
 // clean up, must leave a store that opens and holds what was written.
 TEST_F(NoteStoreTest, WritesSurviveSigkillRightAfter)
