@@ -839,3 +839,47 @@ TEST_F(AppShellTest, ChangesRefusedOnTheTabsAreSaidInTheWindow)
               QStringLiteral("Quillo can't save the change: the note store is read-only."));
     m_store->setReadOnlyForTesting(false);
 }
+
+// At the window's least width the title field keeps clear of the toolbar's buttons, which
+// then show their symbols alone, and still shows some of the title; with room, they have
+// their labels again.
+TEST_F(AppShellTest, TheEditorToolbarFitsTheNarrowestWindow)
+{
+    QuilloApp window(*m_store, *m_preferences);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.contentView()->createNote(NewNoteKind::note));
+    editor::NoteEditorView *screen = window.contentView()->editorView();
+    ASSERT_TRUE(screen);
+    QLineEdit *title = screen->titleField();
+    title->setText(QStringLiteral("Shopping for the weekend"));
+    title->setCursorPosition(0);
+    for (const int width : {300, 1040}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 800);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const QRect bar = screen->toolbar()->rect();
+        QList<QToolButton *> buttons;
+        for (QToolButton *button : screen->toolbar()->findChildren<QToolButton *>()) {
+            if (button->isVisible())
+                buttons.append(button);
+        }
+        ASSERT_EQ(buttons.size(), 7); // Back, Undo, Redo, To-Do, Keyboard, Format, Export
+        for (QToolButton *button : buttons) {
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_FALSE(button->geometry().intersects(title->geometry()));
+            EXPECT_TRUE(bar.contains(button->geometry()));
+            for (QToolButton *other : buttons)
+                EXPECT_TRUE(other == button || !other->geometry().intersects(button->geometry()));
+            EXPECT_EQ(button->toolButtonStyle(),
+                      width == 1040 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+            EXPECT_EQ(button->toolTip().isEmpty(), false);
+        }
+        // Room for a word of the title inside the field's margins.
+        const QMargins margins = title->textMargins();
+        EXPECT_GE(title->width() - margins.left() - margins.right() - 8,
+                  QFontMetrics(title->font()).horizontalAdvance(QStringLiteral("Shopping")));
+    }
+    EXPECT_EQ(window.contentView()->width(), 1040);
+}
