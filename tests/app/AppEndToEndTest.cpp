@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -109,18 +110,48 @@ public:
         QTest::qWait(60);
     }
 
-    QSize windowSize()
+    QSize windowSize() { return geometryOf(m_window).size(); }
+    QRect windowGeometry() { return geometryOf(m_window); }
+
+    // Where a window of the X server is, on the screen.
+    static QRect geometryOf(const QString &window)
     {
-        const QString shape =
-            runToText({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_window});
-        QSize size;
+        const QString shape = runToText({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        QRect area;
         for (const QString &line : shape.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("X=")))
+                area.moveLeft(line.mid(2).toInt());
+            if (line.startsWith(QStringLiteral("Y=")))
+                area.moveTop(line.mid(2).toInt());
             if (line.startsWith(QStringLiteral("WIDTH=")))
-                size.setWidth(line.mid(6).toInt());
+                area.setWidth(line.mid(6).toInt());
             if (line.startsWith(QStringLiteral("HEIGHT=")))
-                size.setHeight(line.mid(7).toInt());
+                area.setHeight(line.mid(7).toInt());
         }
-        return size;
+        return area;
+    }
+
+    // The shown windows of this process.
+    QStringList shownWindows()
+    {
+        return runToText({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                          QString::number(m_process.processId()), QStringLiteral("--name"), QStringLiteral(".*")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // A window of this process shown since `before` was taken (an open menu), waiting up to
+    // `waitMs` for it.
+    QString newWindow(const QStringList &before, int waitMs = 3000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            for (const QString &window : shownWindows())
+                if (!before.contains(window))
+                    return window;
+            QTest::qWait(100);
+        } while (clock.elapsed() < waitMs);
+        return {};
     }
 
     // Right-clicks at a point of the window, in its own coordinates.
@@ -202,6 +233,9 @@ bool refuseEveryChange(const QString &dataDirectory)
     return refused;
 }
 
+// The height of the tab bar and its gap to the bottom edge.
+constexpr int kTabBarRoom = 72;
+
 // How many pixels differ between two grabs of the window inside `area`; the message
 // that floats over the bottom of the window changes hundreds of them.
 int changedPixels(const QImage &before, const QImage &after, const QRect &area)
@@ -222,6 +256,14 @@ QRect messageBand(const QImage &grab)
     const qreal ratio = grab.devicePixelRatio();
     const int height = grab.height();
     return QRect(grab.width() / 4, height - int(90 * ratio), grab.width() / 2, int(60 * ratio));
+}
+
+// The tab bar's Create button, at the left end of the bar (at most 640 wide, centred, 4 above
+// the bottom edge, 68 high, its items 8 in): a point on its circle, in window coordinates.
+QPoint createButtonCentre(QSize window)
+{
+    const int bar = std::min(window.width() - 32, 640);
+    return {(window.width() - bar) / 2 + 8 + 26, window.height() - 4 - 34};
 }
 
 QString storedSetting(const QString &dataDirectory, const QString &key)
@@ -574,4 +616,26 @@ TEST(AppEndToEndTest, TheFontPickerOpensFromTheFormatPanel)
     ASSERT_TRUE(content.attributesAt(0).font);
     EXPECT_TRUE(content.attributesAt(0).font->family.startsWith(QStringLiteral("Padauk")))
         << content.attributesAt(0).font->family.toStdString();
+}
+
+// The Create menu opens above the tab bar at the bottom of the window, whole on the screen,
+// not below the window's bottom edge.
+TEST(AppEndToEndTest, TheCreateMenuOpensAboveTheTabBar)
+{
+    QTemporaryDir dir;
+    TypingSession session(dir.path(), false, {QStringLiteral("--show"), QStringLiteral("home")});
+    ASSERT_TRUE(session.waitForWindow());
+    QTest::qWait(600);
+    const QRect window = session.windowGeometry();
+    const QStringList before = session.shownWindows();
+    session.click(createButtonCentre(window.size()));
+    const QString menu = session.newWindow(before);
+    ASSERT_FALSE(menu.isEmpty());
+    const QRect area = TypingSession::geometryOf(menu);
+    TypingSession::pressKeys({QStringLiteral("Escape")});
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(screen.contains(area)) << area.y() << " " << area.height();
+    EXPECT_LE(area.bottom(), window.bottom() - kTabBarRoom) << area.y() << " " << area.height();
+    EXPECT_GE(area.top(), window.top());
+    EXPECT_GE(area.height(), 7 * 16); // the seven kinds
 }
