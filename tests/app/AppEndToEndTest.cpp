@@ -250,11 +250,12 @@ int changedPixels(const QImage &before, const QImage &after, const QRect &area)
     return changed;
 }
 
-// The band at the bottom of the window where a message floats, in the grab's pixels.
-QRect messageBand(const QImage &grab)
+// The band at the bottom of the window where a message floats, in the grab's pixels: over
+// the bottom edge of a note's screen, or above the tab bar of the tabs' screens.
+QRect messageBand(const QImage &grab, bool aboveTabBar = false)
 {
     const qreal ratio = grab.devicePixelRatio();
-    const int height = grab.height();
+    const int height = grab.height() - int((aboveTabBar ? kTabBarRoom : 0) * ratio);
     return QRect(grab.width() / 4, height - int(90 * ratio), grab.width() / 2, int(60 * ratio));
 }
 
@@ -546,7 +547,7 @@ TEST(AppEndToEndTest, SharingFromTheGalleryMenuTellsTheUser)
     EXPECT_TRUE(clipboard->urls().front().toLocalFile().endsWith(QStringLiteral("Groceries.txt")))
         << clipboard->urls().front().toString().toStdString();
     const QImage after = session.grab();
-    EXPECT_GT(changedPixels(before, after, messageBand(before)), 500);
+    EXPECT_GT(changedPixels(before, after, messageBand(before, true)), 500);
 }
 
 // Ctrl+Alt+K with English current shows the keyboard of the script language used last,

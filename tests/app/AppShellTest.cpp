@@ -883,3 +883,42 @@ TEST_F(AppShellTest, TheEditorToolbarFitsTheNarrowestWindow)
     }
     EXPECT_EQ(window.contentView()->width(), 1040);
 }
+
+// "Note deleted", and any other message of the window, floats above the tab bar, never
+// over its Create and tab buttons, at the usual and at the least width.
+TEST_F(AppShellTest, MessagesKeepClearOfTheTabBar)
+{
+    m_store->insert(std::make_unique<model::Note>(QStringLiteral("Groceries"), QString(), std::nullopt,
+                                                  model::PaperStyle::lines));
+    QuilloApp window(*m_store, *m_preferences);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ContentView *content = window.contentView();
+    auto areaOf = [&window](const QWidget *widget) {
+        return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+    };
+    content->deleteNote(m_store->notes().constFirst());
+    QPointer<ui::Toast> deleted = window.findChild<ui::Toast *>();
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(deleted->message(), QStringLiteral("Note deleted"));
+    for (const QSize size : {QSize(1040, 800), QSize(300, 200), QSize(1200, 900)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        QApplication::processEvents();
+        const QRect bar = areaOf(content->tabBar());
+        EXPECT_FALSE(areaOf(deleted).intersects(bar));
+        EXPECT_LT(areaOf(deleted).bottom(), bar.top());
+        EXPECT_TRUE(window.rect().contains(areaOf(deleted)));
+    }
+    // A message from the Notes tab (a shared file, say) does the same.
+    content->setSelectedTab(AppTab::notes);
+    QPointer<ui::Toast> shared = ui::Toast::showMessage(content->notesView(), QStringLiteral("Ready to paste"));
+    ASSERT_TRUE(shared);
+    EXPECT_TRUE(!deleted || !deleted->isVisible()); // one message at a time
+    EXPECT_FALSE(areaOf(shared).intersects(areaOf(content->tabBar())));
+    // With a note open there is no bar, and the message keeps to the bottom of the window.
+    content->createNote(NewNoteKind::note);
+    QPointer<ui::Toast> inNote = ui::Toast::showMessage(content->editorView(), QStringLiteral("Exported"));
+    ASSERT_TRUE(inNote);
+    EXPECT_GT(areaOf(inNote).bottom(), window.height() - 40);
+}
