@@ -640,3 +640,47 @@ TEST(AppEndToEndTest, TheCreateMenuOpensAboveTheTabBar)
     EXPECT_GE(area.top(), window.top());
     EXPECT_GE(area.height(), 7 * 16); // the seven kinds
 }
+
+// With the scale factor 2, on a 1600 x 1000 screen (800 x 500 points), the window opens
+// small enough to be whole on the screen, however large its usual size is.
+TEST(AppEndToEndTest, TheWindowFitsAScreenAtTwiceTheScale)
+{
+    // A server of its own with that screen; -displayfd says its number once it listens.
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("1600x1000x24"),
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    const auto stopServer = qScopeGuard([&server] {
+        server.terminate();
+        server.waitForFinished(5000);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray number;
+    while (!number.contains('\n') && clock.elapsed() < 15000) {
+        server.waitForReadyRead(200);
+        number += server.readAllStandardOutput();
+    }
+    ASSERT_TRUE(number.trimmed().toInt() > 0 || number.trimmed() == "0") << number.constData();
+    const QByteArray oldDisplay = qgetenv("DISPLAY");
+    const QByteArray oldScale = qgetenv("QT_SCALE_FACTOR");
+    qputenv("DISPLAY", ":" + number.trimmed());
+    qputenv("QT_SCALE_FACTOR", "2");
+    const auto restoreEnvironment = qScopeGuard([&] {
+        qputenv("DISPLAY", oldDisplay);
+        if (oldScale.isEmpty())
+            qunsetenv("QT_SCALE_FACTOR");
+        else
+            qputenv("QT_SCALE_FACTOR", oldScale);
+    });
+    QTemporaryDir dir;
+    TypingSession session(dir.path(), false, {QStringLiteral("--show"), QStringLiteral("home")});
+    ASSERT_TRUE(session.waitForWindow());
+    QTest::qWait(400);
+    const QRect window = session.windowGeometry(); // in the server's pixels
+    EXPECT_TRUE(QRect(0, 0, 1600, 1000).contains(window))
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+    // Not shrunk past need: as wide as the least content, and as high as the screen allows.
+    EXPECT_GE(window.width(), 2 * 640);
+    EXPECT_GE(window.height(), 900);
+}

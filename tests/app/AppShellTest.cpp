@@ -626,9 +626,14 @@ TEST_F(AppShellTest, WindowPlacementSurvivesARestart)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QRect placed;
+    QSize usual;
     {
         QuilloApp window(*m_store, *m_preferences);
-        window.restorePlacement(); // nothing stored yet: the usual size
+        window.restorePlacement(); // nothing stored yet: the usual size, as far as the screen has room
+        usual = window.size();
+        EXPECT_TRUE(screen.contains(QRect(screen.topLeft(), usual)));
+        EXPECT_GE(window.contentView()->width(), QuilloApp::minimumContentSize.width());
+        EXPECT_GE(window.contentView()->height(), QuilloApp::minimumContentSize.height());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         placed = QRect(screen.topLeft() + QPoint(10, 12), window.minimumSizeHint() + QSize(30, 20));
@@ -653,7 +658,6 @@ TEST_F(AppShellTest, WindowPlacementSurvivesARestart)
         EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
     }
     // Off every screen, smaller than the window's minimum, or not numbers: the usual size.
-    const QSize usual = QuilloApp(*m_store, *m_preferences).size();
     for (const QString &stored : {QStringLiteral("%1,%2,700,560").arg(screen.right() + 50).arg(screen.top()),
                                   QStringLiteral("%1,%2,100,80").arg(screen.left()).arg(screen.top()),
                                   QStringLiteral("ten,20,700,560"), QStringLiteral("10,20,700")}) {
