@@ -844,6 +844,44 @@ TEST_F(AppShellTest, ChangesRefusedOnTheTabsAreSaidInTheWindow)
     m_store->setReadOnlyForTesting(false);
 }
 
+// Tab from the Notes screen's search field round to it again: every stop shows that it has
+// the keyboard (its picture changes from focused to unfocused), none is invisible.
+TEST_F(AppShellTest, EveryTabStopOnTheNotesScreenShowsItsFocus)
+{
+    for (int i = 0; i < 3; ++i)
+        m_store->insert(std::make_unique<model::Note>(QStringLiteral("Note %1").arg(i), QString(), std::nullopt,
+                                                      model::PaperStyle::lines));
+    QuilloApp window(*m_store, *m_preferences);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.contentView()->setSelectedTab(AppTab::notes);
+    QWidget *start = window.contentView()->notesView()->searchField();
+    start->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    // What the window shows around the widget, rings included.
+    auto picture = [&window](QWidget *widget) {
+        const QRect area(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        return window.grab(area.adjusted(-6, -6, 6, 6)).toImage();
+    };
+    QStringList stops;
+    QWidget *focused = start;
+    do {
+        ASSERT_TRUE(focused);
+        const QString name = QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ')
+                             + focused->accessibleName();
+        stops.append(name);
+        ASSERT_LT(stops.size(), 20) << stops.join(QStringLiteral(", ")).toStdString();
+        const QImage withFocus = picture(focused);
+        QTest::keyClick(focused, Qt::Key_Tab);
+        QApplication::processEvents();
+        const QImage without = picture(focused);
+        EXPECT_NE(withFocus, without) << name.toStdString() << " shows no focus";
+        focused = QApplication::focusWidget();
+    } while (focused != start);
+    EXPECT_EQ(stops.size(), 7) << stops.join(QStringLiteral(", ")).toStdString(); // search, sort, grid, Create, 3 tabs
+}
+
 // At the window's least width the title field keeps clear of the toolbar's buttons, which
 // then show their symbols alone, and still shows some of the title; with room, they have
 // their labels again.
