@@ -66,6 +66,8 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
     m_tabBar->setTabs(allAppTabs());
     m_tabBar->setSelection(m_selectedTab);
     m_tabBar->raise();
+    // Messages such as "Note deleted" float above the bar, never over its buttons.
+    ui::Toast::keepClear(m_tabBar);
     // The last row of the Home screen can scroll clear of the floating bar.
     const int barRoom = m_tabBar->sizeHint().height() + 4 + 16;
     m_home->setBottomInset(barRoom);

@@ -60,6 +60,20 @@ void QuilloApp::resizeContent(QSize size)
     resize(size + (size - m_content->size()));
 }
 
+void QuilloApp::fitToScreen()
+{
+    const QScreen *shown = screen();
+    if (!shown)
+        return;
+    // Room on the usable area for the content, once the menu bar has its share; the usual
+    // size leaves a margin around the window for its frame and the desktop's edges.
+    constexpr QSize margin(48, 64);
+    const QSize room = shown->availableGeometry().size() - (size() - m_content->size());
+    const QSize least = minimumContentSize.boundedTo(room);
+    m_content->setMinimumSize(least);
+    resizeContent(defaultContentSize.boundedTo(room - margin).expandedTo(least));
+}
+
 void QuilloApp::buildKeyboardMenu()
 {
     // No mnemonics: Alt with a letter types English in the note.
@@ -146,6 +160,7 @@ void QuilloApp::applyAppearance()
 void QuilloApp::restorePlacement()
 {
     m_keepsPlacement = true;
+    fitToScreen();
     const std::optional<QRect> stored = m_preferences.windowGeometry();
     if (!stored)
         return;

@@ -42,8 +42,9 @@ public:
     void applyAppearance();
 
     // Puts the window where it was at the end of the last run, maximised if it was, when
-    // that place still fits on one of the screens; from then on, the place is kept when
-    // the window closes or the application quits.
+    // that place still fits on one of the screens, and otherwise gives it its usual size as
+    // far as its screen has room for it; from then on, the place is kept when the window
+    // closes or the application quits.
     void restorePlacement();
     void savePlacement();
 
@@ -58,6 +59,9 @@ protected:
 private:
     // Sizes the window so that the root view gets `size`.
     void resizeContent(QSize size);
+    // Gives the window its usual size, less what its screen has no room for, and not below
+    // its minimum unless the screen itself is smaller.
+    void fitToScreen();
     void buildKeyboardMenu();
     // Asks whether to quit although the open note can be neither saved nor kept.
     void askToQuitLosingText(const QString &problem);

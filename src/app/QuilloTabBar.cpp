@@ -6,10 +6,14 @@
 #include "ui/PaletteWatcher.h"
 #include "ui/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace quillo::app {
 
@@ -18,6 +22,8 @@ namespace {
 constexpr int kBarPadding = 8;
 constexpr int kItemSpacing = 10;
 constexpr int kButtonSize = 52;
+// The room between the bar and the Create menu above it.
+constexpr int kMenuGap = 6;
 
 QPainterPath capsule(const QRectF &rect)
 {
@@ -53,6 +59,34 @@ CreateMenuButton::CreateMenuButton(QWidget *parent)
             action->setIcon(ui::Icons::icon(systemImage(kind), ink));
     });
     setMenu(menu);
+    menu->installEventFilter(this);
+}
+
+bool CreateMenuButton::eventFilter(QObject *watched, QEvent *event)
+{
+    // The menu has its place below the button by then, and is not on screen yet.
+    if (watched == menu() && event->type() == QEvent::Show)
+        placeMenu();
+    return QToolButton::eventFilter(watched, event);
+}
+
+void CreateMenuButton::placeMenu()
+{
+    QMenu *popup = menu();
+    const QWidget *bar = parentWidget() ? parentWidget() : this;
+    const QRect barArea(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const QPoint button = mapToGlobal(QPoint(0, 0));
+    const QSize size = popup->size().isEmpty() ? popup->sizeHint() : popup->size();
+    QPoint at(button.x(), barArea.top() - kMenuGap - size.height());
+    if (const QScreen *shown = screen()) {
+        const QRect usable = shown->availableGeometry();
+        // Below the bar only when the screen has no room above it.
+        if (at.y() < usable.top())
+            at.setY(std::min(barArea.bottom() + 1 + kMenuGap, usable.bottom() + 1 - size.height()));
+        at.setX(std::clamp(at.x(), usable.left(), std::max(usable.left(), usable.right() + 1 - size.width())));
+        at.setY(std::max(at.y(), usable.top()));
+    }
+    popup->move(at);
 }
 
 QSize CreateMenuButton::sizeHint() const

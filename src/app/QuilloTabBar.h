@@ -15,7 +15,8 @@ namespace quillo::app {
 using browse::NewNoteKind;
 
 // The Create menu's button: a gradient circle with a plus and the word "Create" on a
-// white capsule; its menu lists the seven kinds of note.
+// white capsule; its menu lists the seven kinds of note, and opens above the bar the
+// button sits in, as the bar floats at the bottom of the window.
 class CreateMenuButton : public QToolButton
 {
     Q_OBJECT
@@ -28,6 +29,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Moves the shown menu above the bar, inside the screen's usable area.
+    void placeMenu();
 };
 
 // One tab of the bar: symbol and title on a capsule, blue gradient when selected.

@@ -23,6 +23,7 @@
 #include "ui/Theme.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -31,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quillo::editor {
@@ -54,10 +56,86 @@ void applySymbol(QToolButton *button)
                                     model::Palette::accent().resolved(ui::Theme::isDark(button))));
 }
 
+// The editor's toolbar row. Where it is too narrow for the buttons' labels next to the
+// title field at its least width (the window at its narrowest), the buttons show their
+// symbols alone, their names in tooltips and for assistive technology, so that the title
+// field never runs under them.
+class EditorToolbar : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::LayoutRequest: // a button shown or hidden, or a label changed
+        case QEvent::Resize:
+        case QEvent::FontChange:
+        case QEvent::StyleChange: fitLabels(); break;
+        default: break;
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    // The width of `button` with its label beside its symbol, measured on a hidden twin so
+    // that the shown buttons are not laid out again for it.
+    int labelledWidth(const QToolButton *button)
+    {
+        if (!m_twin) {
+            m_twin = new QToolButton(this);
+            m_twin->hide();
+            m_twin->setFocusPolicy(Qt::NoFocus);
+            m_twin->setAutoRaise(true);
+            m_twin->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            m_twinMenu = new QMenu(m_twin);
+        }
+        m_twin->setIconSize(button->iconSize());
+        m_twin->setIcon(button->icon());
+        m_twin->setText(button->text());
+        m_twin->setPopupMode(button->popupMode());
+        m_twin->setMenu(button->menu() ? m_twinMenu : nullptr);
+        return m_twin->sizeHint().width();
+    }
+
+    void fitLabels()
+    {
+        auto *row = qobject_cast<QBoxLayout *>(layout());
+        if (!row)
+            return;
+        const QMargins margins = row->contentsMargins();
+        int needed = margins.left() + margins.right();
+        int shown = 0;
+        QList<QToolButton *> buttons;
+        for (int i = 0; i < row->count(); ++i) {
+            QWidget *widget = row->itemAt(i)->widget();
+            if (!widget || widget->isHidden())
+                continue;
+            ++shown;
+            if (auto *button = qobject_cast<QToolButton *>(widget)) {
+                needed += labelledWidth(button);
+                buttons.append(button);
+            } else {
+                needed += std::max(widget->minimumWidth(), widget->minimumSizeHint().width());
+            }
+        }
+        needed += row->spacing() * std::max(0, shown - 1);
+        const Qt::ToolButtonStyle style = width() >= needed ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+        for (QToolButton *button : std::as_const(buttons))
+            button->setToolButtonStyle(style);
+    }
+
+    QToolButton *m_twin = nullptr;
+    QMenu *m_twinMenu = nullptr;
+};
+
 QToolButton *makeButton(const QString &label, const QString &symbol, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setText(label);
+    // The name also shows where the toolbar has room for the symbol alone.
+    button->setToolTip(label);
     button->setProperty("symbolName", symbol);
     // The accent of the toolbar's appearance, redrawn whenever it changes.
     ui::PaletteWatcher::watch(button, [button] { applySymbol(button); });
@@ -78,7 +156,7 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_toolbar = new QWidget(this);
+    m_toolbar = new EditorToolbar(this);
     m_toolbar->setObjectName(QStringLiteral("editorToolbar"));
     auto *bar = new QHBoxLayout(m_toolbar);
     bar->setContentsMargins(12, 6, 12, 6);

@@ -1,5 +1,6 @@
 #include "ui/AppStyle.h"
 
+#include "ui/Icons.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -43,6 +44,18 @@ constexpr float kMenuSeparatorAlpha = 0.1f;
 constexpr float kMenuSeparatorAlphaDark = 0.16f;
 constexpr int kMenuSeparatorInset = 8;
 constexpr int kMenuSectionExtraHeight = 8;
+
+// A checked item that shows a symbol: the base style marks it only with a faint frame
+// around the symbol, so it gets a check mark of this size at its trailing end, in the
+// accent colour (the highlight), in room the item is widened by.
+constexpr int kMenuCheckSize = 14;
+constexpr int kMenuCheckRoom = kMenuCheckSize + 14;
+
+bool marksCheckAtEnd(const QStyleOptionMenuItem &item)
+{
+    return item.menuItemType == QStyleOptionMenuItem::Normal
+           && item.checkType != QStyleOptionMenuItem::NotCheckable && !item.icon.isNull();
+}
 
 QColor menuBackground(const QPalette &palette)
 {
@@ -124,6 +137,8 @@ QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption *option, 
         const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
         if (item && item->menuItemType == QStyleOptionMenuItem::Separator && !item->text.isEmpty())
             result.setHeight(std::max(result.height(), item->fontMetrics.height() + kMenuSectionExtraHeight));
+        if (item && marksCheckAtEnd(*item))
+            result.rwidth() += kMenuCheckRoom;
     }
     return result;
 }
@@ -270,6 +285,21 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption *option, Q
         const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
         if (item && item->menuItemType == QStyleOptionMenuItem::Separator) {
             drawMenuSeparator(*item, painter);
+            return;
+        }
+        if (item && marksCheckAtEnd(*item)) {
+            QStyleOptionMenuItem unchecked(*item);
+            unchecked.checked = false;
+            QProxyStyle::drawControl(element, &unchecked, painter, widget);
+            if (item->checked) {
+                const bool selected = item->state & State_Selected;
+                const QColor mark = item->palette.color(selected ? QPalette::HighlightedText : QPalette::Highlight);
+                const QRect rect = item->rect;
+                const QRect box(rect.right() + 1 - kMenuCheckRoom + (kMenuCheckRoom - kMenuCheckSize) / 2,
+                                rect.center().y() - kMenuCheckSize / 2 + 1, kMenuCheckSize, kMenuCheckSize);
+                Icons::paint(*painter, QStringLiteral("checkmark"), visualRect(item->direction, rect, box), mark,
+                             Icons::Weight::bold);
+            }
             return;
         }
     }

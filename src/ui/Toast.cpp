@@ -15,6 +15,10 @@ namespace quillo::ui {
 namespace {
 
 constexpr int kBottomMargin = 24;
+// The room between a toast and a bar it stays clear of.
+constexpr int kBarGap = 12;
+// The dynamic property that marks a bar toasts stay clear of.
+constexpr char kKeepClearProperty[] = "quilloToastKeepsClear";
 constexpr qreal kRadius = 12;
 
 } // namespace
@@ -42,6 +46,17 @@ Toast::Toast(QWidget *window) : QFrame(window)
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &QWidget::close);
     window->installEventFilter(this);
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (widget->property(kKeepClearProperty).toBool()) {
+            m_keptClear.append(widget);
+            widget->installEventFilter(this);
+        }
+    }
+}
+
+void Toast::keepClear(QWidget *bar)
+{
+    bar->setProperty(kKeepClearProperty, true);
 }
 
 Toast *Toast::showMessage(QWidget *anchor, const QString &message, const QList<Action> &actions, int timeoutMs)
@@ -87,13 +102,34 @@ void Toast::place()
     QWidget *window = parentWidget();
     const int width = std::min(560, window->width() - 32);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry((window->width() - width) / 2, window->height() - height - kBottomMargin, width, height);
+    const int left = (window->width() - width) / 2;
+    // Over the bottom edge, or above the highest shown bar in the toast's way.
+    int bottom = window->height() - kBottomMargin;
+    for (const QPointer<QWidget> &bar : std::as_const(m_keptClear)) {
+        if (!bar || !bar->isVisibleTo(window))
+            continue;
+        const QRect area(bar->mapTo(window, QPoint(0, 0)), bar->size());
+        if (area.right() >= left && area.left() < left + width)
+            bottom = std::min(bottom, area.top() - kBarGap);
+    }
+    setGeometry(left, bottom - height, width, height);
 }
 
 bool Toast::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize)
+            place();
+    } else {
+        // A bar kept clear of moved, changed size, or was shown or hidden.
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide: place(); break;
+        default: break;
+        }
+    }
     return QFrame::eventFilter(watched, event);
 }
 

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -109,18 +110,48 @@ public:
         QTest::qWait(60);
     }
 
-    QSize windowSize()
+    QSize windowSize() { return geometryOf(m_window).size(); }
+    QRect windowGeometry() { return geometryOf(m_window); }
+
+    // Where a window of the X server is, on the screen.
+    static QRect geometryOf(const QString &window)
     {
-        const QString shape =
-            runToText({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_window});
-        QSize size;
+        const QString shape = runToText({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        QRect area;
         for (const QString &line : shape.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("X=")))
+                area.moveLeft(line.mid(2).toInt());
+            if (line.startsWith(QStringLiteral("Y=")))
+                area.moveTop(line.mid(2).toInt());
             if (line.startsWith(QStringLiteral("WIDTH=")))
-                size.setWidth(line.mid(6).toInt());
+                area.setWidth(line.mid(6).toInt());
             if (line.startsWith(QStringLiteral("HEIGHT=")))
-                size.setHeight(line.mid(7).toInt());
+                area.setHeight(line.mid(7).toInt());
         }
-        return size;
+        return area;
+    }
+
+    // The shown windows of this process.
+    QStringList shownWindows()
+    {
+        return runToText({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                          QString::number(m_process.processId()), QStringLiteral("--name"), QStringLiteral(".*")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // A window of this process shown since `before` was taken (an open menu), waiting up to
+    // `waitMs` for it.
+    QString newWindow(const QStringList &before, int waitMs = 3000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            for (const QString &window : shownWindows())
+                if (!before.contains(window))
+                    return window;
+            QTest::qWait(100);
+        } while (clock.elapsed() < waitMs);
+        return {};
     }
 
     // Right-clicks at a point of the window, in its own coordinates.
@@ -216,6 +247,9 @@ bool refuseEveryChange(const QString &dataDirectory)
     return refused;
 }
 
+// The height of the tab bar and its gap to the bottom edge.
+constexpr int kTabBarRoom = 72;
+
 // How many pixels differ between two grabs of the window inside `area`; the message
 // that floats over the bottom of the window changes hundreds of them.
 int changedPixels(const QImage &before, const QImage &after, const QRect &area)
@@ -230,12 +264,21 @@ int changedPixels(const QImage &before, const QImage &after, const QRect &area)
     return changed;
 }
 
-// The band at the bottom of the window where a message floats, in the grab's pixels.
-QRect messageBand(const QImage &grab)
+// The band at the bottom of the window where a message floats, in the grab's pixels: over
+// the bottom edge of a note's screen, or above the tab bar of the tabs' screens.
+QRect messageBand(const QImage &grab, bool aboveTabBar = false)
 {
     const qreal ratio = grab.devicePixelRatio();
-    const int height = grab.height();
+    const int height = grab.height() - int((aboveTabBar ? kTabBarRoom : 0) * ratio);
     return QRect(grab.width() / 4, height - int(90 * ratio), grab.width() / 2, int(60 * ratio));
+}
+
+// The tab bar's Create button, at the left end of the bar (at most 640 wide, centred, 4 above
+// the bottom edge, 68 high, its items 8 in): a point on its circle, in window coordinates.
+QPoint createButtonCentre(QSize window)
+{
+    const int bar = std::min(window.width() - 32, 640);
+    return {(window.width() - bar) / 2 + 8 + 26, window.height() - 4 - 34};
 }
 
 QString storedSetting(const QString &dataDirectory, const QString &key)
@@ -518,7 +561,7 @@ TEST(AppEndToEndTest, SharingFromTheGalleryMenuTellsTheUser)
     EXPECT_TRUE(clipboard->urls().front().toLocalFile().endsWith(QStringLiteral("Groceries.txt")))
         << clipboard->urls().front().toString().toStdString();
     const QImage after = session.grab();
-    EXPECT_GT(changedPixels(before, after, messageBand(before)), 500);
+    EXPECT_GT(changedPixels(before, after, messageBand(before, true)), 500);
 }
 
 // Ctrl+Alt+K with English current shows the keyboard of the script language used last,
@@ -683,4 +726,70 @@ TEST(AppEndToEndTest, ATitleLineSelectionIsDrawnAndTakenAwayWhole)
     QTest::qWait(400);
     EXPECT_LT(changedPixels(before, session.grab(), textArea), 300);
     endWithSigterm(session);
+}
+
+// The Create menu opens above the tab bar at the bottom of the window, whole on the screen,
+// not below the window's bottom edge.
+TEST(AppEndToEndTest, TheCreateMenuOpensAboveTheTabBar)
+{
+    QTemporaryDir dir;
+    TypingSession session(dir.path(), false, {QStringLiteral("--show"), QStringLiteral("home")});
+    ASSERT_TRUE(session.waitForWindow());
+    QTest::qWait(600);
+    const QRect window = session.windowGeometry();
+    const QStringList before = session.shownWindows();
+    session.click(createButtonCentre(window.size()));
+    const QString menu = session.newWindow(before);
+    ASSERT_FALSE(menu.isEmpty());
+    const QRect area = TypingSession::geometryOf(menu);
+    TypingSession::pressKeys({QStringLiteral("Escape")});
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(screen.contains(area)) << area.y() << " " << area.height();
+    EXPECT_LE(area.bottom(), window.bottom() - kTabBarRoom) << area.y() << " " << area.height();
+    EXPECT_GE(area.top(), window.top());
+    EXPECT_GE(area.height(), 7 * 16); // the seven kinds
+}
+
+// With the scale factor 2, on a 1600 x 1000 screen (800 x 500 points), the window opens
+// small enough to be whole on the screen, however large its usual size is.
+TEST(AppEndToEndTest, TheWindowFitsAScreenAtTwiceTheScale)
+{
+    // A server of its own with that screen; -displayfd says its number once it listens.
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("1600x1000x24"),
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    const auto stopServer = qScopeGuard([&server] {
+        server.terminate();
+        server.waitForFinished(5000);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray number;
+    while (!number.contains('\n') && clock.elapsed() < 15000) {
+        server.waitForReadyRead(200);
+        number += server.readAllStandardOutput();
+    }
+    ASSERT_TRUE(number.trimmed().toInt() > 0 || number.trimmed() == "0") << number.constData();
+    const QByteArray oldDisplay = qgetenv("DISPLAY");
+    const QByteArray oldScale = qgetenv("QT_SCALE_FACTOR");
+    qputenv("DISPLAY", ":" + number.trimmed());
+    qputenv("QT_SCALE_FACTOR", "2");
+    const auto restoreEnvironment = qScopeGuard([&] {
+        qputenv("DISPLAY", oldDisplay);
+        if (oldScale.isEmpty())
+            qunsetenv("QT_SCALE_FACTOR");
+        else
+            qputenv("QT_SCALE_FACTOR", oldScale);
+    });
+    QTemporaryDir dir;
+    TypingSession session(dir.path(), false, {QStringLiteral("--show"), QStringLiteral("home")});
+    ASSERT_TRUE(session.waitForWindow());
+    QTest::qWait(400);
+    const QRect window = session.windowGeometry(); // in the server's pixels
+    EXPECT_TRUE(QRect(0, 0, 1600, 1000).contains(window))
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+    // Not shrunk past need: as wide as the least content, and as high as the screen allows.
+    EXPECT_GE(window.width(), 2 * 640);
+    EXPECT_GE(window.height(), 900);
 }

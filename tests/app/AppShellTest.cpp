@@ -626,9 +626,14 @@ TEST_F(AppShellTest, WindowPlacementSurvivesARestart)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QRect placed;
+    QSize usual;
     {
         QuilloApp window(*m_store, *m_preferences);
-        window.restorePlacement(); // nothing stored yet: the usual size
+        window.restorePlacement(); // nothing stored yet: the usual size, as far as the screen has room
+        usual = window.size();
+        EXPECT_TRUE(screen.contains(QRect(screen.topLeft(), usual)));
+        EXPECT_GE(window.contentView()->width(), QuilloApp::minimumContentSize.width());
+        EXPECT_GE(window.contentView()->height(), QuilloApp::minimumContentSize.height());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         placed = QRect(screen.topLeft() + QPoint(10, 12), window.minimumSizeHint() + QSize(30, 20));
@@ -653,7 +658,6 @@ TEST_F(AppShellTest, WindowPlacementSurvivesARestart)
         EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
     }
     // Off every screen, smaller than the window's minimum, or not numbers: the usual size.
-    const QSize usual = QuilloApp(*m_store, *m_preferences).size();
     for (const QString &stored : {QStringLiteral("%1,%2,700,560").arg(screen.right() + 50).arg(screen.top()),
                                   QStringLiteral("%1,%2,100,80").arg(screen.left()).arg(screen.top()),
                                   QStringLiteral("ten,20,700,560"), QStringLiteral("10,20,700")}) {
@@ -838,4 +842,125 @@ TEST_F(AppShellTest, ChangesRefusedOnTheTabsAreSaidInTheWindow)
     EXPECT_EQ(view.noticeBar()->message(),
               QStringLiteral("Quillo can't save the change: the note store is read-only."));
     m_store->setReadOnlyForTesting(false);
+}
+
+// Tab from the Notes screen's search field round to it again: every stop shows that it has
+// the keyboard (its picture changes from focused to unfocused), none is invisible.
+TEST_F(AppShellTest, EveryTabStopOnTheNotesScreenShowsItsFocus)
+{
+    for (int i = 0; i < 3; ++i)
+        m_store->insert(std::make_unique<model::Note>(QStringLiteral("Note %1").arg(i), QString(), std::nullopt,
+                                                      model::PaperStyle::lines));
+    QuilloApp window(*m_store, *m_preferences);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.contentView()->setSelectedTab(AppTab::notes);
+    QWidget *start = window.contentView()->notesView()->searchField();
+    start->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    // What the window shows around the widget, rings included.
+    auto picture = [&window](QWidget *widget) {
+        const QRect area(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        return window.grab(area.adjusted(-6, -6, 6, 6)).toImage();
+    };
+    QStringList stops;
+    QWidget *focused = start;
+    do {
+        ASSERT_TRUE(focused);
+        const QString name = QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ')
+                             + focused->accessibleName();
+        stops.append(name);
+        ASSERT_LT(stops.size(), 20) << stops.join(QStringLiteral(", ")).toStdString();
+        const QImage withFocus = picture(focused);
+        QTest::keyClick(focused, Qt::Key_Tab);
+        QApplication::processEvents();
+        const QImage without = picture(focused);
+        EXPECT_NE(withFocus, without) << name.toStdString() << " shows no focus";
+        focused = QApplication::focusWidget();
+    } while (focused != start);
+    EXPECT_EQ(stops.size(), 7) << stops.join(QStringLiteral(", ")).toStdString(); // search, sort, grid, Create, 3 tabs
+}
+
+// At the window's least width the title field keeps clear of the toolbar's buttons, which
+// then show their symbols alone, and still shows some of the title; with room, they have
+// their labels again.
+TEST_F(AppShellTest, TheEditorToolbarFitsTheNarrowestWindow)
+{
+    QuilloApp window(*m_store, *m_preferences);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.contentView()->createNote(NewNoteKind::note));
+    editor::NoteEditorView *screen = window.contentView()->editorView();
+    ASSERT_TRUE(screen);
+    QLineEdit *title = screen->titleField();
+    title->setText(QStringLiteral("Shopping for the weekend"));
+    title->setCursorPosition(0);
+    for (const int width : {300, 1040}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 800);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const QRect bar = screen->toolbar()->rect();
+        QList<QToolButton *> buttons;
+        for (QToolButton *button : screen->toolbar()->findChildren<QToolButton *>()) {
+            if (button->isVisible())
+                buttons.append(button);
+        }
+        ASSERT_EQ(buttons.size(), 7); // Back, Undo, Redo, To-Do, Keyboard, Format, Export
+        for (QToolButton *button : buttons) {
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_FALSE(button->geometry().intersects(title->geometry()));
+            EXPECT_TRUE(bar.contains(button->geometry()));
+            for (QToolButton *other : buttons)
+                EXPECT_TRUE(other == button || !other->geometry().intersects(button->geometry()));
+            EXPECT_EQ(button->toolButtonStyle(),
+                      width == 1040 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+            EXPECT_EQ(button->toolTip().isEmpty(), false);
+        }
+        // Room for a word of the title inside the field's margins.
+        const QMargins margins = title->textMargins();
+        EXPECT_GE(title->width() - margins.left() - margins.right() - 8,
+                  QFontMetrics(title->font()).horizontalAdvance(QStringLiteral("Shopping")));
+    }
+    EXPECT_EQ(window.contentView()->width(), 1040);
+}
+
+// "Note deleted", and any other message of the window, floats above the tab bar, never
+// over its Create and tab buttons, at the usual and at the least width.
+TEST_F(AppShellTest, MessagesKeepClearOfTheTabBar)
+{
+    m_store->insert(std::make_unique<model::Note>(QStringLiteral("Groceries"), QString(), std::nullopt,
+                                                  model::PaperStyle::lines));
+    QuilloApp window(*m_store, *m_preferences);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ContentView *content = window.contentView();
+    auto areaOf = [&window](const QWidget *widget) {
+        return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+    };
+    content->deleteNote(m_store->notes().constFirst());
+    QPointer<ui::Toast> deleted = window.findChild<ui::Toast *>();
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(deleted->message(), QStringLiteral("Note deleted"));
+    for (const QSize size : {QSize(1040, 800), QSize(300, 200), QSize(1200, 900)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        QApplication::processEvents();
+        const QRect bar = areaOf(content->tabBar());
+        EXPECT_FALSE(areaOf(deleted).intersects(bar));
+        EXPECT_LT(areaOf(deleted).bottom(), bar.top());
+        EXPECT_TRUE(window.rect().contains(areaOf(deleted)));
+    }
+    // A message from the Notes tab (a shared file, say) does the same.
+    content->setSelectedTab(AppTab::notes);
+    QPointer<ui::Toast> shared = ui::Toast::showMessage(content->notesView(), QStringLiteral("Ready to paste"));
+    ASSERT_TRUE(shared);
+    EXPECT_TRUE(!deleted || !deleted->isVisible()); // one message at a time
+    EXPECT_FALSE(areaOf(shared).intersects(areaOf(content->tabBar())));
+    // With a note open there is no bar, and the message keeps to the bottom of the window.
+    content->createNote(NewNoteKind::note);
+    QPointer<ui::Toast> inNote = ui::Toast::showMessage(content->editorView(), QStringLiteral("Exported"));
+    ASSERT_TRUE(inNote);
+    EXPECT_GT(areaOf(inNote).bottom(), window.height() - 40);
 }

@@ -6,13 +6,22 @@
 #include "model/Note.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
+#include "ui/AppStyle.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -262,4 +271,70 @@ TEST_F(HomeViewTest, AppearanceMenuStoresTheChoice)
     model::Preferences reopened(m_dir.path());
     HomeView again(*store, reopened);
     EXPECT_EQ(again.appearanceButton()->accessibleName(), "Appearance, Dark");
+}
+
+namespace {
+
+// The contrast ratio of two colours, from their relative luminance.
+double contrast(QRgb a, QRgb b)
+{
+    auto luminance = [](QRgb rgb) {
+        auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+    };
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+} // namespace
+
+// The current appearance carries a check mark at the end of its row that stands out from
+// the menu at least 3:1, in light and in dark; the other choices carry none.
+TEST_F(HomeViewTest, AppearanceMenuMarksTheCurrentChoiceClearly)
+{
+    const QString usualStyle = QApplication::style()->name();
+    const QPalette usualPalette = QApplication::palette();
+    QApplication::setStyle(new ui::AppStyle);
+    const auto restore = qScopeGuard([&] {
+        QApplication::setStyle(usualStyle);
+        QApplication::setPalette(usualPalette);
+    });
+    preferences->setAppAppearance(model::AppAppearance::light);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ui::Theme::applyAppearance(*qApp, dark);
+        auto view = makeView();
+        QMenu *menu = view->appearanceButton()->menu();
+        menu->popup(view->mapToGlobal(QPoint(20, 20)));
+        QApplication::processEvents();
+        ASSERT_TRUE(menu->isVisible());
+        const QImage image = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int checked = 0;
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            SCOPED_TRACE(action->text().toStdString());
+            const QRect row = menu->actionGeometry(action);
+            // The row's trailing end, clear of the menu's border.
+            const QRect end(row.right() - 32, row.top() + 2, 30, row.height() - 4);
+            const QRgb background = image.pixel(end.topLeft());
+            double strongest = 1;
+            for (int y = end.top(); y <= end.bottom(); ++y)
+                for (int x = end.left(); x <= end.right(); ++x)
+                    strongest = std::max(strongest, contrast(image.pixel(x, y), background));
+            if (action->isChecked()) {
+                ++checked;
+                EXPECT_EQ(action->text(), QStringLiteral("Light"));
+                EXPECT_GE(strongest, 3.0);
+            } else {
+                EXPECT_LT(strongest, 1.2);
+            }
+        }
+        EXPECT_EQ(checked, 1);
+        menu->hide();
+    }
 }
