@@ -19,7 +19,8 @@ namespace quillo::exporting {
 model::AttributedText normalizedForExport(const model::AttributedText &text, bool darkPage = false);
 
 // The bytes of the note in `format`; empty when a renderer failed or `stopRequested` (asked
-// between the steps of a PDF or a picture) answered true. Main thread only.
+// between the steps of a PDF or a picture) answered true. It makes its own document, layout
+// and painter, so it runs on any thread.
 QByteArray exportData(const model::AttributedText &text, const QString &title, ExportFormat format,
                       const ExportPage &page, const std::function<bool()> &stopRequested = {});
 

@@ -32,6 +32,12 @@ ExportFileResult makeExportFile(const NoteExportItem &item)
 {
     const model::AttributedText content = item.source && item.source->content ? item.source->content()
                                                                                 : model::AttributedText();
+    const ExportPage page = item.source ? item.source->page : ExportPage{};
+    return writeSharedExportFile(item, exportData(content, item.title, item.format, page));
+}
+
+ExportFileResult writeSharedExportFile(const NoteExportItem &item, const QByteArray &bytes)
+{
     // The user's own cache folder holds the exports folder; each export gets a new folder.
     const QString exports = exportsFolder();
     const QString parent = QFileInfo(exports).absolutePath();
@@ -46,9 +52,8 @@ ExportFileResult makeExportFile(const NoteExportItem &item)
     if (QString error = model::checkPrivateFolder(folder, true); !error.isEmpty())
         return {{}, error};
     const QString path = QDir(folder).filePath(exportFileName(item.title, item.format));
-    const ExportPage page = item.source ? item.source->page : ExportPage{};
-    const QString error = writeExportFile(path, exportData(content, item.title, item.format, page), item.format,
-                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString error =
+        writeExportFile(path, bytes, item.format, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!error.isEmpty())
         return {{}, error};
     return {path, {}};

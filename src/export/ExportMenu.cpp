@@ -3,6 +3,7 @@
 #include "export/ExportData.h"
 #include "export/ExportFileName.h"
 #include "export/ExportFiles.h"
+#include "export/ExportInBackground.h"
 #include "ui/Icons.h"
 #include "ui/Toast.h"
 
@@ -116,7 +117,11 @@ QString ExportMenu::saveWithPanel(const std::shared_ptr<const ExportSource> &sou
     if (path.isEmpty())
         return {};
     lastSaveFolder() = QFileInfo(path).absolutePath();
-    const QString error = writeExportFile(path, exportData(content, title, format, page), format);
+    // A cancelled export writes nothing, and there is nothing to say about it.
+    const DrawnExport drawn = drawExport(content, title, format, page, parent);
+    if (drawn.cancelled)
+        return {};
+    const QString error = writeExportFile(path, drawn.bytes, format);
     if (!error.isEmpty()) {
         const QString message =
             QStringLiteral("Quillo couldn't save “%1”: %2.").arg(QDir::toNativeSeparators(path), error);
@@ -130,7 +135,13 @@ QString ExportMenu::saveWithPanel(const std::shared_ptr<const ExportSource> &sou
 QString ExportMenu::share(const NoteExportItem &item, QWidget *parent)
 {
     parent = hostOf(parent);
-    const ExportFileResult result = makeExportFile(item);
+    const model::AttributedText content = item.source && item.source->content ? item.source->content()
+                                                                                : model::AttributedText();
+    const DrawnExport drawn =
+        drawExport(content, item.title, item.format, item.source ? item.source->page : ExportPage{}, parent);
+    if (drawn.cancelled)
+        return {};
+    const ExportFileResult result = writeSharedExportFile(item, drawn.bytes);
     if (result.path.isEmpty()) {
         const QString message = QStringLiteral("Quillo couldn't prepare “%1” for sharing: %2.")
                                     .arg(exportFileName(item.title, item.format), result.error);

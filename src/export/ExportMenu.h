@@ -39,14 +39,15 @@ public:
     static void setSaveLocationChooser(SaveLocationChooser chooser);
 
     // Saves the source's current text in `format` where the user chooses; a failure is
-    // shown in a message naming the file and the reason. Returns the written path, or an
-    // empty text when cancelled or failed.
+    // shown in a message naming the file and the reason. A PDF or a picture is drawn away
+    // from the window's thread, with a progress window and Cancel for long notes (drawExport).
+    // Returns the written path, or an empty text when cancelled or failed.
     static QString saveWithPanel(const std::shared_ptr<const ExportSource> &source, const QString &title,
                                  ExportFormat format, QWidget *parent);
 
     // Writes the item's file into the exports folder and puts it on the clipboard as a file,
-    // then tells the user it is ready to paste. Returns the written path, or an empty text
-    // (after telling the user why) on failure.
+    // then tells the user it is ready to paste; drawn as saveWithPanel draws. Returns the
+    // written path, or an empty text when cancelled or (after telling the user why) failed.
     static QString share(const NoteExportItem &item, QWidget *parent);
 
 private:

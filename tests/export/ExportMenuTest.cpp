@@ -1,7 +1,9 @@
 #include "editor/NoteEditorView.h"
 #include "editor/NoteTextView.h"
 #include "editor/EditorController.h"
+#include "export/ExportData.h"
 #include "export/ExportFiles.h"
+#include "export/ExportInBackground.h"
 #include "export/ExportMenu.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
@@ -17,6 +19,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,20 +38,27 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Answers the next modal message box and returns its text.
-QString answerNextMessageBox()
+// Answers every modal message box shown while it lives and keeps the last one's text. It
+// polls from whatever event loop runs (a dialog's, an export's), and never waits itself.
+class MessageBoxAnswerer
 {
-    QString text;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            text = box->text();
-            box->accept();
-        }
-    });
-    poll.start(20);
-    return QTest::qWaitFor([&] { return !text.isEmpty(); }, 5000) ? text : QString();
-}
+public:
+    MessageBoxAnswerer()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                m_text = box->text();
+                box->accept();
+            }
+        });
+        m_poll.start(20);
+    }
+    QString text() const { return m_text; }
+
+private:
+    QTimer m_poll;
+    QString m_text;
+};
 
 struct ChooserCall
 {
@@ -144,9 +154,9 @@ TEST_F(ExportMenuTest, AFailedSaveIsShownWithTheFileAndTheReason)
     m_answer = m_dir.filePath(QStringLiteral("no-such-folder/note.pdf"));
     auto source = std::make_shared<const exporting::ExportSource>(
         exporting::ExportSource{[] { return model::AttributedText(QStringLiteral("x")); }, {}});
-    QString shown;
-    QTimer::singleShot(0, [&] { shown = answerNextMessageBox(); });
+    const MessageBoxAnswerer answerer;
     EXPECT_TRUE(ExportMenu::saveWithPanel(source, QStringLiteral("t"), ExportFormat::pdf, &window).isEmpty());
+    const QString shown = answerer.text();
     EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(m_answer))) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Quillo couldn't save"))) << shown.toStdString();
     EXPECT_FALSE(QFile::exists(m_answer));
@@ -239,9 +249,9 @@ TEST_F(ExportMenuTest, AShareThatCannotWriteSaysWhy)
     auto source = std::make_shared<const exporting::ExportSource>(exporting::ExportSource{{}, {}});
     auto shareFails = [&](const char *why) {
         SCOPED_TRACE(why);
-        QString shown;
-        QTimer::singleShot(0, [&] { shown = answerNextMessageBox(); });
+        const MessageBoxAnswerer answerer;
         EXPECT_TRUE(ExportMenu::share({ExportFormat::text, QStringLiteral("t"), source}, &window).isEmpty());
+        const QString shown = answerer.text();
         EXPECT_TRUE(shown.contains(QStringLiteral("couldn't prepare “t.txt”"))) << shown.toStdString();
         EXPECT_TRUE(window.findChildren<ui::Toast *>().isEmpty());
     };
@@ -262,6 +272,71 @@ TEST_F(ExportMenuTest, AShareThatCannotWriteSaysWhy)
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
     shareFails("a link");
     EXPECT_TRUE(QDir(shared).isEmpty());
+}
+
+// A long picture is drawn away from the window's thread: the window keeps handling events,
+// a progress window offers Cancel, and cancelling writes no file and shows no message.
+TEST_F(ExportMenuTest, ALongExportShowsItsProgressAndCancellingLeavesNoFile)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QString text;
+    for (int i = 0; i < 6000; ++i)
+        text += QStringLiteral("Line %1 of a long note \u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B\n").arg(i);
+    auto source = std::make_shared<const exporting::ExportSource>(
+        exporting::ExportSource{[text] { return model::AttributedText(text); }, {}});
+    m_answer = m_dir.filePath(QStringLiteral("long.png"));
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    QString shownLabel;
+    bool clicked = false;
+    QTimer cancelWhenShown;
+    QObject::connect(&cancelWhenShown, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<QProgressDialog *>(widget);
+            if (!progress || !progress->isVisible() || clicked)
+                continue;
+            shownLabel = progress->labelText();
+            const auto buttons = progress->findChildren<QPushButton *>();
+            ASSERT_EQ(buttons.size(), 1);
+            EXPECT_EQ(buttons.front()->text(), QStringLiteral("Cancel"));
+            QTest::mouseClick(buttons.front(), Qt::LeftButton);
+            clicked = true;
+        }
+    });
+    cancelWhenShown.start(50);
+    const MessageBoxAnswerer answerer;
+    const QString written = ExportMenu::saveWithPanel(source, QStringLiteral("Long"), ExportFormat::image, &window);
+    EXPECT_TRUE(clicked) << "no progress window was shown";
+    EXPECT_EQ(shownLabel, QStringLiteral("Drawing “Long” as Image…"));
+    EXPECT_GE(ticks, exporting::exportProgressDelayMs / 20 / 2); // the window's thread went on
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_FALSE(QFile::exists(m_answer));
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(answerer.text().isEmpty()) << answerer.text().toStdString();
+}
+
+// Drawn on its own thread, a picture is the same as drawn at once; shared, it is written.
+TEST_F(ExportMenuTest, AnExportDrawnOnItsOwnThreadIsTheSameAsAtOnce)
+{
+    QWidget window;
+    const model::AttributedText text(QStringLiteral("Shopping \u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B\n\u2610 rice"));
+    const exporting::DrawnExport drawn =
+        exporting::drawExport(text, QStringLiteral("t"), ExportFormat::image, {}, &window);
+    EXPECT_FALSE(drawn.cancelled);
+    ASSERT_FALSE(drawn.bytes.isEmpty());
+    EXPECT_EQ(drawn.bytes, exporting::exportData(text, QStringLiteral("t"), ExportFormat::image, {}));
+
+    auto source = std::make_shared<const exporting::ExportSource>(
+        exporting::ExportSource{[text] { return text; }, {}});
+    const QString shared = ExportMenu::share({ExportFormat::pdf, QStringLiteral("t"), source}, &window);
+    ASSERT_FALSE(shared.isEmpty());
+    EXPECT_TRUE(readAll(shared).startsWith("%PDF"));
 }
 
 TEST_F(ExportMenuTest, TheEditorExportsItsLiveTextOrElseTheStoredContent)
