@@ -1,7 +1,9 @@
-// The Notes and To-Dos tabs over a store of 10,000 notes: the first frame of the Notes tab,
-// one search keystroke, a change of sort order, scrolling one screen of the grid, and
-// computing the To-Dos lists.
+// The Notes and To-Dos tabs over a store of 10,000 short notes, and over one of 100,000
+// realistic notes (bench/RealisticStore.h): the first frame of the Notes tab, one search
+// keystroke, a change of sort order, scrolling one screen of the grid, and computing the
+// To-Dos lists.
 #include "QtBenchmarkMain.h"
+#include "RealisticStore.h"
 
 #include "browse/NoteGridView.h"
 #include "browse/NoteSortOption.h"
@@ -19,6 +21,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 
 using namespace quillo;
@@ -71,29 +74,42 @@ void fill(const QString &directory)
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
 }
 
+// The store a benchmark runs on: the 10,000 short notes above (argument 0), or that many
+// realistic notes.
 struct Fixture
 {
     QTemporaryDir dir;
     std::unique_ptr<model::NoteStore> store;
     std::unique_ptr<model::Preferences> preferences;
+    QString searchWord;
 
-    Fixture()
+    explicit Fixture(int realisticNotes)
     {
-        fill(dir.path());
+        if (realisticNotes > 0) {
+            bench::fillRealisticStore(dir.path(), realisticNotes);
+            searchWord = QStringLiteral("rice fi");
+        } else {
+            fill(dir.path());
+            searchWord = QStringLiteral("cafe 1");
+        }
         store = model::NoteStore::open(dir.path());
         preferences = std::make_unique<model::Preferences>(dir.path());
     }
 };
 
-Fixture &fixture()
+Fixture &fixture(const benchmark::State &state)
 {
-    static Fixture f;
-    return f;
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    const int count = int(state.range(0));
+    std::unique_ptr<Fixture> &made = fixtures[count];
+    if (!made)
+        made = std::make_unique<Fixture>(count);
+    return *made;
 }
 
-std::unique_ptr<browse::NotesGalleryView> shownGallery()
+std::unique_ptr<browse::NotesGalleryView> shownGallery(Fixture &f)
 {
-    auto view = std::make_unique<browse::NotesGalleryView>(*fixture().store, *fixture().preferences);
+    auto view = std::make_unique<browse::NotesGalleryView>(*f.store, *f.preferences);
     view->resize(1040, 760);
     view->show();
     QCoreApplication::processEvents();
@@ -103,9 +119,9 @@ std::unique_ptr<browse::NotesGalleryView> shownGallery()
 
 void NotesFirstFrame(benchmark::State &state)
 {
-    fixture();
+    Fixture &f = fixture(state);
     for (auto _ : state) {
-        browse::NotesGalleryView view(*fixture().store, *fixture().preferences);
+        browse::NotesGalleryView view(*f.store, *f.preferences);
         view.resize(1040, 760);
         view.show();
         QCoreApplication::processEvents();
@@ -115,11 +131,12 @@ void NotesFirstFrame(benchmark::State &state)
 
 void SearchKeystroke(benchmark::State &state)
 {
-    auto view = shownGallery();
+    Fixture &f = fixture(state);
+    auto view = shownGallery(f);
     QLineEdit *search = view->searchField();
-    // Type "cafe" one key at a time, then take it back, over and over: each iteration is
+    // Type the word one key at a time, then take it back, over and over: each iteration is
     // one keystroke with the results shown.
-    const QString word = QStringLiteral("cafe 1");
+    const QString word = f.searchWord;
     int at = 0;
     for (auto _ : state) {
         at = (at + 1) % (word.size() + 1);
@@ -132,7 +149,7 @@ void SearchKeystroke(benchmark::State &state)
 
 void SortChange(benchmark::State &state)
 {
-    auto view = shownGallery();
+    auto view = shownGallery(fixture(state));
     const browse::NoteSortOption options[] = {browse::NoteSortOption::name, browse::NoteSortOption::dateCreated,
                                               browse::NoteSortOption::dateModified};
     int at = 0;
@@ -146,7 +163,7 @@ void SortChange(benchmark::State &state)
 
 void ScrollOneScreen(benchmark::State &state)
 {
-    auto view = shownGallery();
+    auto view = shownGallery(fixture(state));
     QScrollBar *bar = view->gridView()->verticalScrollBar();
     const int step = view->gridView()->viewport()->height();
     for (auto _ : state) {
@@ -160,7 +177,7 @@ void ScrollOneScreen(benchmark::State &state)
 
 void TodoListsCompute(benchmark::State &state)
 {
-    const QList<model::Note *> &notes = fixture().store->notes();
+    const QList<model::Note *> &notes = fixture(state).store->notes();
     qsizetype lists = 0;
     for (auto _ : state) {
         const browse::TodoLists computed = browse::TodoLists::compute(notes, browse::TodoFilter::all);
@@ -172,11 +189,11 @@ void TodoListsCompute(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(NotesFirstFrame)->Name("Browse/NotesFirstFrame")->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(SearchKeystroke)->Name("Browse/SearchKeystroke")->Unit(benchmark::kMillisecond);
-BENCHMARK(SortChange)->Name("Browse/SortChange")->Unit(benchmark::kMillisecond);
-BENCHMARK(ScrollOneScreen)->Name("Browse/ScrollOneScreen")->Unit(benchmark::kMillisecond);
-BENCHMARK(TodoListsCompute)->Name("Browse/TodoListsCompute")->Unit(benchmark::kMillisecond);
+BENCHMARK(NotesFirstFrame)->Name("Browse/NotesFirstFrame")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SearchKeystroke)->Name("Browse/SearchKeystroke")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortChange)->Name("Browse/SortChange")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollOneScreen)->Name("Browse/ScrollOneScreen")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(TodoListsCompute)->Name("Browse/TodoListsCompute")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
