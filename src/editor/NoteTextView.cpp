@@ -104,9 +104,20 @@ NoteTextView::NoteTextView(QWidget *parent) : QTextEdit(parent)
     viewport()->setAutoFillBackground(false);
     setNoteDocument(new QTextDocument(this));
     connect(this, &QTextEdit::cursorPositionChanged, this, &NoteTextView::keepCaretFragmentVisible);
-    // A restored top line stays until the user scrolls (bar or wheel) or edits.
+    // A restored top line stays until the user scrolls (bar or wheel), moves the caret,
+    // clicks or edits; until then it is kept at the top while the layout learns the heights
+    // of the text above it.
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { m_pendingTop.reset(); });
-    connect(this, &QTextEdit::textChanged, this, [this] { m_pendingTop.reset(); });
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        m_pendingTop.reset();
+        m_deferredSelection.reset();
+    });
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (!m_restoringPlace) {
+            m_pendingTop.reset();
+            m_deferredSelection.reset();
+        }
+    });
     takeOverCaretRequests();
     updateBackgroundColor();
     applyLanguageTextSettings();
@@ -329,6 +340,16 @@ void NoteTextView::setNoteDocument(QTextDocument *document)
     m_lastUndoCommandCount = document->availableUndoSteps();
     setDocument(document);
     connect(document, &QTextDocument::undoCommandAdded, this, &NoteTextView::undoLevelAdded);
+    // Heights learnt above a restored top line move it: it is scrolled to again (after
+    // QTextEdit has taken the new size into its scroll range).
+    if (RuledDocumentLayout *layout = ruledLayout())
+        connect(
+            layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] {
+                scrollToPendingTop();
+                applyDeferredSelection();
+            },
+            Qt::QueuedConnection);
     updateBackgroundColor();
     updateLayoutMetrics();
 }
@@ -879,6 +900,8 @@ QVariant NoteTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void NoteTextView::mousePressEvent(QMouseEvent *event)
 {
+    m_pendingTop.reset();
+    m_deferredSelection.reset();
     // Double clicks arrive as their own event, so only a first click toggles a box.
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier) {
         if (const auto box = checkboxAt(event->position())) {
@@ -1046,6 +1069,10 @@ model::ReadingPlace NoteTextView::readingPlace() const
 {
     const QTextCursor cursor = textCursor();
     model::ReadingPlace place{cursor.anchor(), cursor.position(), 0, 0};
+    if (m_deferredSelection) {
+        place.anchor = m_deferredSelection->first;
+        place.position = m_deferredSelection->second;
+    }
     if (m_pendingTop) {
         place.topPosition = m_pendingTop->first;
         place.topOffset = m_pendingTop->second;
@@ -1057,8 +1084,10 @@ model::ReadingPlace NoteTextView::readingPlace() const
         return place;
     place.topPosition = layout->hitTest(QPointF(layout->horizontalInset(), y), Qt::FuzzyHit);
     const RuledDocumentLayout::LineInfo line = layout->lineAt(place.topPosition);
-    if (place.topPosition < 0 || !line.isValid())
-        return {cursor.anchor(), cursor.position(), 0, 0};
+    if (place.topPosition < 0 || !line.isValid()) {
+        place.topPosition = 0;
+        return place;
+    }
     // The line's start is counted from its paragraph's.
     place.topPosition = document()->findBlock(place.topPosition).position() + line.start;
     place.topOffset = y - int(std::floor(line.fragment.top()));
@@ -1094,9 +1123,44 @@ void NoteTextView::restoreReadingPlace(const model::ReadingPlace &place)
     QTextCursor cursor(document());
     cursor.setPosition(cursorPositionAtOrBefore(text, place.anchor));
     cursor.setPosition(cursorPositionAtOrBefore(text, place.position), QTextCursor::KeepAnchor);
+    const int top = cursorPositionAtOrBefore(text, place.topPosition);
+    m_pendingTop = std::make_pair(top, place.topOffset);
+    // Placing the caret lays the text out down to it. A caret far below the top line (the
+    // user scrolled up to read) waits there until the idle layout has reached it, so that
+    // opening costs the first screen only; meanwhile the caret is at the top line.
+    constexpr int nearBlocks = 200;
+    const int caretBlock = text.findBlock(cursor.selectionEnd()).blockNumber();
+    if (caretBlock - text.findBlock(top).blockNumber() > nearBlocks) {
+        m_deferredSelection = std::make_pair(cursor.anchor(), cursor.position());
+        cursor.setPosition(top);
+    }
+    m_restoringPlace = true;
     setTextCursor(cursor);
-    m_pendingTop = std::make_pair(cursorPositionAtOrBefore(text, place.topPosition), place.topOffset);
+    m_restoringPlace = false;
+    // Its band is drawn with the first showing; the next change repaints it away.
+    m_shownSelection = {cursor.selectionStart(), cursor.selectionEnd()};
     scrollToPendingTop();
+}
+
+void NoteTextView::applyDeferredSelection()
+{
+    const RuledDocumentLayout *layout = ruledLayout();
+    if (!m_deferredSelection || !layout)
+        return;
+    const auto [anchor, position] = *m_deferredSelection;
+    if (!layout->isLaidOutThrough(document()->findBlock(std::max(anchor, position))))
+        return;
+    m_deferredSelection.reset();
+    QTextCursor cursor(document());
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    // The top line stays where it is; the caret is where it was left, if off screen.
+    const QScrollBar *bar = verticalScrollBar();
+    const int scroll = bar->value();
+    m_restoringPlace = true;
+    setTextCursor(cursor);
+    m_restoringPlace = false;
+    verticalScrollBar()->setValue(scroll);
 }
 
 void NoteTextView::scrollToPendingTop()

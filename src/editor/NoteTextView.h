@@ -156,6 +156,7 @@ private:
     void applyPendingSelection();
     void keepCaretFragmentVisible();
     void scrollToPendingTop();
+    void applyDeferredSelection();
     // Repaints the lines a selection [first, second) covers on screen, as their bands are drawn.
     void repaintSelectionBand(std::pair<int, int> selection);
     QPointF documentPoint(const QPointF &viewportPoint) const;
@@ -185,6 +186,9 @@ private:
     std::pair<int, int> m_shownSelection{0, 0}; // the selection last drawn, as (start, end)
     // The restored top line (text position, pixels past its top) until the user moves away.
     std::optional<std::pair<int, int>> m_pendingTop;
+    bool m_restoringPlace = false; // the caret moved by restoreReadingPlace, not by the user
+    // A restored selection (anchor, position) far below the top line, set once laid out.
+    std::optional<std::pair<int, int>> m_deferredSelection;
 };
 
 } // namespace quillo::editor

@@ -13,7 +13,10 @@ namespace quillo::exporting {
 
 // How long a picture or PDF is drawn before its progress window shows, in milliseconds:
 // most notes are done by then, and a window that flashes up and away helps nobody.
-inline constexpr int exportProgressDelayMs = 400;
+inline constexpr int defaultExportProgressDelayMs = 400;
+int exportProgressDelayMs();
+// Tests show the progress window at once (0), so that they need no note slow enough.
+void setExportProgressDelayMs(int milliseconds);
 
 // What drawing a note for export gave.
 struct DrawnExport
@@ -23,9 +26,9 @@ struct DrawnExport
 };
 
 // Draws the note in `format` as exportData() does. A PDF or a picture is drawn on a thread
-// of its own while the window goes on; after exportProgressDelayMs a window-modal progress
-// window over `parent` says what is being drawn and offers Cancel, which stops the drawing
-// at its next step. Plain text and Word documents take no time worth showing and are made
+// of its own while the window goes on; after exportProgressDelayMs() a window-modal progress
+// window over `parent`'s window says what is being drawn and offers Cancel, which stops the
+// drawing at its next step. Plain text and Word documents take no time worth showing and are made
 // at once.
 DrawnExport drawExport(const model::AttributedText &text, const QString &title, ExportFormat format,
                        const ExportPage &page, QWidget *parent);

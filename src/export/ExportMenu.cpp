@@ -59,7 +59,9 @@ QWidget *hostOf(QWidget *widget)
 {
     while (widget && (qobject_cast<QMenu *>(widget) || widget->windowType() == Qt::Popup))
         widget = widget->parentWidget();
-    return widget ? widget : QApplication::activeWindow();
+    // The top-level window, which outlasts the screen the menu belongs to: a long export
+    // goes on while the user leaves the note it was chosen on.
+    return widget ? widget->window() : QApplication::activeWindow();
 }
 
 QIcon menuIcon(const QString &symbolName, const QWidget *widget)

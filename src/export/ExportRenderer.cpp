@@ -57,8 +57,10 @@ struct LaidOutText
 
 // The text in a document of its own with the ruled layout, in a column `columnWidth` wide,
 // on pages `pageHeight` high (0: one endless page), with no insets above or below.
-// Everything is laid out, or, with `layoutLimit`, at least what starts above it.
-LaidOutText layOut(const model::AttributedText &text, qreal columnWidth, qreal pageHeight, qreal layoutLimit = -1)
+// Everything is laid out, or, with `layoutLimit`, at least what starts above it. Laying
+// out everything looks at `stopped` every few milliseconds, and gives up when it says so.
+LaidOutText layOut(const model::AttributedText &text, qreal columnWidth, qreal pageHeight, qreal layoutLimit = -1,
+                   const std::function<bool()> &stopped = {})
 {
     LaidOutText result;
     result.document = std::make_unique<QTextDocument>();
@@ -76,10 +78,15 @@ LaidOutText layOut(const model::AttributedText &text, qreal columnWidth, qreal p
     document.setDocumentLayout(result.layout);
     document.setPageSize(QSizeF(columnWidth + 2 * kColumnMargin, -1));
     text::setDocumentContent(document, withoutFrameMarks(text));
-    if (layoutLimit >= 0)
+    if (layoutLimit >= 0) {
         result.layout->layOutTo(layoutLimit);
-    else
-        result.layout->finishLayout();
+    } else {
+        constexpr qint64 stepNs = 20'000'000;
+        while (result.layout->layOutSome(stepNs)) {
+            if (stopped && stopped())
+                break;
+        }
+    }
     return result;
 }
 
@@ -140,10 +147,10 @@ QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QStr
     auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
     // Pages the editor always shows dark (black, dark custom colours) keep their dark ruling.
     const bool darkPage = page.background.editorAppearanceIsDark();
-    LaidOutText laidOut = layOut(text, textArea.width(), textArea.height());
-    const int pages = laidOut.layout->pageCount();
+    LaidOutText laidOut = layOut(text, textArea.width(), textArea.height(), -1, stopped);
     if (stopped())
         return {};
+    const int pages = laidOut.layout->pageCount();
 
     QByteArray bytes;
     {

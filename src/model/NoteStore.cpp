@@ -744,7 +744,10 @@ bool NoteStore::setReadingPlace(qint64 noteId, const ReadingPlace &place)
     query.addBindValue(place.topOffset);
     if (!query.exec())
         return false;
-    noteWritten();
+    // Only the checkpoint: a place that fits where the note's own save did not (a full disk)
+    // must not make the store's last problem look solved.
+    if (m_idleCheckpoint && m_replacedCopyPath.isEmpty())
+        m_idleCheckpoint->start();
     return true;
 }
 

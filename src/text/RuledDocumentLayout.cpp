@@ -364,6 +364,11 @@ void RuledDocumentLayout::scheduleIdleLayout()
 
 bool RuledDocumentLayout::continueIdleLayout(qint64 budgetNs)
 {
+    return layOutSome(budgetNs);
+}
+
+bool RuledDocumentLayout::layOutSome(qint64 budgetNs) const
+{
     layoutDirtyBlocks(-1, -1, budgetNs);
     announceSizeChange();
     return !isLayoutComplete();

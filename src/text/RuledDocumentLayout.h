@@ -125,8 +125,17 @@ public:
     bool hasParagraphsInRuns() const;
 
     bool isLayoutComplete() const { return m_geometry.isComplete(); }
+    // Whether the paragraph and all before it are laid out, so that asking where a position
+    // in it is lays nothing out.
+    bool isLaidOutThrough(const QTextBlock &block) const
+    {
+        return isLayoutComplete() || block.blockNumber() < m_geometry.firstDirty();
+    }
     // Lays out everything that is still waiting for idle time.
     void finishLayout() const;
+    // Lays out what waits for about `budgetNs` (at least one paragraph, or part of a long
+    // one); true while more waits. A caller that may be asked to stop looks in between.
+    bool layOutSome(qint64 budgetNs) const;
     // Lays out at least the blocks that start above `y` (document coordinates); the
     // heights below stay estimates until something asks for them.
     void layOutTo(qreal y) const { ensureLaidOutToY(y - m_topInset); }

@@ -794,32 +794,33 @@ TEST(AppEndToEndTest, TheWindowFitsAScreenAtTwiceTheScale)
     EXPECT_GE(window.height(), 900);
 }
 
-// Saving a long note as a picture from the editor's Export menu: the save dialog, then a
-// progress window, whose Cancel (Escape) leaves no file and keeps the window going.
-TEST(AppEndToEndTest, ALongPictureExportCanBeCancelledFromItsProgressWindow)
+// Saving a long note as a PDF from the editor's Export menu: the save dialog, then a
+// progress window, whose Cancel (Escape) leaves no file and keeps the window going. The note
+// takes seconds to draw, much longer than the progress window takes to show.
+TEST(AppEndToEndTest, ALongExportCanBeCancelledFromItsProgressWindow)
 {
     QTemporaryDir dir;
     QTemporaryDir out;
     QString text;
-    for (int i = 0; i < 6000; ++i)
+    for (int i = 0; i < 120'000; ++i)
         text += QStringLiteral("Line %1 of a long note\n").arg(i);
     ASSERT_TRUE(storeNote(dir.path(), QStringLiteral("Long"), text));
     TypingSession session(dir.path(), false, {QStringLiteral("--open"), QStringLiteral("Long")});
     ASSERT_TRUE(session.waitForWindow());
     QTest::qWait(800);
-    // The Export button ends the toolbar; its menu's second item is "Save as Image…".
+    // The Export button ends the toolbar; its menu's first item is "Save as PDF…".
     session.click(QPointF(session.windowSize().width() - 50, 38));
-    TypingSession::pressKeys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
-    const QString saveDialog = session.windowTitled(QStringLiteral("Save as Image"));
+    TypingSession::pressKeys({QStringLiteral("Down"), QStringLiteral("Return")});
+    const QString saveDialog = session.windowTitled(QStringLiteral("Save as PDF"));
     ASSERT_FALSE(saveDialog.isEmpty());
     QTest::qWait(800);
-    const QString path = QDir(out.path()).filePath(QStringLiteral("Long.png"));
+    const QString path = QDir(out.path()).filePath(QStringLiteral("Long.pdf"));
     runToText({QStringLiteral("key"), QStringLiteral("ctrl+a")});
     runToText({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
     TypingSession::pressKeys({QStringLiteral("Return")});
     const QString progress = session.windowTitled(QStringLiteral("Exporting"), 5000);
     ASSERT_FALSE(progress.isEmpty()) << "no progress window";
-    QTest::qWait(300);
+    QTest::qWait(100);
     TypingSession::pressKeys({QStringLiteral("Escape")});
     QTest::qWait(1500);
     EXPECT_FALSE(QFile::exists(path));

@@ -335,3 +335,60 @@ TEST_F(RichTextEditorTest, ANoteOpenedAgainComesBackWhereItWasLeft)
     EXPECT_EQ(editor.textView()->textCursor().position(), 8);
     EXPECT_EQ(editor.textView()->verticalScrollBar()->value(), 0);
 }
+
+// What the user does after a note came back is where they are: a caret moved to the end
+// is not scrolled back to the old top line by a resize, and is what is kept next.
+TEST_F(RichTextEditorTest, MovingAfterComingBackIsWhereTheUserIs)
+{
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("paragraph %1 of the diary\n").arg(i);
+    model::Note *note = insertNote(model::AttributedText(text, model::defaultAttributes()));
+    const int middle = int(text.size()) / 2;
+    ASSERT_TRUE(m_store->setReadingPlace(note->id(), {middle, middle, middle, 0}));
+    EditorController controller;
+    auto editor = std::make_unique<RichTextEditor>(note, &controller);
+    editor->resize(800, 600);
+    editor->show();
+    editor->grab();
+    NoteTextView *view = editor->textView();
+    const int restored = view->verticalScrollBar()->value();
+    EXPECT_GT(restored, 0);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    const int atEnd = view->verticalScrollBar()->value();
+    EXPECT_GT(atEnd, restored);
+    editor->resize(760, 560);
+    editor->grab();
+    QTest::qWait(50);
+    EXPECT_GT(view->verticalScrollBar()->value(), restored + 1000);
+    editor.reset();
+    const auto kept = m_store->readingPlace(note->id());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->position, int(text.size()));
+    EXPECT_GT(kept->topPosition, middle);
+}
+
+// A caret left far below the line the user was reading does not make opening lay the text
+// out down to it: the caret waits at the top line until the idle layout has come that far,
+// then goes where it was left, without moving the view.
+TEST_F(RichTextEditorTest, ACaretFarBelowTheTopLineComesBackOnceLaidOut)
+{
+    QString text;
+    for (int i = 0; i < 6000; ++i)
+        text += QStringLiteral("paragraph %1 \u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\n").arg(i);
+    model::Note *note = insertNote(model::AttributedText(text, model::defaultAttributes()));
+    const int end = int(text.size());
+    ASSERT_TRUE(m_store->setReadingPlace(note->id(), {end, end, 120, 0}));
+    EditorController controller;
+    RichTextEditor editor(note, &controller);
+    editor.resize(800, 600);
+    editor.show();
+    editor.grab();
+    NoteTextView *view = editor.textView();
+    EXPECT_FALSE(view->ruledLayout()->isLayoutComplete());
+    EXPECT_LT(view->textCursor().position(), 1000);
+    const int scroll = view->verticalScrollBar()->value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->textCursor().position() == end; }, 20'000));
+    EXPECT_EQ(view->verticalScrollBar()->value(), scroll);
+    EXPECT_EQ(view->readingPlace().position, end);
+}

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -289,6 +290,9 @@ TEST_F(ExportMenuTest, ALongExportShowsItsProgressAndCancellingLeavesNoFile)
         exporting::ExportSource{[text] { return model::AttributedText(text); }, {}});
     m_answer = m_dir.filePath(QStringLiteral("long.png"));
 
+    // The progress window shows at once, so that no machine is too fast for the test.
+    exporting::setExportProgressDelayMs(0);
+    const auto restoreDelay = qScopeGuard([] { exporting::setExportProgressDelayMs(exporting::defaultExportProgressDelayMs); });
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
@@ -314,11 +318,33 @@ TEST_F(ExportMenuTest, ALongExportShowsItsProgressAndCancellingLeavesNoFile)
     const QString written = ExportMenu::saveWithPanel(source, QStringLiteral("Long"), ExportFormat::image, &window);
     EXPECT_TRUE(clicked) << "no progress window was shown";
     EXPECT_EQ(shownLabel, QStringLiteral("Drawing “Long” as Image…"));
-    EXPECT_GE(ticks, exporting::exportProgressDelayMs / 20 / 2); // the window's thread went on
+    EXPECT_GE(ticks, 1); // the window's thread went on
     EXPECT_TRUE(written.isEmpty());
     EXPECT_FALSE(QFile::exists(m_answer));
     EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(answerer.text().isEmpty()) << answerer.text().toStdString();
+}
+
+// The screen the export was chosen on may go while it is drawn (the user leaves the note):
+// the export goes on and is written.
+TEST_F(ExportMenuTest, AnExportOutlivesTheScreenItWasChosenOn)
+{
+    exporting::setExportProgressDelayMs(0);
+    const auto restoreDelay = qScopeGuard([] { exporting::setExportProgressDelayMs(exporting::defaultExportProgressDelayMs); });
+    QWidget window;
+    window.resize(600, 400);
+    auto *screen = new QWidget(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("Line %1 of a long note\n").arg(i);
+    auto source = std::make_shared<const exporting::ExportSource>(
+        exporting::ExportSource{[text] { return model::AttributedText(text); }, {}});
+    m_answer = m_dir.filePath(QStringLiteral("gone.pdf"));
+    QTimer::singleShot(0, screen, [screen] { delete screen; });
+    EXPECT_EQ(ExportMenu::saveWithPanel(source, QStringLiteral("Long"), ExportFormat::pdf, screen), m_answer);
+    EXPECT_TRUE(readAll(m_answer).startsWith("%PDF"));
 }
 
 // Drawn on its own thread, a picture is the same as drawn at once; shared, it is written.

@@ -235,6 +235,14 @@ TEST_F(NoteStoreTest, AReadingPlaceIsKeptBesideTheNoteAndGoesWithIt)
     EXPECT_EQ(store->notes().size(), 1);
     EXPECT_FALSE(store->readingPlace(keptId));
     EXPECT_TRUE(store->setReadingPlace(keptId, place));
+
+    // A place that fits where the note's text did not leaves the store's problem as it was.
+    Note *kept = store->noteWithId(keptId);
+    ASSERT_TRUE(store->setMaximumPageCountForTesting(1));
+    EXPECT_FALSE(kept->setPlainText(QString(100'000, QLatin1Char('x'))));
+    ASSERT_EQ(store->lastWriteProblem(), NoteStore::WriteProblem::diskFull);
+    EXPECT_TRUE(store->setReadingPlace(keptId, {1, 1, 0, 0}));
+    EXPECT_EQ(store->lastWriteProblem(), NoteStore::WriteProblem::diskFull);
 }
 
 // A process that writes to the store and is killed at once, with no chance to
