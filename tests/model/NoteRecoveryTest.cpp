@@ -218,8 +218,6 @@ TEST(NoteRecoveryTest, OnlyRegularFilesOfBoundedSizeAreRead)
     EXPECT_EQ(readRegularFile(kept, QFileInfo(kept).size())->size(), QFileInfo(kept).size());
 }
 
-// A file that cannot be moved to "Restored" is remembered as restored instead, so it is not
-// offered again; when even that cannot be written, marking fails and it stays on offer.
 // Files kept in the same millisecond are offered in the order they were written.
 TEST(NoteRecoveryTest, FilesOfOneMillisecondAreOfferedInTheOrderWritten)
 {
@@ -239,6 +237,8 @@ TEST(NoteRecoveryTest, FilesOfOneMillisecondAreOfferedInTheOrderWritten)
     EXPECT_EQ(pendingRecoveryFiles(data.path()), expected);
 }
 
+// A file that cannot be moved to "Restored" is remembered as restored instead, so it is not
+// offered again; when even that cannot be written, marking fails and it stays on offer.
 TEST(NoteRecoveryTest, AFileThatCannotBeMovedIsRememberedAsRestored)
 {
     QTemporaryDir data;
