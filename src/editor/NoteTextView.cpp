@@ -1133,6 +1133,14 @@ void NoteTextView::restoreReadingPlace(const model::ReadingPlace &place)
     if (caretBlock - text.findBlock(top).blockNumber() > nearBlocks) {
         m_deferredSelection = std::make_pair(cursor.anchor(), cursor.position());
         cursor.setPosition(top);
+        // The layout says when the text's height changes, which estimates may hide: it is
+        // also looked at now and then.
+        if (!m_deferredSelectionCheck) {
+            m_deferredSelectionCheck = new QTimer(this);
+            m_deferredSelectionCheck->setInterval(100);
+            connect(m_deferredSelectionCheck, &QTimer::timeout, this, &NoteTextView::applyDeferredSelection);
+        }
+        m_deferredSelectionCheck->start();
     }
     m_restoringPlace = true;
     setTextCursor(cursor);
@@ -1145,12 +1153,16 @@ void NoteTextView::restoreReadingPlace(const model::ReadingPlace &place)
 void NoteTextView::applyDeferredSelection()
 {
     const RuledDocumentLayout *layout = ruledLayout();
-    if (!m_deferredSelection || !layout)
+    if (!m_deferredSelection || !layout) {
+        if (m_deferredSelectionCheck)
+            m_deferredSelectionCheck->stop();
         return;
+    }
     const auto [anchor, position] = *m_deferredSelection;
     if (!layout->isLaidOutThrough(document()->findBlock(std::max(anchor, position))))
         return;
     m_deferredSelection.reset();
+    m_deferredSelectionCheck->stop();
     QTextCursor cursor(document());
     cursor.setPosition(anchor);
     cursor.setPosition(position, QTextCursor::KeepAnchor);

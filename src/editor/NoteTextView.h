@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+class QTimer;
+
 namespace quillo::editor {
 
 class TextControlRequests;
@@ -189,6 +191,7 @@ private:
     bool m_restoringPlace = false; // the caret moved by restoreReadingPlace, not by the user
     // A restored selection (anchor, position) far below the top line, set once laid out.
     std::optional<std::pair<int, int>> m_deferredSelection;
+    QTimer *m_deferredSelectionCheck = nullptr;
 };
 
 } // namespace quillo::editor
