@@ -1,11 +1,7 @@
 #pragma once
 
-#include "model/AttributedText.h"
-#include "model/ContentArchive.h"
-#include "model/NoteStore.h"
+#include "StoreFill.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -17,17 +13,7 @@ namespace quillo::bench {
 // and Sgaw Karen sentences, with a checklist in one note of three (some items done), on
 // varied papers and page colours, created over some years. The same `index` always gives
 // the same note, so figures of two runs compare.
-struct RealisticNote
-{
-    QString title;
-    model::AttributedText text;
-    QString paper;
-    QString background;
-    qint64 createdAt = 0;
-    qint64 modifiedAt = 0;
-};
-
-inline RealisticNote realisticNote(int index)
+inline StoredNote realisticNote(int index)
 {
     static const QStringList english = {
         QStringLiteral("We met at the church hall after the morning service and talked about the school fees. "),
@@ -68,7 +54,7 @@ inline RealisticNote realisticNote(int index)
     const auto pick = [&random](const QStringList &list) {
         return list.at(int(random() % std::uint32_t(list.size())));
     };
-    RealisticNote note;
+    StoredNote note;
     const model::TextAttributes body = model::defaultAttributes();
     model::TextAttributes done = body;
     done.strikethroughStyle = 1;
@@ -109,41 +95,10 @@ inline RealisticNote realisticNote(int index)
     return note;
 }
 
-// Writes `count` realistic notes into the store in `directory` (made if needed), with the
-// content archive the editor writes beside each plain text, in one transaction through a
-// side connection: inserting them one by one would wait for a disk sync each time.
+// Writes `count` realistic notes into the store in `directory` (made if needed).
 inline bool fillRealisticStore(const QString &directory, int count)
 {
-    if (!model::NoteStore::open(directory)) // creates the schema
-        return false;
-    bool ok = true;
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("realistic-fill"));
-        db.setDatabaseName(directory + QStringLiteral("/notes.sqlite"));
-        ok = db.open() && db.transaction();
-        QSqlQuery row(db);
-        row.prepare(QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
-                                   "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?)"));
-        QSqlQuery data(db);
-        data.prepare(QStringLiteral("INSERT INTO note_data (noteId, contentData) VALUES (?, ?)"));
-        for (int i = 0; ok && i < count; ++i) {
-            const RealisticNote note = realisticNote(i);
-            row.addBindValue(note.title);
-            row.addBindValue(note.text.string());
-            row.addBindValue(note.createdAt);
-            row.addBindValue(note.modifiedAt);
-            row.addBindValue(note.paper);
-            row.addBindValue(note.background);
-            ok = row.exec();
-            data.addBindValue(row.lastInsertId());
-            data.addBindValue(model::encodeContentArchive(note.text));
-            ok = ok && data.exec();
-        }
-        ok = ok && db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("realistic-fill"));
-    return ok;
+    return fillStoreWith(directory, count, realisticNote);
 }
 
 } // namespace quillo::bench

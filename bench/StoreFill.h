@@ -8,38 +8,68 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <functional>
+
 namespace quillo::bench {
 
-// A store of `count` short notes, written in one transaction through a side connection
-// (inserting them one by one would wait for a disk sync each time).
-inline void fillStore(const QString &directory, int count)
+// One note as a benchmark's store holds it.
+struct StoredNote
 {
-    model::NoteStore::open(directory); // creates the schema
-    const model::AttributedText sample = sampleNote(3);
-    const QByteArray archive = model::encodeContentArchive(sample);
+    QString title;
+    model::AttributedText text;
+    QString paper = QStringLiteral("lines");
+    QString background = QStringLiteral("paper");
+    qint64 createdAt = 0;
+    qint64 modifiedAt = 0;
+};
+
+// Writes the notes `note(0)` … `note(count - 1)` into the store in `directory` (made if
+// needed), each with its content archive beside its plain text as the editor writes them,
+// in one transaction through a side connection: inserting them one by one would wait for a
+// disk sync each time.
+inline bool fillStoreWith(const QString &directory, int count, const std::function<StoredNote(int)> &note)
+{
+    if (!model::NoteStore::open(directory)) // creates the schema
+        return false;
+    bool ok = true;
     {
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
         db.setDatabaseName(directory + QStringLiteral("/notes.sqlite"));
-        db.open();
-        db.transaction();
-        QSqlQuery note(db);
-        note.prepare(QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
-                                    "backgroundRawValue) VALUES (?, ?, ?, ?, 'lines', 'paper')"));
+        ok = db.open() && db.transaction();
+        QSqlQuery row(db);
+        row.prepare(QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
+                                   "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?)"));
         QSqlQuery data(db);
         data.prepare(QStringLiteral("INSERT INTO note_data (noteId, contentData) VALUES (?, ?)"));
-        for (int i = 0; i < count; ++i) {
-            note.addBindValue(QStringLiteral("Note %1").arg(i));
-            note.addBindValue(sample.string());
-            note.addBindValue(qint64(1'700'000'000'000) + i * 1000);
-            note.addBindValue(qint64(1'700'000'000'000) + i * 1000);
-            note.exec();
-            data.addBindValue(note.lastInsertId());
-            data.addBindValue(archive);
-            data.exec();
+        for (int i = 0; ok && i < count; ++i) {
+            const StoredNote made = note(i);
+            row.addBindValue(made.title);
+            row.addBindValue(made.text.string());
+            row.addBindValue(made.createdAt);
+            row.addBindValue(made.modifiedAt);
+            row.addBindValue(made.paper);
+            row.addBindValue(made.background);
+            ok = row.exec();
+            data.addBindValue(row.lastInsertId());
+            data.addBindValue(model::encodeContentArchive(made.text));
+            ok = ok && data.exec();
         }
-        db.commit();
+        ok = ok && db.commit();
+        db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    return ok;
+}
+
+// A store of `count` short notes of the same sample text.
+inline void fillStore(const QString &directory, int count)
+{
+    const model::AttributedText sample = sampleNote(3);
+    fillStoreWith(directory, count, [&sample](int i) {
+        const qint64 time = qint64(1'700'000'000'000) + i * 1000;
+        return StoredNote{QStringLiteral("Note %1").arg(i), sample, QStringLiteral("lines"), QStringLiteral("paper"),
+                          time, time};
+    });
 }
 
 } // namespace quillo::bench

@@ -10,15 +10,12 @@
 #include "browse/NotesGalleryView.h"
 #include "browse/TodoFilter.h"
 #include "browse/TodoLists.h"
-#include "model/ContentArchive.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <map>
@@ -34,21 +31,11 @@ constexpr int kNotes = 10'000;
 // two of them done.
 void fill(const QString &directory)
 {
-    model::NoteStore::open(directory);
     const QStringList papers = {QStringLiteral("plain"), QStringLiteral("lines"), QStringLiteral("grid"),
                                 QStringLiteral("dots")};
     const QStringList colours = {QStringLiteral("paper"), QStringLiteral("cream"), QStringLiteral("mint"),
                                  QStringLiteral("sky"), QStringLiteral("graphite")};
-    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-    db.setDatabaseName(directory + QStringLiteral("/notes.sqlite"));
-    db.open();
-    db.transaction();
-    QSqlQuery note(db);
-    note.prepare(QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
-                                "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?)"));
-    QSqlQuery data(db);
-    data.prepare(QStringLiteral("INSERT INTO note_data (noteId, contentData) VALUES (?, ?)"));
-    for (int i = 0; i < kNotes; ++i) {
+    bench::fillStoreWith(directory, kNotes, [&](int i) {
         QString text;
         if (i % 5 == 0) {
             for (int item = 0; item < 6; ++item)
@@ -58,20 +45,13 @@ void fill(const QString &directory)
                                   "\u1019\u103C\u1014\u103A\u1019\u102C\u1005\u102C words.\nA second line.")
                        .arg(i);
         }
-        note.addBindValue(QStringLiteral("Note %1").arg(i));
-        note.addBindValue(text);
-        note.addBindValue(qint64(1'700'000'000'000) + i * 1000);
-        note.addBindValue(qint64(1'700'000'000'000) + i * 1700 % 9973 * 1000);
-        note.addBindValue(papers[i % papers.size()]);
-        note.addBindValue(colours[i % colours.size()]);
-        note.exec();
-        data.addBindValue(note.lastInsertId());
-        data.addBindValue(model::encodeContentArchive(model::AttributedText(text, model::defaultAttributes())));
-        data.exec();
-    }
-    db.commit();
-    db.close();
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+        return bench::StoredNote{QStringLiteral("Note %1").arg(i),
+                                 model::AttributedText(text, model::defaultAttributes()),
+                                 papers[i % papers.size()],
+                                 colours[i % colours.size()],
+                                 qint64(1'700'000'000'000) + i * 1000,
+                                 qint64(1'700'000'000'000) + i * 1700 % 9973 * 1000};
+    });
 }
 
 // The store a benchmark runs on: the 10,000 short notes above (argument 0), or that many

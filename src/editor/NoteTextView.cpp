@@ -343,13 +343,8 @@ void NoteTextView::setNoteDocument(QTextDocument *document)
     // Heights learnt above a restored top line move it: it is scrolled to again (after
     // QTextEdit has taken the new size into its scroll range).
     if (RuledDocumentLayout *layout = ruledLayout())
-        connect(
-            layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] {
-                scrollToPendingTop();
-                applyDeferredSelection();
-            },
-            Qt::QueuedConnection);
+        connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, &NoteTextView::scrollToPendingTop,
+                Qt::QueuedConnection);
     updateBackgroundColor();
     updateLayoutMetrics();
 }
@@ -1133,8 +1128,8 @@ void NoteTextView::restoreReadingPlace(const model::ReadingPlace &place)
     if (caretBlock - text.findBlock(top).blockNumber() > nearBlocks) {
         m_deferredSelection = std::make_pair(cursor.anchor(), cursor.position());
         cursor.setPosition(top);
-        // The layout says when the text's height changes, which estimates may hide: it is
-        // also looked at now and then.
+        // The layout's size need not change when it gets there (its estimates were right),
+        // so whether it has is looked at now and then.
         if (!m_deferredSelectionCheck) {
             m_deferredSelectionCheck = new QTimer(this);
             m_deferredSelectionCheck->setInterval(100);
@@ -1184,9 +1179,8 @@ void NoteTextView::scrollToPendingTop()
     const RuledDocumentLayout::LineInfo line = layout->lineAt(m_pendingTop->first);
     if (!line.isValid())
         return;
-    const std::pair<int, int> top = *m_pendingTop;
-    verticalScrollBar()->setValue(int(std::floor(line.fragment.top())) + top.second);
-    m_pendingTop = top; // setting the value is no move of the user's
+    // Setting the value triggers no scroll-bar action, so the line stays pending.
+    verticalScrollBar()->setValue(int(std::floor(line.fragment.top())) + m_pendingTop->second);
 }
 
 void NoteTextView::keepCaretFragmentVisible()

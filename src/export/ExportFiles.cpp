@@ -28,14 +28,6 @@ QString writeExportFile(const QString &path, const QByteArray &bytes, ExportForm
     return model::writeWholeFile(path, bytes, permissions, stopRequested);
 }
 
-ExportFileResult makeExportFile(const NoteExportItem &item)
-{
-    const model::AttributedText content = item.source && item.source->content ? item.source->content()
-                                                                                : model::AttributedText();
-    const ExportPage page = item.source ? item.source->page : ExportPage{};
-    return writeSharedExportFile(item, exportData(content, item.title, item.format, page));
-}
-
 ExportFileResult writeSharedExportFile(const NoteExportItem &item, const QByteArray &bytes)
 {
     // The user's own cache folder holds the exports folder; each export gets a new folder.

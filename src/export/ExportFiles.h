@@ -33,8 +33,6 @@ struct ExportFileResult
 // so two exports of one title never meet), named after the title. The exports folder and
 // each export's folder are open to their owner only (0700), the file too (0600); an exports
 // folder that is a symbolic link, not a folder or someone else's is refused.
-ExportFileResult makeExportFile(const NoteExportItem &item);
-// The same with the file's bytes drawn already.
 ExportFileResult writeSharedExportFile(const NoteExportItem &item, const QByteArray &bytes);
 
 } // namespace quillo::exporting

@@ -746,8 +746,7 @@ bool NoteStore::setReadingPlace(qint64 noteId, const ReadingPlace &place)
         return false;
     // Only the checkpoint: a place that fits where the note's own save did not (a full disk)
     // must not make the store's last problem look solved.
-    if (m_idleCheckpoint && m_replacedCopyPath.isEmpty())
-        m_idleCheckpoint->start();
+    scheduleCheckpoint();
     return true;
 }
 
@@ -1012,6 +1011,11 @@ void NoteStore::startWatchingFiles()
 void NoteStore::noteWritten()
 {
     m_lastWriteProblem = WriteProblem::none;
+    scheduleCheckpoint();
+}
+
+void NoteStore::scheduleCheckpoint()
+{
     // While the notes go to a copy (a whole file each time), the half-minute check and the
     // end of the run refresh it, not every pause in typing.
     if (m_idleCheckpoint && m_replacedCopyPath.isEmpty())

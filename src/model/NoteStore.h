@@ -161,6 +161,7 @@ private:
     void reportFailure(const QString &what, const QSqlError &error);
     void startWatchingFiles();
     void noteWritten();
+    void scheduleCheckpoint();
     bool reopenDatabase();
     // Writes a whole copy of the open database to `path` (which must not exist yet).
     bool copyDatabaseTo(const QString &path, QString *error);

@@ -63,6 +63,16 @@ protected:
         return m_store->insert(std::move(note));
     }
 
+    // The note's editor, shown at 800 x 600 and drawn once, as a window shows it.
+    static std::unique_ptr<RichTextEditor> showEditor(model::Note *note, EditorController &controller)
+    {
+        auto editor = std::make_unique<RichTextEditor>(note, &controller);
+        editor->resize(800, 600);
+        editor->show();
+        editor->grab();
+        return editor;
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<model::NoteStore> m_store;
 };
@@ -249,14 +259,11 @@ TEST_F(RichTextEditorTest, ALongNoteShowsBeforeItIsLaidOutWhole)
         text += QStringLiteral("paragraph %1 \u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\n").arg(i);
     model::Note *note = insertNote(model::AttributedText(text, model::defaultAttributes()));
     EditorController controller;
-    RichTextEditor editor(note, &controller);
-    editor.resize(800, 600);
-    editor.show();
-    editor.grab();
-    EXPECT_EQ(editor.textView()->textCursor().position(), 0);
-    EXPECT_FALSE(editor.textView()->textCursor().hasSelection());
-    EXPECT_FALSE(editor.textView()->ruledLayout()->isLayoutComplete());
-    EXPECT_EQ(editor.textView()->verticalScrollBar()->value(), 0);
+    const auto editor = showEditor(note, controller);
+    EXPECT_EQ(editor->textView()->textCursor().position(), 0);
+    EXPECT_FALSE(editor->textView()->textCursor().hasSelection());
+    EXPECT_FALSE(editor->textView()->ruledLayout()->isLayoutComplete());
+    EXPECT_EQ(editor->textView()->verticalScrollBar()->value(), 0);
 }
 
 // A note opened again comes back with its selection and its top line where they were left,
@@ -282,19 +289,16 @@ TEST_F(RichTextEditorTest, ANoteOpenedAgainComesBackWhereItWasLeft)
     int leftScroll = 0;
     {
         EditorController controller;
-        RichTextEditor editor(note, &controller);
-        editor.resize(800, 600);
-        editor.show();
-        editor.grab();
-        NoteTextView *view = editor.textView();
+        const auto editor = showEditor(note, controller);
+        NoteTextView *view = editor->textView();
         QTextCursor selection(view->document());
         selection.setPosition(longStart + 5000);
         selection.setPosition(longStart + 5012, QTextCursor::KeepAnchor);
         view->setTextCursor(selection);
-        editor.grab();
+        editor->grab();
         // The user scrolls on past the selection.
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 700);
-        editor.grab();
+        editor->grab();
         leftScroll = view->verticalScrollBar()->value();
         left = view->readingPlace();
         EXPECT_GT(left.topPosition, longStart);
@@ -306,17 +310,14 @@ TEST_F(RichTextEditorTest, ANoteOpenedAgainComesBackWhereItWasLeft)
 
     {
         EditorController controller;
-        RichTextEditor editor(note, &controller);
-        editor.resize(800, 600);
-        editor.show();
-        editor.grab();
-        NoteTextView *view = editor.textView();
+        const auto editor = showEditor(note, controller);
+        NoteTextView *view = editor->textView();
         EXPECT_EQ(view->textCursor().anchor(), longStart + 5000);
         EXPECT_EQ(view->textCursor().position(), longStart + 5012);
         EXPECT_EQ(view->verticalScrollBar()->value(), leftScroll);
         // A narrower window keeps the same text at the top.
-        editor.resize(600, 600);
-        editor.grab();
+        editor->resize(600, 600);
+        editor->grab();
         EXPECT_EQ(view->readingPlace().topPosition, left.topPosition);
         const QRectF line = view->ruledLayout()->lineAt(left.topPosition).fragment;
         EXPECT_NEAR(view->verticalScrollBar()->value(), line.top() + left.topOffset, 1.0);
@@ -328,12 +329,9 @@ TEST_F(RichTextEditorTest, ANoteOpenedAgainComesBackWhereItWasLeft)
     ASSERT_TRUE(note->updateContent(model::AttributedText(QStringLiteral("short\n\u1000\u102D"),
                                                           model::defaultAttributes())));
     EditorController controller;
-    RichTextEditor editor(note, &controller);
-    editor.resize(800, 600);
-    editor.show();
-    editor.grab();
-    EXPECT_EQ(editor.textView()->textCursor().position(), 8);
-    EXPECT_EQ(editor.textView()->verticalScrollBar()->value(), 0);
+    const auto editor = showEditor(note, controller);
+    EXPECT_EQ(editor->textView()->textCursor().position(), 8);
+    EXPECT_EQ(editor->textView()->verticalScrollBar()->value(), 0);
 }
 
 // What the user does after a note came back is where they are: a caret moved to the end
@@ -347,10 +345,7 @@ TEST_F(RichTextEditorTest, MovingAfterComingBackIsWhereTheUserIs)
     const int middle = int(text.size()) / 2;
     ASSERT_TRUE(m_store->setReadingPlace(note->id(), {middle, middle, middle, 0}));
     EditorController controller;
-    auto editor = std::make_unique<RichTextEditor>(note, &controller);
-    editor->resize(800, 600);
-    editor->show();
-    editor->grab();
+    auto editor = showEditor(note, controller);
     NoteTextView *view = editor->textView();
     const int restored = view->verticalScrollBar()->value();
     EXPECT_GT(restored, 0);
@@ -380,11 +375,8 @@ TEST_F(RichTextEditorTest, ACaretFarBelowTheTopLineComesBackOnceLaidOut)
     const int end = int(text.size());
     ASSERT_TRUE(m_store->setReadingPlace(note->id(), {end, end, 120, 0}));
     EditorController controller;
-    RichTextEditor editor(note, &controller);
-    editor.resize(800, 600);
-    editor.show();
-    editor.grab();
-    NoteTextView *view = editor.textView();
+    const auto editor = showEditor(note, controller);
+    NoteTextView *view = editor->textView();
     EXPECT_FALSE(view->ruledLayout()->isLayoutComplete());
     EXPECT_LT(view->textCursor().position(), 1000);
     const int scroll = view->verticalScrollBar()->value();

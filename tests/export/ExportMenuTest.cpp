@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -59,6 +58,24 @@ public:
 private:
     QTimer m_poll;
     QString m_text;
+};
+
+// An export source of `lines` numbered lines of `line`'s text.
+std::shared_ptr<const exporting::ExportSource> longNote(int lines, const QString &line)
+{
+    QString text;
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("Line %1 ").arg(i) + line + QLatin1Char('\n');
+    return std::make_shared<const exporting::ExportSource>(
+        exporting::ExportSource{[text] { return model::AttributedText(text); }, {}});
+}
+
+// Shows the export's progress window at once while it lives, so that no machine is too
+// fast for a test that needs it.
+struct ProgressShownAtOnce
+{
+    ProgressShownAtOnce() { exporting::setExportProgressDelayMs(0); }
+    ~ProgressShownAtOnce() { exporting::setExportProgressDelayMs(exporting::defaultExportProgressDelayMs); }
 };
 
 struct ChooserCall
@@ -283,16 +300,10 @@ TEST_F(ExportMenuTest, ALongExportShowsItsProgressAndCancellingLeavesNoFile)
     window.resize(600, 400);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QString text;
-    for (int i = 0; i < 6000; ++i)
-        text += QStringLiteral("Line %1 of a long note \u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B\n").arg(i);
-    auto source = std::make_shared<const exporting::ExportSource>(
-        exporting::ExportSource{[text] { return model::AttributedText(text); }, {}});
+    const auto source =
+        longNote(6000, QStringLiteral("of a long note \u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B"));
     m_answer = m_dir.filePath(QStringLiteral("long.png"));
-
-    // The progress window shows at once, so that no machine is too fast for the test.
-    exporting::setExportProgressDelayMs(0);
-    const auto restoreDelay = qScopeGuard([] { exporting::setExportProgressDelayMs(exporting::defaultExportProgressDelayMs); });
+    const ProgressShownAtOnce shownAtOnce;
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
@@ -329,18 +340,13 @@ TEST_F(ExportMenuTest, ALongExportShowsItsProgressAndCancellingLeavesNoFile)
 // the export goes on and is written.
 TEST_F(ExportMenuTest, AnExportOutlivesTheScreenItWasChosenOn)
 {
-    exporting::setExportProgressDelayMs(0);
-    const auto restoreDelay = qScopeGuard([] { exporting::setExportProgressDelayMs(exporting::defaultExportProgressDelayMs); });
+    const ProgressShownAtOnce shownAtOnce;
     QWidget window;
     window.resize(600, 400);
     auto *screen = new QWidget(&window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QString text;
-    for (int i = 0; i < 3000; ++i)
-        text += QStringLiteral("Line %1 of a long note\n").arg(i);
-    auto source = std::make_shared<const exporting::ExportSource>(
-        exporting::ExportSource{[text] { return model::AttributedText(text); }, {}});
+    const auto source = longNote(3000, QStringLiteral("of a long note"));
     m_answer = m_dir.filePath(QStringLiteral("gone.pdf"));
     QTimer::singleShot(0, screen, [screen] { delete screen; });
     EXPECT_EQ(ExportMenu::saveWithPanel(source, QStringLiteral("Long"), ExportFormat::pdf, screen), m_answer);
