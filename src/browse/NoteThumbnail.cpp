@@ -146,7 +146,7 @@ NoteThumbnail::Content NoteThumbnail::contentOf(const model::Note &note)
 {
     Content content;
     content.title = note.title();
-    content.plainText = note.plainText();
+    content.plainText = note.preview();
     content.modifiedAt = note.modifiedAt();
     content.paperStyle = note.paperStyle();
     content.background = note.background();

@@ -35,7 +35,7 @@ struct NoteThumbnailDelegate::Cached
 {
     QPixmap pixmap;
     QString title;
-    QString text;
+    quint64 revision = 0; // of the note's text
     QString paperStyle;
     QString background;
     qint64 modifiedAt = 0;
@@ -57,7 +57,7 @@ struct NoteThumbnailDelegate::Cached
                currentYear == QDate::currentDate().year() &&
                textColor == palette.color(QPalette::WindowText).rgba() &&
                secondaryColor == ui::Theme::secondaryText(palette).rgba() && same(title, note.title()) &&
-               same(text, note.plainText()) && same(paperStyle, note.paperStyleRawValue()) &&
+               revision == note.textRevision() && same(paperStyle, note.paperStyleRawValue()) &&
                same(background, note.backgroundRawValue());
     }
 };
@@ -92,7 +92,7 @@ QPixmap NoteThumbnailDelegate::thumbnail(const model::Note &note, int width, qre
     ++m_renderCount;
     auto entry = std::make_unique<Cached>();
     entry->title = note.title();
-    entry->text = note.plainText();
+    entry->revision = note.textRevision();
     entry->paperStyle = note.paperStyleRawValue();
     entry->background = note.backgroundRawValue();
     entry->modifiedAt = note.modifiedAtMs();

@@ -86,6 +86,8 @@ NotesGalleryView::NotesGalleryView(model::NoteStore &store, model::Preferences &
     connect(m_search, &QLineEdit::textChanged, this, &NotesGalleryView::refresh);
 
     connect(&m_store, &model::NoteStore::notesChanged, this, &NotesGalleryView::scheduleRefresh);
+    connect(&m_store, &model::NoteStore::indexProgress, this, &NotesGalleryView::showIndexProgress);
+    showIndexProgress(0, m_store.notesAwaitingIndex());
     connect(&m_store, &model::NoteStore::noteChanged, this, [this](model::Note *note) {
         m_changedNotes.insert(note);
         scheduleRefresh();
@@ -112,6 +114,12 @@ QWidget *NotesGalleryView::buildHeader()
     ui::markAsHeading(title);
     row->addWidget(title, 0, Qt::AlignVCenter);
     row->addStretch();
+    // While the store takes in notes written before its search index existed.
+    m_indexStatus = new QLabel(header);
+    m_indexStatus->setFont(ui::Theme::font(ui::TextStyle::footnote));
+    m_indexStatus->setForegroundRole(QPalette::PlaceholderText);
+    m_indexStatus->hide();
+    row->addWidget(m_indexStatus, 0, Qt::AlignVCenter);
     m_search = new SearchField(header);
     row->addWidget(m_search, 0, Qt::AlignVCenter);
     // The Sort menu's button: the sort symbol on a grey circle.
@@ -209,7 +217,7 @@ void NotesGalleryView::refresh()
     const QModelIndex current = m_grid->currentIndex();
     model::Note *currentNote = current.isValid() ? m_model->noteAt(current.row()) : nullptr;
     const QString searchText = m_search->text();
-    const QList<model::Note *> shown = m_index.displayedNotes(m_store.notes(), searchText, sortOption());
+    const QList<model::Note *> shown = m_index.displayedNotes(m_store, searchText, sortOption());
 
     if (shown == m_model->notes()) {
         for (model::Note *note : std::as_const(m_changedNotes))
@@ -230,7 +238,6 @@ void NotesGalleryView::refresh()
         }
     }
     m_changedNotes.clear();
-    prepareSearchLater();
 
     if (!shown.isEmpty()) {
         m_emptyArea->hide();
@@ -243,25 +250,18 @@ void NotesGalleryView::refresh()
     }
 }
 
-void NotesGalleryView::prepareSearchLater()
+void NotesGalleryView::showIndexProgress(int done, int total)
 {
-    // Once per gallery, while it is shown: notes added or changed later are folded when a
-    // search meets them, one at a time, which costs nothing noticeable.
-    if (m_preparing || !isVisible() || m_preparedUpTo >= m_store.notes().size())
-        return;
-    m_preparing = true;
-    QTimer::singleShot(0, this, [this] {
-        constexpr qsizetype batch = 200;
-        m_preparing = false;
-        m_preparedUpTo = m_index.prepare(m_store.notes(), m_preparedUpTo, batch);
-        prepareSearchLater();
-    });
+    // Searching works meanwhile: notes not yet in the index are read one by one.
+    const bool busy = total > 0 && done < total;
+    if (busy)
+        m_indexStatus->setText(QStringLiteral("Preparing search: %1%").arg(qint64(done) * 100 / total));
+    m_indexStatus->setVisible(busy);
 }
 
 void NotesGalleryView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    prepareSearchLater();
 }
 
 void NotesGalleryView::open(model::Note *note)

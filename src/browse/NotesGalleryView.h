@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QToolButton;
@@ -92,7 +93,7 @@ private:
     void scheduleRefresh();
     void refresh();
     // Folds the notes for searching a batch at a time while the event loop is idle.
-    void prepareSearchLater();
+    void showIndexProgress(int done, int total);
     void showContextMenu(const QModelIndex &index, const QPoint &globalPosition);
     void open(model::Note *note);
 
@@ -100,6 +101,7 @@ private:
     model::Preferences &m_preferences;
     NoteSearchIndex m_index;
     QLineEdit *m_search = nullptr;
+    QLabel *m_indexStatus = nullptr;
     QToolButton *m_sortButton = nullptr;
     QMenu *m_sortMenu = nullptr;
     NoteGridView *m_grid = nullptr;
@@ -110,8 +112,6 @@ private:
     QPointer<QDialog> m_renameDialog;
     QSet<model::Note *> m_changedNotes;
     bool m_refreshPending = false;
-    qsizetype m_preparedUpTo = 0;
-    bool m_preparing = false;
 };
 
 } // namespace quillo::browse

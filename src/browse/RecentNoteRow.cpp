@@ -120,7 +120,7 @@ void RecentNoteRow::refresh()
 {
     if (m_note) {
         m_title = m_note->title();
-        m_preview = recentNotePreview(m_note->plainText());
+        m_preview = recentNotePreview(m_note->preview());
         m_date = listDateText(m_note->modifiedAt().toLocalTime().date());
         std::tie(m_done, m_total) = m_note->checklistProgress();
     } else {

@@ -93,12 +93,14 @@ TodoCardGrid::Measured &TodoCardGrid::measure(int index) const
     const TodoList &list = m_lists[index];
     const qint64 id = m_ids[index];
     auto found = m_measured.find(id);
-    // Lists share their items with the note's own cache, so an unchanged note compares
-    // equal at once.
-    if (found != m_measured.end() && found->items == list.items)
+    // An unchanged note keeps its measurements without reading its items again.
+    if (found != m_measured.end() && found->revision == list.revision && found->done == list.doneCount &&
+        found->total == list.totalCount)
         return *found;
     Measured measured;
-    measured.items = list.items;
+    measured.revision = list.revision;
+    measured.done = list.doneCount;
+    measured.total = list.totalCount;
     measured.shown = list.orderedItems().mid(0, TodoCardMetrics::previewLimit);
     for (const model::ChecklistItem &item : std::as_const(measured.shown)) {
         const TodoCardMetrics::Width width = m_metrics.quickAdvance(item.text);

@@ -86,7 +86,10 @@ private:
     // shows that they were wrong.
     struct Measured
     {
-        QList<model::ChecklistItem> items;
+        // The note's text revision and counts the rows were read for.
+        quint64 revision = 0;
+        int done = 0;
+        int total = 0;
         QList<model::ChecklistItem> shown;
         QList<qreal> advances; // of the rows shown, in order
         QList<bool> exact;

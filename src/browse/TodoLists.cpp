@@ -1,58 +1,56 @@
 #include "browse/TodoLists.h"
 
-#include "browse/TodoMarkerCache.h"
 #include "model/Note.h"
+#include "model/NoteStore.h"
 
 namespace quillo::browse {
 
+const QList<model::ChecklistItem> &TodoList::items() const
+{
+    if (!*m_items)
+        *m_items = store ? store->checklistItemsOf(noteId) : QList<model::ChecklistItem>();
+    return **m_items;
+}
+
 QList<model::ChecklistItem> TodoList::orderedItems() const
 {
+    const QList<model::ChecklistItem> &all = items();
     QList<model::ChecklistItem> ordered;
-    ordered.reserve(items.size());
-    for (const model::ChecklistItem &item : items) {
+    ordered.reserve(all.size());
+    for (const model::ChecklistItem &item : all) {
         if (!item.isDone)
             ordered.append(item);
     }
-    for (const model::ChecklistItem &item : items) {
+    for (const model::ChecklistItem &item : all) {
         if (item.isDone)
             ordered.append(item);
     }
     return ordered;
 }
 
-bool containsChecklistMarker(QStringView plainText)
-{
-    // Finding the box characters is a vectorised character search; most notes hold neither.
-    for (const QChar box : {QChar(0x2610), QChar(0x2611)}) {
-        for (qsizetype at = plainText.indexOf(box); at >= 0 && at + 1 < plainText.size();
-             at = plainText.indexOf(box, at + 1)) {
-            if (plainText.at(at + 1) == QLatin1Char(' '))
-                return true;
-        }
-    }
-    return false;
-}
-
-TodoLists TodoLists::compute(const QList<model::Note *> &notes, TodoFilter filter, TodoMarkerCache *cache)
+TodoLists TodoLists::compute(const QList<model::Note *> &notes, TodoFilter filter)
 {
     TodoLists result;
-    if (cache)
-        cache->limitTo(notes.size());
     for (model::Note *note : notes) {
-        // The items are kept by the note for its current text, so asking is cheap; a note
-        // with items is a list without looking at its text again.
-        const QList<model::ChecklistItem> items = note->checklistItems();
-        if (items.isEmpty() &&
-            !(cache ? cache->containsChecklistMarker(*note) : containsChecklistMarker(note->plainText())))
+        // Counts only: the items of a list are read when its card is measured or shown.
+        if (!note->isTodoList())
             continue;
-        int done = 0;
-        for (const model::ChecklistItem &item : items)
-            done += item.isDone ? 1 : 0;
+        const auto [done, total] = note->checklistProgress();
         ++result.listCount;
-        result.itemCount += int(items.size());
+        result.itemCount += total;
         result.doneCount += done;
-        if (passes(filter, done, int(items.size())))
-            result.shown.append(TodoList{note, items, done});
+        if (passes(filter, done, total)) {
+            TodoList list;
+            list.note = note;
+            list.doneCount = done;
+            list.totalCount = total;
+            list.revision = note->textRevision();
+            list.store = note->store();
+            list.noteId = note->id();
+            if (!list.store) // a note of no store holds its text itself
+                *list.m_items = note->checklistItems();
+            result.shown.append(list);
+        }
     }
     return result;
 }

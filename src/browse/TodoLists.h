@@ -5,35 +5,46 @@
 
 #include <QList>
 #include <QString>
-#include <QStringView>
+
+#include <memory>
+#include <optional>
 
 namespace quillo::model {
 class Note;
+class NoteStore;
 } // namespace quillo::model
 
 namespace quillo::browse {
-
-class TodoMarkerCache;
 
 // One note shown as a to-do list, with its checklist items in document order.
 struct TodoList
 {
     model::Note *note = nullptr;
-    QList<model::ChecklistItem> items;
     int doneCount = 0;
+    int totalCount = 0;
+    // The note's text revision when the list was made: equal revisions hold equal items.
+    quint64 revision = 0;
 
-    int itemCount() const { return int(items.size()); }
+    int itemCount() const { return totalCount; }
     // At least one item, and every item done.
-    bool allDone() const { return !items.isEmpty() && doneCount == items.size(); }
+    bool allDone() const { return totalCount > 0 && doneCount == totalCount; }
+    // Read from the store when first asked for, and shared by the copies of this list.
+    // Reads nothing of the note object, which may be gone while the lists are stale.
+    const QList<model::ChecklistItem> &items() const;
     // The open items, then the done items, each in document order.
     QList<model::ChecklistItem> orderedItems() const;
+
+    // What items() reads: the store and the note's identity, taken when the list is made.
+    model::NoteStore *store = nullptr;
+    qint64 noteId = 0;
+
+private:
+    friend struct TodoLists;
+    mutable std::shared_ptr<std::optional<QList<model::ChecklistItem>>> m_items =
+        std::make_shared<std::optional<QList<model::ChecklistItem>>>();
 };
 
-// Whether a note's text makes it a to-do list: it holds "☐ " or "☑ " anywhere, even in
-// the middle of a line (it is then a list without items).
-bool containsChecklistMarker(QStringView plainText);
-
-// The To-Dos screen's figures, computed from the notes in memory.
+// The To-Dos screen's figures, from the counts the store keeps for each note.
 struct TodoLists
 {
     // The lists that pass the filter, in the order of the notes given.
@@ -43,10 +54,8 @@ struct TodoLists
     int itemCount = 0;
     int doneCount = 0;
 
-    // `notes` are all notes, most recently modified first. A cache, when given, spares
-    // reading the texts of notes without items that it has seen before.
-    static TodoLists compute(const QList<model::Note *> &notes, TodoFilter filter,
-                             TodoMarkerCache *cache = nullptr);
+    // `notes` are all notes, most recently modified first.
+    static TodoLists compute(const QList<model::Note *> &notes, TodoFilter filter);
 };
 
 } // namespace quillo::browse

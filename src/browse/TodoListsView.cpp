@@ -210,7 +210,7 @@ void TodoListsView::refresh(bool animated)
 {
     m_refreshQueued = false;
     m_stale = false;
-    m_lists = TodoLists::compute(m_store.notes(), m_filter, &m_markers);
+    m_lists = TodoLists::compute(m_store.notes(), m_filter);
     const bool anyList = m_lists.listCount > 0;
     m_summary->setCounts(m_lists.doneCount, m_lists.itemCount, m_lists.listCount);
     m_picker->setVisible(anyList);

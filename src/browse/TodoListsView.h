@@ -2,7 +2,6 @@
 
 #include "browse/TodoFilter.h"
 #include "browse/TodoLists.h"
-#include "browse/TodoMarkerCache.h"
 
 #include <QWidget>
 
@@ -82,7 +81,6 @@ private:
     model::NoteStore &m_store;
     TodoFilter m_filter = TodoFilter::active;
     TodoLists m_lists;
-    TodoMarkerCache m_markers;
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_sections = nullptr;
     TodoSummaryCard *m_summary = nullptr;

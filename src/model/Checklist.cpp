@@ -105,6 +105,19 @@ QList<ChecklistItem> checklistItems(const QString &plainText)
     return items;
 }
 
+bool containsChecklistMarker(QStringView plainText)
+{
+    // Finding the box characters is a vectorised character search; most notes hold neither.
+    for (const QChar box : {QChar(0x2610), QChar(0x2611)}) {
+        for (qsizetype at = plainText.indexOf(box); at >= 0 && at + 1 < plainText.size();
+             at = plainText.indexOf(box, at + 1)) {
+            if (plainText.at(at + 1) == QLatin1Char(' '))
+                return true;
+        }
+    }
+    return false;
+}
+
 std::pair<int, int> checklistProgress(const QString &plainText)
 {
     const QList<ChecklistItem> items = checklistItems(plainText);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <optional>
@@ -42,6 +43,10 @@ struct ChecklistItem
 
 // The checklist lines of `plainText`, in text order.
 QList<ChecklistItem> checklistItems(const QString &plainText);
+
+// Whether the text makes a note a to-do list: it holds "☐ " or "☑ " anywhere, even in the
+// middle of a line (it is then a list without items).
+bool containsChecklistMarker(QStringView plainText);
 
 // (done items, all items).
 std::pair<int, int> checklistProgress(const QString &plainText);

@@ -1,7 +1,5 @@
 #include "model/Note.h"
 
-#include <algorithm>
-
 #include "model/ContentArchive.h"
 #include "model/NoteStore.h"
 
@@ -27,9 +25,6 @@ bool Note::writeField(Field field)
         switch (field) {
         case Field::title:
             columns = {{QStringLiteral("title"), m_title}};
-            break;
-        case Field::plainText:
-            columns = {{QStringLiteral("plainText"), m_plainText}};
             break;
         case Field::modifiedAt:
             columns = {{QStringLiteral("modifiedAt"), m_modifiedAt}};
@@ -81,15 +76,38 @@ bool Note::setTitle(const QString &title)
     return true;
 }
 
+QString Note::plainText() const
+{
+    return m_store ? m_store->readPlainText(m_id) : m_plainText;
+}
+
+QString Note::preview() const
+{
+    if (m_store)
+        return m_store->readPreview(m_id);
+    qsizetype end = qMin<qsizetype>(m_plainText.size(), previewLength);
+    if (end < m_plainText.size() && m_plainText.at(end).isLowSurrogate())
+        --end;
+    return m_plainText.left(end);
+}
+
 bool Note::setPlainText(const QString &plainText)
 {
-    if (plainText == m_plainText)
+    if (!m_store) {
+        if (plainText == m_plainText)
+            return true;
+        m_plainText = plainText;
+        ++m_textRevision;
+        Q_EMIT changed();
         return true;
-    const QString old = std::exchange(m_plainText, plainText);
-    if (!writeField(Field::plainText)) {
-        m_plainText = old;
-        return false;
     }
+    if (plainText == this->plainText())
+        return true;
+    if (!m_store->writeColumns(this, {{QStringLiteral("plainText"), plainText}}))
+        return false;
+    ++m_textRevision;
+    m_store->noteDidChange(this, false);
+    Q_EMIT changed();
     return true;
 }
 
@@ -201,7 +219,7 @@ std::unique_ptr<Note> Note::duplicate() const
 {
     // The archived bytes are shared as they are, not re-encoded.
     auto copy =
-        std::make_unique<Note>(m_title + QStringLiteral(" copy"), m_plainText, contentData(), paperStyle());
+        std::make_unique<Note>(m_title + QStringLiteral(" copy"), plainText(), contentData(), paperStyle());
     copy->setBackground(background());
     copy->setBackgroundImageData(backgroundImageData());
     return copy;
@@ -226,14 +244,15 @@ bool Note::updateContent(const AttributedText &text)
         // Archive, plain text and time are committed in one transaction, or not at all.
         if (!m_store->writeContent(this, content, text.string(), now))
             return false;
-        m_plainText = text.string();
         m_modifiedAt = now;
+        ++m_textRevision;
         m_store->noteDidChange(this, true);
     } else {
         if (content)
             m_pendingContentData = content;
         m_plainText = text.string();
         m_modifiedAt = now;
+        ++m_textRevision;
     }
     Q_EMIT changed();
     return true;
@@ -241,20 +260,17 @@ bool Note::updateContent(const AttributedText &text)
 
 QList<ChecklistItem> Note::checklistItems() const
 {
-    if (!m_checklistValid || m_checklistText.constData() != m_plainText.constData()
-        || m_checklistText.size() != m_plainText.size()) {
-        m_checklistText = m_plainText;
-        m_checklistItems = model::checklistItems(m_plainText);
-        m_checklistValid = true;
-    }
-    return m_checklistItems;
+    return m_store ? m_store->checklistItemsOf(m_id) : model::checklistItems(m_plainText);
 }
 
 std::pair<int, int> Note::checklistProgress() const
 {
-    const QList<ChecklistItem> items = checklistItems();
-    const auto done = std::count_if(items.cbegin(), items.cend(), [](const ChecklistItem &item) { return item.isDone; });
-    return {int(done), int(items.size())};
+    return m_store ? std::pair(m_checklistDone, m_checklistTotal) : model::checklistProgress(m_plainText);
+}
+
+bool Note::isTodoList() const
+{
+    return m_store ? m_isTodoList : (containsChecklistMarker(m_plainText));
 }
 
 std::optional<AttributedText> Note::matchingArchive(const std::optional<QByteArray> &data,
@@ -272,9 +288,10 @@ std::optional<AttributedText> Note::matchingArchive(const std::optional<QByteArr
 // text that only the plain text still has.
 AttributedText Note::currentContent() const
 {
-    if (std::optional<AttributedText> content = matchingArchive(contentData(), m_plainText))
+    const QString text = plainText();
+    if (std::optional<AttributedText> content = matchingArchive(contentData(), text))
         return *std::move(content);
-    return AttributedText(m_plainText, defaultAttributes());
+    return AttributedText(text, defaultAttributes());
 }
 
 bool Note::toggleChecklistItem(int location)

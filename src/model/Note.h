@@ -43,8 +43,17 @@ public:
     // Writes the title and the modification time together, in one statement; false when
     // the store refused it (the note then keeps both as stored).
     bool rename(const QString &title, const QDateTime &modifiedAt);
-    QString plainText() const { return m_plainText; }
+    // A stored note's text is read from the store when asked for, never held: a list of
+    // a hundred thousand notes keeps their titles, dates and to-do counts only.
+    QString plainText() const;
     bool setPlainText(const QString &plainText);
+    // The start of the text, at most `previewLength` UTF-16 units (never half a character),
+    // for thumbnails and rows; the store keeps the most recently shown ones.
+    static constexpr int previewLength = 2000;
+    QString preview() const;
+    // Goes up each time this note's text changes in this run, so that a picture made of
+    // it can tell whether it is still current without reading the text.
+    quint64 textRevision() const { return m_textRevision; }
 
     // The two byte fields live outside the note's row and are read on demand.
     std::optional<QByteArray> contentData() const;
@@ -93,10 +102,14 @@ public:
     // Returns false, leaving the note as it was, when the store could not write it.
     bool updateContent(const AttributedText &text);
 
-    // Read from the plain text once per text: lists and counts of thousands of notes are
-    // asked for on every change of any of them.
-    QList<ChecklistItem> checklistItems() const; // shares the cached list
+    // A stored note's checklist is kept by the store beside its text, written with it:
+    // the counts are held in memory for the lists and the progress cards, the items are
+    // read when asked for.
+    QList<ChecklistItem> checklistItems() const;
     std::pair<int, int> checklistProgress() const; // (done, total)
+    // Whether the text holds "☐ " or "☑ " anywhere, even in the middle of a line (the
+    // note is then a to-do list, perhaps without items).
+    bool isTodoList() const;
     bool toggleChecklistItem(int location);
     bool appendChecklistItem(const QString &text);
 
@@ -107,13 +120,14 @@ private:
     friend class NoteStore;
     Note() = default; // rows read by the store
 
-    enum class Field { title, plainText, modifiedAt, paperStyleRawValue, backgroundRawValue };
+    enum class Field { title, modifiedAt, paperStyleRawValue, backgroundRawValue };
     // Writes a field that was just changed in memory; false when the store refused it.
     bool writeField(Field field);
 
     NoteStore *m_store = nullptr;
     qint64 m_id = 0;
     QString m_title;
+    // The text of a note that is not in a store yet.
     QString m_plainText;
     qint64 m_createdAt = 0;
     qint64 m_modifiedAt = 0;
@@ -122,11 +136,11 @@ private:
     // Byte fields of a note that is not in a store yet.
     std::optional<QByteArray> m_pendingContentData;
     std::optional<QByteArray> m_pendingBackgroundImageData;
-    // The checklist lines of m_checklistText, which shares its characters with m_plainText
-    // while they are current: any new plain text has other characters.
-    mutable QString m_checklistText;
-    mutable QList<ChecklistItem> m_checklistItems;
-    mutable bool m_checklistValid = false;
+    // What the store keeps of a stored note's checklist.
+    bool m_isTodoList = false;
+    int m_checklistDone = 0;
+    int m_checklistTotal = 0;
+    quint64 m_textRevision = 0;
 };
 
 } // namespace quillo::model

@@ -1,10 +1,12 @@
 #include "model/NoteStore.h"
 
 #include "model/Note.h"
+#include "model/SearchFolding.h"
 
 #include <QAtomicInteger>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -153,7 +155,12 @@ NoteStore::WriteProblem NoteStore::problemOf(const QSqlError &error)
     return WriteProblem::other;
 }
 
-NoteStore::NoteStore(const QString &path) : m_path(path), m_connectionName(nextConnectionName()) {}
+NoteStore::NoteStore(const QString &path) : m_path(path), m_connectionName(nextConnectionName())
+{
+    // Previews of the notes on screen and a few screens around.
+    constexpr int kKeptPreviews = 512;
+    m_previews.setMaxCost(kKeptPreviews);
+}
 
 NoteStore::~NoteStore()
 {
@@ -192,6 +199,7 @@ std::unique_ptr<NoteStore> NoteStore::open(const QString &dataDirectory, QString
     OpenError failure;
     if (store->openDatabase(&failure) && store->createSchema(&failure) && store->loadNotes(&failure)) {
         store->startWatchingFiles();
+        store->countAwaitingIndex();
         return store;
     }
     store->closeDatabase();
@@ -236,6 +244,7 @@ std::unique_ptr<NoteStore> NoteStore::open(const QString &dataDirectory, QString
         fresh->salvageFrom(aside);
         if (fresh->loadNotes(&freshFailure)) {
             fresh->startWatchingFiles();
+            fresh->countAwaitingIndex();
             return fresh;
         }
     }
@@ -560,6 +569,71 @@ bool NoteStore::createSchema(OpenError *error)
             return false;
         }
     }
+    return createDerivedTables(error);
+}
+
+namespace {
+const QStringList &derivedTables()
+{
+    static const QStringList tables = {QStringLiteral("note_search"), QStringLiteral("note_checklist"),
+                                       QStringLiteral("note_lists"), QStringLiteral("note_stale")};
+    return tables;
+}
+} // namespace
+
+bool NoteStore::createDerivedTables(OpenError *error)
+{
+    // The search index and the to-do tables follow the notes and are never the truth: one
+    // that is missing is made and filled from the notes. Triggers mark every note that is
+    // added or changed by a writer that does not know these tables (an older build), so
+    // that it is taken in again; this build clears the mark in the same transaction as it
+    // writes the note's rows. The triggers are plain SQL, which any build can run.
+    QSqlQuery query(m_db);
+    QStringList present;
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        *error = sqlFailure(query.lastError());
+        return false;
+    }
+    while (query.next())
+        present.append(query.value(0).toString());
+    const bool complete = std::all_of(derivedTables().cbegin(), derivedTables().cend(),
+                                      [&](const QString &table) { return present.contains(table); });
+    const QString statements[] = {
+        // Folded titles and texts; trigrams find any part of a word, which the Myanmar
+        // script needs: it has no spaces between words.
+        QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS note_search USING fts5(title, body, "
+                       "tokenize = 'trigram')"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS note_checklist ("
+                       "noteId INTEGER NOT NULL REFERENCES notes(id) ON DELETE CASCADE, "
+                       "ordinal INTEGER NOT NULL, "
+                       "location INTEGER NOT NULL, "
+                       "text TEXT NOT NULL, "
+                       "done INTEGER NOT NULL, "
+                       "PRIMARY KEY (noteId, ordinal)) WITHOUT ROWID"),
+        // One row per note that is a to-do list, with its counts.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS note_lists ("
+                       "noteId INTEGER PRIMARY KEY REFERENCES notes(id) ON DELETE CASCADE, "
+                       "done INTEGER NOT NULL, "
+                       "total INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS note_stale (noteId INTEGER PRIMARY KEY)"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS note_added AFTER INSERT ON notes BEGIN "
+                       "INSERT OR IGNORE INTO note_stale (noteId) VALUES (new.id); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS note_text_changed AFTER UPDATE OF title, plainText ON notes "
+                       "BEGIN INSERT OR IGNORE INTO note_stale (noteId) VALUES (new.id); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS note_deleted AFTER DELETE ON notes BEGIN "
+                       "DELETE FROM note_search WHERE rowid = old.id; "
+                       "DELETE FROM note_stale WHERE noteId = old.id; END"),
+    };
+    for (const QString &statement : statements) {
+        if (!query.exec(statement)) {
+            *error = sqlFailure(query.lastError());
+            return false;
+        }
+    }
+    if (!complete && !query.exec(QStringLiteral("INSERT OR IGNORE INTO note_stale (noteId) SELECT id FROM notes"))) {
+        *error = sqlFailure(query.lastError());
+        return false;
+    }
     return true;
 }
 
@@ -567,12 +641,17 @@ bool NoteStore::loadNotes(OpenError *error)
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT id, title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
-                                   "backgroundRawValue FROM notes ORDER BY modifiedAt DESC, id DESC"))) {
+    // The texts stay in the file: the list needs titles, dates, paper and to-do counts.
+    if (!query.exec(QStringLiteral("SELECT n.id, n.title, n.createdAt, n.modifiedAt, n.paperStyleRawValue, "
+                                   "n.backgroundRawValue, l.done, l.total FROM notes n "
+                                   "LEFT JOIN note_lists l ON l.noteId = n.id "
+                                   "ORDER BY n.modifiedAt DESC, n.id DESC"))) {
         *error = sqlFailure(query.lastError());
         return false;
     }
     QList<Note *> loaded;
+    QSet<QString> rawValues;
+    const auto shared = [&rawValues](const QString &value) { return *rawValues.insert(value); };
     while (query.next()) {
         // Notes are owned by the list, not as children: a child event per note would cost
         // more than reading its row.
@@ -580,11 +659,15 @@ bool NoteStore::loadNotes(OpenError *error)
         note->m_store = this;
         note->m_id = query.value(0).toLongLong();
         note->m_title = query.value(1).toString();
-        note->m_plainText = query.value(2).toString();
-        note->m_createdAt = storedTime(query.value(3));
-        note->m_modifiedAt = storedTime(query.value(4));
-        note->m_paperStyleRawValue = query.value(5).toString();
-        note->m_backgroundRawValue = query.value(6).toString();
+        note->m_createdAt = storedTime(query.value(2));
+        note->m_modifiedAt = storedTime(query.value(3));
+        // Most notes share a few page colours; one copy of each is kept.
+        note->m_paperStyleRawValue = shared(query.value(4).toString());
+        note->m_backgroundRawValue = shared(query.value(5).toString());
+        const QVariant total = query.value(7);
+        note->m_isTodoList = !total.isNull();
+        note->m_checklistDone = query.value(6).toInt();
+        note->m_checklistTotal = total.toInt();
         loaded.append(note);
     }
     if (query.lastError().isValid()) {
@@ -668,6 +751,9 @@ Note *NoteStore::insertWithId(std::unique_ptr<Note> note, qint64 wantedId)
         ok = data.exec();
         detail = data.lastError();
     }
+    Derived derived;
+    if (ok)
+        ok = writeDerived(id, note->m_title, note->m_plainText, &derived, &detail);
     if (ok) {
         ok = m_db.commit();
         detail = m_db.lastError();
@@ -682,6 +768,11 @@ Note *NoteStore::insertWithId(std::unique_ptr<Note> note, qint64 wantedId)
     stored->m_id = id;
     stored->m_pendingContentData.reset();
     stored->m_pendingBackgroundImageData.reset();
+    // From now on the text lives in the store only.
+    stored->m_plainText = QString();
+    stored->m_isTodoList = derived.isTodoList;
+    stored->m_checklistDone = derived.done;
+    stored->m_checklistTotal = derived.total;
     m_notes.insert(std::lower_bound(m_notes.begin(), m_notes.end(), stored, comesBefore), stored);
     m_byId.insert(id, stored);
     noteWritten();
@@ -702,6 +793,7 @@ bool NoteStore::remove(Note *note)
         return false;
     }
     noteWritten();
+    m_previews.remove(note->m_id);
     m_notes.removeOne(note);
     m_byId.remove(note->m_id);
     note->m_store = nullptr;
@@ -750,6 +842,297 @@ bool NoteStore::setReadingPlace(qint64 noteId, const ReadingPlace &place)
     return true;
 }
 
+QString NoteStore::readPlainText(qint64 id) const
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT plainText FROM notes WHERE id = ?"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return QString();
+    return query.value(0).toString();
+}
+
+QString NoteStore::readPreview(qint64 id) const
+{
+    if (const QString *cached = m_previews.object(id))
+        return *cached;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    // Cut in SQL, so that a note of megabytes costs a preview's worth of reading. SQLite
+    // counts characters, Qt UTF-16 units: the first is the safe bound for the second.
+    query.prepare(QStringLiteral("SELECT substr(plainText, 1, ?) FROM notes WHERE id = ?"));
+    query.addBindValue(Note::previewLength);
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return QString();
+    QString preview = query.value(0).toString();
+    qsizetype end = qMin<qsizetype>(preview.size(), Note::previewLength);
+    if (end < preview.size() && preview.at(end).isLowSurrogate())
+        --end;
+    preview.truncate(end);
+    m_previews.insert(id, new QString(preview), 1);
+    return preview;
+}
+
+QList<ChecklistItem> NoteStore::checklistItemsOf(qint64 id) const
+{
+    QList<ChecklistItem> items;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT location, text, done FROM note_checklist WHERE noteId = ? ORDER BY ordinal"));
+    query.addBindValue(id);
+    if (!query.exec())
+        return items;
+    while (query.next())
+        items.append(ChecklistItem{query.value(0).toInt(), query.value(1).toString(), query.value(2).toBool()});
+    return items;
+}
+
+bool NoteStore::writeDerived(qint64 id, const QString &title, const QString &plainText, Derived *derived,
+                             QSqlError *error)
+{
+    derived->id = id;
+    const QList<ChecklistItem> items = checklistItems(plainText);
+    derived->isTodoList = !items.isEmpty() || containsChecklistMarker(plainText);
+    derived->total = int(items.size());
+    derived->done = int(std::count_if(items.cbegin(), items.cend(), [](const auto &item) { return item.isDone; }));
+
+    const auto run = [&](const QString &statement, const QVariantList &values) {
+        QSqlQuery query(m_db);
+        query.prepare(statement);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (query.exec())
+            return true;
+        *error = query.lastError();
+        return false;
+    };
+    if (!run(QStringLiteral("DELETE FROM note_search WHERE rowid = ?"), {id}) ||
+        !run(QStringLiteral("INSERT INTO note_search (rowid, title, body) VALUES (?, ?, ?)"),
+             {id, textValue(foldedForSearch(title)), textValue(foldedForSearch(plainText))}) ||
+        !run(QStringLiteral("DELETE FROM note_checklist WHERE noteId = ?"), {id}) ||
+        !run(QStringLiteral("DELETE FROM note_lists WHERE noteId = ?"), {id}) ||
+        !run(QStringLiteral("DELETE FROM note_stale WHERE noteId = ?"), {id}))
+        return false;
+    if (derived->isTodoList &&
+        !run(QStringLiteral("INSERT INTO note_lists (noteId, done, total) VALUES (?, ?, ?)"),
+             {id, derived->done, derived->total}))
+        return false;
+    if (!items.isEmpty()) {
+        QSqlQuery insert(m_db);
+        insert.prepare(QStringLiteral(
+            "INSERT INTO note_checklist (noteId, ordinal, location, text, done) VALUES (?, ?, ?, ?, ?)"));
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            insert.addBindValue(id);
+            insert.addBindValue(qint64(i));
+            insert.addBindValue(items[i].location);
+            insert.addBindValue(textValue(items[i].text));
+            insert.addBindValue(items[i].isDone ? 1 : 0);
+            if (!insert.exec()) {
+                *error = insert.lastError();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void NoteStore::applyDerived(const Derived &derived)
+{
+    m_previews.remove(derived.id);
+    Note *note = m_byId.value(derived.id);
+    if (!note)
+        return;
+    note->m_isTodoList = derived.isTodoList;
+    note->m_checklistDone = derived.done;
+    note->m_checklistTotal = derived.total;
+    // What was drawn or measured of the note's text is out of date.
+    ++note->m_textRevision;
+}
+
+void NoteStore::countAwaitingIndex()
+{
+    QSqlQuery query(m_db);
+    // Marks of notes that are gone (deleted by a writer without the triggers) are dropped.
+    query.exec(QStringLiteral("DELETE FROM note_stale WHERE noteId NOT IN (SELECT id FROM notes)"));
+    m_awaitingIndex = 0;
+    if (query.exec(QStringLiteral("SELECT count(*) FROM note_stale")) && query.next())
+        m_awaitingIndex = query.value(0).toInt();
+    query.finish();
+    // An index whose rows do not match the notes, or whose structure cannot be read, was
+    // damaged or changed by someone else: it is made again from the notes.
+    bool sound = false;
+    if (query.exec(QStringLiteral("SELECT (SELECT count(*) FROM notes) - (SELECT count(*) FROM note_stale) - "
+                                  "(SELECT count(*) FROM note_search_docsize)")) &&
+        query.next())
+        sound = query.value(0).toLongLong() == 0;
+    query.finish();
+    if (sound)
+        sound = query.exec(QStringLiteral(
+            "SELECT rowid FROM note_search WHERE note_search MATCH '\"zqx\"' LIMIT 1"));
+    query.finish();
+    if (!sound) {
+        rebuildIndex();
+        return;
+    }
+    m_indexTotal = m_awaitingIndex;
+    // A few notes from an older build are taken in at once; a whole store in the background.
+    constexpr int kTakenInAtOnce = 200;
+    if (m_awaitingIndex > 0 && m_awaitingIndex <= kTakenInAtOnce)
+        while (indexSome(1000)) {
+        }
+    if (m_awaitingIndex > 0)
+        indexLater(0);
+}
+
+void NoteStore::rebuildIndex()
+{
+    QSqlQuery query(m_db);
+    const bool made = query.exec(QStringLiteral("DROP TABLE IF EXISTS note_search")) &&
+                      query.exec(QStringLiteral("CREATE VIRTUAL TABLE note_search USING fts5(title, body, "
+                                                "tokenize = 'trigram')")) &&
+                      query.exec(QStringLiteral("INSERT OR IGNORE INTO note_stale (noteId) SELECT id FROM notes"));
+    m_awaitingIndex = 0;
+    if (query.exec(QStringLiteral("SELECT count(*) FROM note_stale")) && query.next())
+        m_awaitingIndex = query.value(0).toInt();
+    m_indexTotal = m_awaitingIndex;
+    if (made && m_awaitingIndex > 0)
+        indexLater(0);
+}
+
+void NoteStore::indexLater(int delayMs)
+{
+    if (!m_indexTimer) {
+        m_indexTimer = new QTimer(this);
+        m_indexTimer->setSingleShot(true);
+        connect(m_indexTimer, &QTimer::timeout, this, [this] {
+            // Short slices keep the window answering while a whole store is taken in.
+            constexpr int kSliceMs = 12;
+            if (indexSome(kSliceMs))
+                indexLater(0);
+        });
+    }
+    m_indexTimer->start(delayMs);
+}
+
+bool NoteStore::indexSome(int budgetMs)
+{
+    if (m_awaitingIndex <= 0 || !m_db.isOpen())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    if (!m_db.transaction())
+        return false;
+    QSqlQuery waiting(m_db);
+    waiting.setForwardOnly(true);
+    if (!waiting.exec(QStringLiteral("SELECT s.noteId, n.title, n.plainText FROM note_stale s "
+                                     "JOIN notes n ON n.id = s.noteId LIMIT 64"))) {
+        m_db.rollback();
+        return false;
+    }
+    struct Row
+    {
+        qint64 id;
+        QString title;
+        QString text;
+    };
+    QList<Row> rows;
+    while (waiting.next())
+        rows.append(Row{waiting.value(0).toLongLong(), waiting.value(1).toString(), waiting.value(2).toString()});
+    waiting.finish();
+    QList<Derived> written;
+    QSqlError error;
+    bool ok = true;
+    for (const Row &row : std::as_const(rows)) {
+        Derived derived;
+        ok = writeDerived(row.id, row.title, row.text, &derived, &error);
+        if (!ok)
+            break;
+        written.append(derived);
+        if (clock.elapsed() >= budgetMs)
+            break;
+    }
+    if (ok && rows.isEmpty()) {
+        // Marks without a note left: nothing more to take in.
+        QSqlQuery clear(m_db);
+        ok = clear.exec(QStringLiteral("DELETE FROM note_stale"));
+    }
+    if (!ok || !m_db.commit()) {
+        m_db.rollback();
+        // A full disk or a lock: searches still read the waiting notes themselves, and the
+        // next try comes later rather than at once.
+        constexpr int kRetryMs = 30'000;
+        indexLater(kRetryMs);
+        return false;
+    }
+    for (const Derived &derived : std::as_const(written))
+        applyDerived(derived);
+    m_awaitingIndex = rows.isEmpty() ? 0 : qMax(0, m_awaitingIndex - int(written.size()));
+    scheduleCheckpoint();
+    Q_EMIT indexProgress(m_indexTotal - m_awaitingIndex, m_indexTotal);
+    if (m_awaitingIndex == 0) {
+        // The to-do counts of every note are known now.
+        Q_EMIT notesChanged();
+        return false;
+    }
+    return true;
+}
+
+QSet<qint64> NoteStore::notesMatching(const QString &searchText)
+{
+    QSet<qint64> found;
+    const QString needle = foldedForSearch(searchText);
+    if (needle.isEmpty()) {
+        for (const Note *note : std::as_const(m_notes))
+            found.insert(note->m_id);
+        return found;
+    }
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    // Trigrams find a text of three characters or more; a shorter one is looked for in the
+    // folded texts the index keeps.
+    if (needle.toUcs4().size() >= 3) {
+        query.prepare(QStringLiteral("SELECT rowid FROM note_search WHERE note_search MATCH ?"));
+        query.addBindValue(QString(QLatin1Char('"') + QString(needle).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                                   QLatin1Char('"')));
+    } else {
+        query.prepare(
+            QStringLiteral("SELECT rowid FROM note_search WHERE instr(title, ?1) > 0 OR instr(body, ?1) > 0"));
+        query.addBindValue(needle);
+    }
+    if (query.exec()) {
+        while (query.next())
+            found.insert(query.value(0).toLongLong());
+    }
+    if (query.lastError().isValid()) {
+        // A damaged index: every note is read below until it is made again.
+        query.finish();
+        found.clear();
+        rebuildIndex();
+    }
+    query.finish();
+    if (m_awaitingIndex > 0) {
+        const FoldedNeedle folded(needle.toUtf8());
+        QSqlQuery waiting(m_db);
+        waiting.setForwardOnly(true);
+        if (waiting.exec(QStringLiteral(
+                "SELECT s.noteId, n.title, n.plainText FROM note_stale s JOIN notes n ON n.id = s.noteId"))) {
+            while (waiting.next()) {
+                const qint64 id = waiting.value(0).toLongLong();
+                // The index may still hold an older text of a waiting note.
+                if (folded.isIn(foldedForSearchUtf8(waiting.value(1).toString())) ||
+                    folded.isIn(foldedForSearchUtf8(waiting.value(2).toString())))
+                    found.insert(id);
+                else
+                    found.remove(id);
+            }
+        }
+    }
+    return found;
+}
+
 std::optional<NoteStore::DeletedNote> NoteStore::removeKeepingCopy(Note *note)
 {
     if (!note || note->m_store != this)
@@ -757,7 +1140,7 @@ std::optional<NoteStore::DeletedNote> NoteStore::removeKeepingCopy(Note *note)
     DeletedNote copy;
     copy.id = note->m_id;
     copy.title = note->m_title;
-    copy.plainText = note->m_plainText;
+    copy.plainText = readPlainText(note->m_id);
     copy.createdAt = note->m_createdAt;
     copy.modifiedAt = note->m_modifiedAt;
     copy.paperStyleRawValue = note->m_paperStyleRawValue;
@@ -803,9 +1186,24 @@ bool NoteStore::writeColumns(Note *note, const QList<std::pair<QString, QVariant
     bool ok = query.exec();
     QSqlError error = query.lastError();
     bool restored = false;
+    // The text a title or text write indexes: the new one, or the one in the row.
+    std::optional<QString> text;
+    for (const auto &column : columns)
+        if (column.first == QLatin1String("plainText"))
+            text = column.second.toString();
     if (ok && query.numRowsAffected() == 0) {
-        // The note was deleted underneath us: write it again as the note now stands.
-        ok = restoreRowIfMissing(note, &restored, &error);
+        // The note was deleted underneath us: write it again as the note now stands. Its
+        // text went with the row unless this write brings one.
+        ok = restoreRowIfMissing(note, text.value_or(QString()), &restored, &error);
+    }
+    const bool indexed = text || std::any_of(columns.cbegin(), columns.cend(), [](const auto &column) {
+                             return column.first == QLatin1String("title");
+                         });
+    Derived derived;
+    if (ok && indexed) {
+        if (!text)
+            text = readPlainText(note->m_id);
+        ok = writeDerived(note->m_id, note->m_title, *text, &derived, &error);
     }
     if (ok) {
         ok = m_db.commit();
@@ -816,11 +1214,13 @@ bool NoteStore::writeColumns(Note *note, const QList<std::pair<QString, QVariant
         reportFailure(QStringLiteral("write %1").arg(columns.front().first), error);
         return false;
     }
+    if (indexed)
+        applyDerived(derived);
     noteWritten();
     return true;
 }
 
-bool NoteStore::restoreRowIfMissing(Note *note, bool *restored, QSqlError *error)
+bool NoteStore::restoreRowIfMissing(Note *note, const QString &plainText, bool *restored, QSqlError *error)
 {
     *restored = false;
     QSqlQuery exists(m_db);
@@ -840,7 +1240,7 @@ bool NoteStore::restoreRowIfMissing(Note *note, bool *restored, QSqlError *error
                        "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     row.addBindValue(note->m_id);
     row.addBindValue(textValue(note->m_title));
-    row.addBindValue(textValue(note->m_plainText));
+    row.addBindValue(textValue(plainText));
     row.addBindValue(note->m_createdAt);
     row.addBindValue(note->m_modifiedAt);
     row.addBindValue(textValue(note->m_paperStyleRawValue));
@@ -883,7 +1283,8 @@ bool NoteStore::writeBlob(Note *note, Blob blob, const std::optional<QByteArray>
     }
     bool restored = false;
     QSqlError error;
-    bool ok = restoreRowIfMissing(note, &restored, &error);
+    // A row written anew here has lost its text; the editor's next save brings it back.
+    bool ok = restoreRowIfMissing(note, QString(), &restored, &error);
     if (ok) {
         QSqlQuery query(m_db);
         query.prepare(QStringLiteral("INSERT INTO note_data (noteId, %1) VALUES (?, ?) "
@@ -925,10 +1326,8 @@ bool NoteStore::writeContent(Note *note, const std::optional<QByteArray> &archiv
     if (ok && row.numRowsAffected() == 0) {
         // Deleted underneath us: the note is written again, with the new text.
         bool restored = false;
-        const QString oldText = std::exchange(note->m_plainText, plainText);
         const qint64 oldTime = std::exchange(note->m_modifiedAt, modifiedAt);
-        ok = restoreRowIfMissing(note, &restored, &error);
-        note->m_plainText = oldText;
+        ok = restoreRowIfMissing(note, plainText, &restored, &error);
         note->m_modifiedAt = oldTime;
     }
     if (ok && archive) {
@@ -940,6 +1339,9 @@ bool NoteStore::writeContent(Note *note, const std::optional<QByteArray> &archiv
         ok = data.exec();
         error = data.lastError();
     }
+    Derived derived;
+    if (ok)
+        ok = writeDerived(note->m_id, note->m_title, plainText, &derived, &error);
     if (ok) {
         ok = m_db.commit();
         error = m_db.lastError();
@@ -949,6 +1351,7 @@ bool NoteStore::writeContent(Note *note, const std::optional<QByteArray> &archiv
         reportFailure(QStringLiteral("write content"), error);
         return false;
     }
+    applyDerived(derived);
     noteWritten();
     return true;
 }

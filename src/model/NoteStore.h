@@ -1,12 +1,15 @@
 #pragma once
 
+#include "model/Checklist.h"
 #include "model/ReadingPlace.h"
 
 #include <QByteArray>
+#include <QCache>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -114,6 +117,23 @@ public:
     std::optional<ReadingPlace> readingPlace(qint64 noteId) const;
     bool setReadingPlace(qint64 noteId, const ReadingPlace &place);
 
+    // The notes whose title or text holds `searchText`, compared as foldedForSearch folds
+    // both (case and Latin accents ignored, Myanmar marks kept). An empty search holds
+    // every note. The store keeps a trigram index of the folded titles and texts, written
+    // with each note; notes it has not taken in yet are read and compared one by one.
+    QSet<qint64> notesMatching(const QString &searchText);
+
+    // Notes written by an older build, or by this one before the index existed, wait for
+    // the search index and the to-do table. A few are taken in when the store opens, the
+    // rest in short slices while the program is idle; `indexProgress` tells how far.
+    int notesAwaitingIndex() const { return m_awaitingIndex; }
+    // Takes in waiting notes for about `budgetMs`; false once none are left.
+    bool indexSome(int budgetMs);
+
+    // The checklist items of the note with this identity, from the table written with its
+    // text; none for a note that is gone.
+    QList<ChecklistItem> checklistItemsOf(qint64 noteId) const;
+
 Q_SIGNALS:
     // The list of notes or their order changed.
     void notesChanged();
@@ -123,6 +143,8 @@ Q_SIGNALS:
     void writeFailed(const QString &message);
     // Another program deleted or replaced the store's files; the message says what Quillo did.
     void filesChanged(const QString &message);
+    // `done` of `total` waiting notes are in the search index and the to-do table.
+    void indexProgress(int done, int total);
 
 private:
     friend class Note;
@@ -143,13 +165,34 @@ private:
     bool openDatabase(OpenError *error);
     bool hasOurSchemaOrNone(OpenError *error);
     bool createSchema(OpenError *error);
+    bool createDerivedTables(OpenError *error);
     bool loadNotes(OpenError *error);
+    // Drops the search index and writes it again from the notes, in the background.
+    void rebuildIndex();
+    void countAwaitingIndex();
+    void indexLater(int delayMs);
+    QString readPlainText(qint64 id) const;
+    QString readPreview(qint64 id) const;
+    // Writes the search index row and the checklist rows of a note from its title and
+    // text, inside the caller's transaction, and clears its waiting mark. Sets the note's
+    // counts (if it is one of ours) only through `applyDerived`, after the commit.
+    struct Derived
+    {
+        qint64 id = 0;
+        bool isTodoList = false;
+        int done = 0;
+        int total = 0;
+    };
+    bool writeDerived(qint64 id, const QString &title, const QString &plainText, Derived *derived,
+                      QSqlError *error);
+    void applyDerived(const Derived &derived);
     void closeDatabase();
 
     // Sets columns of the note's row. A row that another program deleted is written anew
     // from the note, so that what the user keeps editing is not lost.
     bool writeColumns(Note *note, const QList<std::pair<QString, QVariant>> &columns);
-    bool restoreRowIfMissing(Note *note, bool *restored, QSqlError *error);
+    // `plainText` is what the row is written with when it has to be written anew.
+    bool restoreRowIfMissing(Note *note, const QString &plainText, bool *restored, QSqlError *error);
     void salvageFrom(const QString &damagedPath);
     void salvageRows(const QSqlDatabase &damaged);
     std::optional<QByteArray> readBlob(qint64 id, Blob blob) const;
@@ -181,6 +224,10 @@ private:
     QList<Note *> m_notes;
     QHash<qint64, Note *> m_byId;
     QList<QPointer<Note>> m_removed; // deleted later, or with the store
+    mutable QCache<qint64, QString> m_previews;
+    int m_awaitingIndex = 0;
+    int m_indexTotal = 0; // waiting notes when this round of indexing began
+    QTimer *m_indexTimer = nullptr;
 };
 
 } // namespace quillo::model

@@ -3,6 +3,7 @@
 #include "browse/ListDate.h"
 #include "browse/NoteGridView.h"
 #include "browse/NoteSearchIndex.h"
+#include "model/SearchFolding.h"
 #include "browse/NoteSortOption.h"
 #include "browse/NoteThumbnail.h"
 #include "browse/NoteThumbnailDelegate.h"
@@ -143,7 +144,7 @@ TEST(GallerySearchFolding, IgnoresCaseAndAccentsButKeepsMyanmarSigns)
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf16(c.text);
-        EXPECT_EQ(foldedForSearch(text), QString::fromUtf16(c.folded)) << text.toStdString();
+        EXPECT_EQ(model::foldedForSearch(text), QString::fromUtf16(c.folded)) << text.toStdString();
     }
 }
 
@@ -260,27 +261,6 @@ TEST_F(GalleryTest, SearchFindsTitleOrBodyIgnoringCaseAndAccents)
         view->searchField()->setText(QString::fromUtf16(c.search));
         EXPECT_EQ(titles(view->displayedNotes()), c.found) << QString::fromUtf16(c.search).toStdString();
     }
-}
-
-TEST(NoteSearchIndexTest, FoldsEachNoteOnceUntilItsTextChanges)
-{
-    QTemporaryDir dir;
-    auto store = model::NoteStore::open(dir.path());
-    ASSERT_NE(store, nullptr);
-    for (int i = 0; i < 5; ++i)
-        store->insert(std::make_unique<model::Note>(QStringLiteral("Note %1").arg(i),
-                                                    QStringLiteral("body %1").arg(i), std::nullopt,
-                                                    model::PaperStyle::plain));
-    NoteSearchIndex index;
-    for (const QString &search : QStringList{"b", "bo", "bod", "body 3"})
-        index.displayedNotes(store->notes(), search, NoteSortOption::dateModified);
-    EXPECT_EQ(index.foldCount(), 5);
-    EXPECT_EQ(titles(index.displayedNotes(store->notes(), QStringLiteral("body 3"), NoteSortOption::name)),
-              QStringList{"Note 3"});
-
-    store->notes().first()->setPlainText(QStringLiteral("changed"));
-    EXPECT_EQ(index.displayedNotes(store->notes(), QStringLiteral("chan"), NoteSortOption::name).size(), 1);
-    EXPECT_EQ(index.foldCount(), 6);
 }
 
 TEST_F(GalleryTest, NameOrderComparesNumbersByValueAndKeepsEqualTitlesInOrder)

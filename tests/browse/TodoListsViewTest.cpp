@@ -124,7 +124,7 @@ TEST(TodoListsMarker, AnyBoxWithItsSpaceMakesAList)
         {u"• bread\nplain", false}, {u"", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(containsChecklistMarker(QString::fromUtf16(c.text)), c.isList)
+        EXPECT_EQ(model::containsChecklistMarker(QString::fromUtf16(c.text)), c.isList)
             << QString::fromUtf16(c.text).toStdString();
 }
 
@@ -219,7 +219,7 @@ TEST_F(TodoListsViewTest, ComputesListsItemsAndFiguresFromTheNotes)
     EXPECT_EQ(all.listCount, 4);
     EXPECT_EQ(all.itemCount, 4);
     EXPECT_EQ(all.doneCount, 3);
-    EXPECT_TRUE(all.shown[0].items.isEmpty());
+    EXPECT_TRUE(all.shown[0].items().isEmpty());
     EXPECT_TRUE(all.shown[1].allDone());
     EXPECT_EQ(all.shown[2].orderedItems()[0].text, "a");
 
