@@ -84,6 +84,9 @@ constexpr int kSqliteNotADatabase = 26;
 // a lock held elsewhere never freezes the window: the editor retries from its event loop.
 constexpr int kBusyTimeoutMs = 50;
 
+// How many waiting notes are taken in as a store opens: a few hundred take a moment.
+int indexedAtOpen = 200;
+
 QString blobColumn(int blob)
 {
     return blob == 0 ? QStringLiteral("contentData") : QStringLiteral("backgroundImageData");
@@ -957,34 +960,38 @@ void NoteStore::countAwaitingIndex()
     QSqlQuery query(m_db);
     // Marks of notes that are gone (deleted by a writer without the triggers) are dropped.
     query.exec(QStringLiteral("DELETE FROM note_stale WHERE noteId NOT IN (SELECT id FROM notes)"));
-    m_awaitingIndex = 0;
-    if (query.exec(QStringLiteral("SELECT count(*) FROM note_stale")) && query.next())
-        m_awaitingIndex = query.value(0).toInt();
-    query.finish();
-    // An index whose rows do not match the notes, or whose structure cannot be read, was
-    // damaged or changed by someone else: it is made again from the notes.
-    bool sound = false;
-    if (query.exec(QStringLiteral("SELECT (SELECT count(*) FROM notes) - (SELECT count(*) FROM note_stale) - "
-                                  "(SELECT count(*) FROM note_search_docsize)")) &&
-        query.next())
-        sound = query.value(0).toLongLong() == 0;
+    // Every note that is not waiting has its one row in the index (a waiting one may have an
+    // older row). An index that disagrees, or whose structure cannot be read, was damaged
+    // or changed by someone else, and is made again from the notes.
+    bool sound = query.exec(QStringLiteral(
+                     "SELECT (SELECT count(*) FROM notes), (SELECT count(*) FROM note_stale), "
+                     "(SELECT count(*) FROM note_search_docsize), "
+                     "(SELECT count(*) FROM note_stale s JOIN note_search_docsize d ON d.id = s.noteId)")) &&
+                 query.next();
+    if (sound) {
+        const qint64 notes = query.value(0).toLongLong();
+        const qint64 waiting = query.value(1).toLongLong();
+        sound = query.value(2).toLongLong() - query.value(3).toLongLong() == notes - waiting;
+        m_awaitingIndex = int(waiting);
+    }
     query.finish();
     if (sound)
-        sound = query.exec(QStringLiteral(
-            "SELECT rowid FROM note_search WHERE note_search MATCH '\"zqx\"' LIMIT 1"));
+        sound = query.exec(QStringLiteral("SELECT rowid FROM note_search WHERE note_search MATCH '\"zqx\"' LIMIT 1"));
     query.finish();
-    if (!sound) {
+    if (!sound)
         rebuildIndex();
-        return;
-    }
     m_indexTotal = m_awaitingIndex;
     // A few notes from an older build are taken in at once; a whole store in the background.
-    constexpr int kTakenInAtOnce = 200;
-    if (m_awaitingIndex > 0 && m_awaitingIndex <= kTakenInAtOnce)
+    if (m_awaitingIndex > 0 && m_awaitingIndex <= indexedAtOpen)
         while (indexSome(1000)) {
         }
     if (m_awaitingIndex > 0)
         indexLater(0);
+}
+
+void NoteStore::setIndexedAtOpenForTesting(int count)
+{
+    indexedAtOpen = count;
 }
 
 void NoteStore::rebuildIndex()
@@ -994,7 +1001,6 @@ void NoteStore::rebuildIndex()
                       query.exec(QStringLiteral("CREATE VIRTUAL TABLE note_search USING fts5(title, body, "
                                                 "tokenize = 'trigram')")) &&
                       query.exec(QStringLiteral("INSERT OR IGNORE INTO note_stale (noteId) SELECT id FROM notes"));
-    m_awaitingIndex = 0;
     if (query.exec(QStringLiteral("SELECT count(*) FROM note_stale")) && query.next())
         m_awaitingIndex = query.value(0).toInt();
     m_indexTotal = m_awaitingIndex;
@@ -1099,7 +1105,8 @@ QSet<qint64> NoteStore::notesMatching(const QString &searchText)
                                    QLatin1Char('"')));
     } else {
         query.prepare(
-            QStringLiteral("SELECT rowid FROM note_search WHERE instr(title, ?1) > 0 OR instr(body, ?1) > 0"));
+            QStringLiteral("SELECT rowid FROM note_search WHERE instr(title, ?) > 0 OR instr(body, ?) > 0"));
+        query.addBindValue(needle);
         query.addBindValue(needle);
     }
     if (query.exec()) {
@@ -1392,6 +1399,7 @@ namespace {
 // How soon after the last write the log is folded into the file, and how often the files
 // are looked at in any case.
 constexpr int kIdleCheckpointMs = 1000;
+
 constexpr int kFileCheckMs = 30'000;
 } // namespace
 

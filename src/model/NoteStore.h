@@ -79,6 +79,8 @@ public:
     // file's size so that writes fail as on a full disk. Both act on this connection only.
     bool setReadOnlyForTesting(bool readOnly);
     bool setMaximumPageCountForTesting(qint64 pages);
+    // How many waiting notes opening a store takes in at once (the rest wait for slices).
+    static void setIndexedAtOpenForTesting(int count);
 
     // All notes, newest modification first, those with an unknown modification time last
     // (ties: newest insertion first).

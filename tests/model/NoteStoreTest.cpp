@@ -1,6 +1,7 @@
 #include "model/NoteStore.h"
 #include "model/ContentArchive.h"
 #include "model/Note.h"
+#include "model/SearchFolding.h"
 
 #include "FullFileSystem.h"
 
@@ -8,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -692,4 +695,164 @@ TEST_F(NoteStoreTest, AFullDiskIsNamed)
     EXPECT_EQ(failed.count(), 1);
     EXPECT_EQ(NoteStore::describe(store->lastWriteProblem()), QStringLiteral("the disk is full"))
         << (failed.isEmpty() ? std::string() : failed.front().front().toString().toStdString());
+}
+
+namespace {
+
+// The notes whose folded title or text holds the folded search, found by reading each.
+QSet<qint64> foundByReading(const NoteStore &store, const QString &search)
+{
+    QSet<qint64> found;
+    const QString needle = foldedForSearch(search);
+    for (const Note *note : store.notes()) {
+        if (foldedForSearch(note->title()).contains(needle) || foldedForSearch(note->plainText()).contains(needle))
+            found.insert(note->id());
+    }
+    return found;
+}
+
+// Searches of one, two and more characters in English, Myanmar and Sgaw Karen text, with
+// accents, a ligature and the characters SQL and the index give a meaning to.
+const QStringList &searches()
+{
+    static const QStringList list = {
+        QStringLiteral("a"),           QStringLiteral("Ca"),         QStringLiteral("CAFE hours"),
+        QStringLiteral("office"),      QStringLiteral("ﬁ"),          QStringLiteral("\u1000"),
+        QStringLiteral("\u1000\u102D"), QStringLiteral("\u1000\u102D\u102F"), QStringLiteral("\u1000\u1036\u101E\u1032"),
+        QStringLiteral("\"q"),         QStringLiteral("50%_"),       QStringLiteral("zzz"),
+        QStringLiteral("milk"),        QStringLiteral("renamed"),
+    };
+    return list;
+}
+
+void expectSameAsReading(NoteStore &store, const char *when)
+{
+    // A sound index is searched as it is: nothing is marked to be taken in again.
+    const int awaiting = store.notesAwaitingIndex();
+    for (const QString &search : searches())
+        EXPECT_EQ(store.notesMatching(search), foundByReading(store, search)) << when << ": " << search.toStdString();
+    EXPECT_EQ(store.notesAwaitingIndex(), awaiting) << when;
+}
+
+void indexEverything(NoteStore &store)
+{
+    while (store.indexSome(1000)) {
+    }
+    EXPECT_EQ(store.notesAwaitingIndex(), 0);
+}
+
+void fillForSearch(NoteStore &store)
+{
+    const QStringList texts = {
+        QStringLiteral("Café hours: 9–5\n☐ milk\n☑ bread"),
+        QStringLiteral("\u1000\u102D\u102F\u101E\u102C \u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B"),
+        QStringLiteral("\u1000\u1036\u101E\u1032 \u1021\u102B\u1000\u102C\u101E\u102C\u1038 \u2610 \u1000"),
+        QStringLiteral("The oﬃce said \"quote\" and 50%_ off"),
+        QStringLiteral("a"),
+        QString(),
+    };
+    for (int i = 0; i < texts.size(); ++i)
+        ASSERT_TRUE(store.insert(makeNote(i == 0 ? QStringLiteral("CAFÉ list") : QStringLiteral("Note %1").arg(i),
+                                          texts[i])));
+}
+
+} // namespace
+
+// Search answers from the index exactly as reading every note would, after every kind of
+// write, and the index is made again from the notes when it is deleted or damaged.
+TEST_F(NoteStoreTest, TheSearchIndexFollowsEveryWriteAndIsMadeAgainFromTheNotes)
+{
+    {
+        auto store = NoteStore::open(m_dir.path());
+        ASSERT_TRUE(store);
+        ASSERT_NO_FATAL_FAILURE(fillForSearch(*store));
+        expectSameAsReading(*store, "inserted");
+        EXPECT_EQ(store->notesMatching(QStringLiteral("cafe")).size(), 1);
+
+        Note *first = store->notes().last();
+        ASSERT_TRUE(first->setPlainText(QStringLiteral("now about milk only")));
+        ASSERT_TRUE(store->notes().first()->setTitle(QStringLiteral("Renamed")));
+        ASSERT_TRUE(store->notes()[1]->updateContent(AttributedText(QStringLiteral("oﬃce milk"), defaultAttributes())));
+        const auto removed = store->removeKeepingCopy(store->notes()[2]);
+        ASSERT_TRUE(removed);
+        expectSameAsReading(*store, "after writes");
+        ASSERT_TRUE(store->restore(*removed));
+        expectSameAsReading(*store, "after undoing the deletion");
+    }
+
+    // Deleted by another program: made again, and found meanwhile by reading the notes.
+    runOnSide(databasePath(), QStringLiteral("DROP TABLE note_search"));
+    NoteStore::setIndexedAtOpenForTesting(0);
+    const auto atOpen = qScopeGuard([] { NoteStore::setIndexedAtOpenForTesting(200); });
+    {
+        auto store = NoteStore::open(m_dir.path());
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->notesAwaitingIndex(), store->notes().size());
+        expectSameAsReading(*store, "while the index is made again");
+        indexEverything(*store);
+        expectSameAsReading(*store, "index deleted");
+    }
+
+    // Damaged: the index's own rows no longer match the notes.
+    runOnSide(databasePath(), QStringLiteral("DELETE FROM note_search_data WHERE id > 10"));
+    {
+        auto store = NoteStore::open(m_dir.path());
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->notesAwaitingIndex(), store->notes().size());
+        indexEverything(*store);
+        expectSameAsReading(*store, "index damaged");
+        EXPECT_EQ(store->notesMatching(QStringLiteral("hours")).size(), 0);
+        EXPECT_EQ(store->notesMatching(QStringLiteral("milk")).size(), 2);
+    }
+}
+
+// A store written by a build without the index and the to-do table, and notes added or
+// changed by such a build later, are searched and listed like any other.
+TEST_F(NoteStoreTest, NotesWrittenByAnOlderBuildAreFoundAndTheirToDosShown)
+{
+    runOnSide(databasePath(), QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                             "title TEXT NOT NULL, plainText TEXT NOT NULL, createdAt INTEGER NOT "
+                                             "NULL, modifiedAt INTEGER NOT NULL, paperStyleRawValue TEXT NOT NULL, "
+                                             "backgroundRawValue TEXT NOT NULL)"));
+    runOnSide(databasePath(), QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, "
+                                             "paperStyleRawValue, backgroundRawValue) VALUES "
+                                             "('Shopping', '☐ milk\n☑ eggs\n☐ \u1000\u102D\u102F', 1, 2, 'lines', 'paper'), "
+                                             "('Plain', 'no list here', 1, 1, 'lines', 'paper'), "
+                                             "('Boxes', 'a ☐ in a line', 1, 3, 'lines', 'paper')"));
+    const auto listOf = [](const NoteStore &store, const QString &title) -> const Note * {
+        for (const Note *note : store.notes())
+            if (note->title() == title)
+                return note;
+        return nullptr;
+    };
+    {
+        auto store = NoteStore::open(m_dir.path());
+        ASSERT_TRUE(store);
+        // A few notes are taken in as the store opens.
+        EXPECT_EQ(store->notesAwaitingIndex(), 0);
+        const Note *shopping = listOf(*store, QStringLiteral("Shopping"));
+        ASSERT_TRUE(shopping);
+        EXPECT_TRUE(shopping->isTodoList());
+        EXPECT_EQ(shopping->checklistProgress(), std::pair(1, 3));
+        EXPECT_EQ(shopping->checklistItems(), checklistItems(shopping->plainText()));
+        EXPECT_TRUE(listOf(*store, QStringLiteral("Boxes"))->isTodoList());
+        EXPECT_EQ(listOf(*store, QStringLiteral("Boxes"))->checklistProgress(), std::pair(0, 0));
+        EXPECT_FALSE(listOf(*store, QStringLiteral("Plain"))->isTodoList());
+        EXPECT_EQ(store->notesMatching(QStringLiteral("\u1000\u102D\u102F")), QSet<qint64>{shopping->id()});
+        expectSameAsReading(*store, "older store");
+    }
+    // That build writes again, beside this one's tables.
+    runOnSide(databasePath(), QStringLiteral("UPDATE notes SET plainText = '☑ milk\n☑ eggs' WHERE title = 'Shopping'"));
+    runOnSide(databasePath(), QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, "
+                                             "paperStyleRawValue, backgroundRawValue) VALUES "
+                                             "('Later', '☐ renamed thing', 1, 4, 'lines', 'paper')"));
+    runOnSide(databasePath(), QStringLiteral("DELETE FROM notes WHERE title = 'Plain'"));
+    auto store = NoteStore::open(m_dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->notes().size(), 3);
+    EXPECT_EQ(listOf(*store, QStringLiteral("Shopping"))->checklistProgress(), std::pair(2, 2));
+    EXPECT_EQ(listOf(*store, QStringLiteral("Later"))->checklistProgress(), std::pair(0, 1));
+    EXPECT_TRUE(store->notesMatching(QStringLiteral("\u1000\u102D\u102F")).isEmpty());
+    EXPECT_TRUE(store->notesMatching(QStringLiteral("here")).isEmpty());
+    expectSameAsReading(*store, "written by the older build again");
 }
