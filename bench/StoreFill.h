@@ -26,7 +26,7 @@ struct StoredNote
 // Writes the notes `note(0)` … `note(count - 1)` into the store in `directory` (made if
 // needed), each with its content archive beside its plain text as the editor writes them,
 // in one transaction through a side connection: inserting them one by one would wait for a
-// disk sync each time.
+// disk sync each time. The store then indexes them as it does a store of an older build.
 inline bool fillStoreWith(const QString &directory, int count, const std::function<StoredNote(int)> &note)
 {
     if (!model::NoteStore::open(directory)) // creates the schema
@@ -58,7 +58,16 @@ inline bool fillStoreWith(const QString &directory, int count, const std::functi
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-    return ok;
+    if (!ok)
+        return false;
+    // The rows went in beside the search index and the to-do table; the store takes them in
+    // now, so that the benchmarks open a store as this build leaves it.
+    auto store = model::NoteStore::open(directory);
+    if (!store)
+        return false;
+    while (store->indexSome(60'000)) {
+    }
+    return store->notesAwaitingIndex() == 0;
 }
 
 // A store of `count` short notes of the same sample text.

@@ -159,7 +159,11 @@ TodoListsView::TodoListsView(model::NoteStore &store, model::Preferences &, QWid
 
     connect(&m_store, &model::NoteStore::notesChanged, this, &TodoListsView::notesDidChange);
     connect(&m_store, &model::NoteStore::noteChanged, this, &TodoListsView::notesDidChange);
-    refresh(false);
+    // The lists are made when the screen first shows: measuring every card of a large store
+    // is no part of starting on another screen.
+    m_stale = true;
+    m_grid->markListsStale();
+    m_noLists->hide();
 }
 
 TodoListsView::~TodoListsView() = default;

@@ -564,7 +564,11 @@ bool NoteStore::createSchema(OpenError *error)
                        "position INTEGER NOT NULL, "
                        "topPosition INTEGER NOT NULL, "
                        "topOffset INTEGER NOT NULL)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS notes_by_modification ON notes(modifiedAt DESC, id DESC)"),
+        // Everything the list shows, in its order: listing the notes reads this index alone,
+        // never the rows with their texts.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS notes_listing ON notes(modifiedAt DESC, id DESC, title, "
+                       "createdAt, paperStyleRawValue, backgroundRawValue)"),
+        QStringLiteral("DROP INDEX IF EXISTS notes_by_modification"),
     };
     for (const QString &statement : statements) {
         if (!query.exec(statement)) {
