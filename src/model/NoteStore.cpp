@@ -2,6 +2,8 @@
 
 #include "model/Note.h"
 #include "model/SearchFolding.h"
+#include "model/StoreReader.h"
+#include "model/StoreSearch.h"
 
 #include <QAtomicInteger>
 #include <QDateTime>
@@ -167,6 +169,9 @@ NoteStore::NoteStore(const QString &path) : m_path(path), m_connectionName(nextC
 
 NoteStore::~NoteStore()
 {
+    // The reader's connection closes first, so that closing the store's own folds the log.
+    delete m_reader;
+    m_reader = nullptr;
     // The notes go before the connection does.
     qDeleteAll(m_notes);
     m_notes.clear();
@@ -200,7 +205,8 @@ std::unique_ptr<NoteStore> NoteStore::open(const QString &dataDirectory, QString
     const QString path = QDir(directory).filePath(databaseFileName);
     std::unique_ptr<NoteStore> store(new NoteStore(path));
     OpenError failure;
-    if (store->openDatabase(&failure) && store->createSchema(&failure) && store->loadNotes(&failure)) {
+    if (store->openDatabase(&failure) && store->readAllIfMarked(&failure) && store->createSchema(&failure) &&
+        store->loadNotes(&failure)) {
         store->startWatchingFiles();
         store->countAwaitingIndex();
         return store;
@@ -240,6 +246,8 @@ std::unique_ptr<NoteStore> NoteStore::open(const QString &dataDirectory, QString
         }
         moved.append(suffix);
     }
+    // The damage that was looked for is in the file set aside.
+    QFile::remove(store->damageMarkPath());
     std::unique_ptr<NoteStore> fresh(new NoteStore(path));
     fresh->m_movedAsidePath = aside;
     OpenError freshFailure;
@@ -1092,56 +1100,57 @@ bool NoteStore::indexSome(int budgetMs)
 
 QSet<qint64> NoteStore::notesMatching(const QString &searchText)
 {
-    QSet<qint64> found;
     const QString needle = foldedForSearch(searchText);
     if (needle.isEmpty()) {
+        QSet<qint64> all;
+        all.reserve(m_notes.size());
         for (const Note *note : std::as_const(m_notes))
-            found.insert(note->m_id);
-        return found;
+            all.insert(note->m_id);
+        return all;
     }
+    StoreSearchResult result = searchStore(m_db, needle, m_awaitingIndex > 0);
+    if (result.indexDamaged)
+        rebuildIndex();
+    return std::move(result.noteIds);
+}
+
+void NoteStore::searchInBackground(const QString &searchText)
+{
+    if (!m_reader || foldedForSearch(searchText).isEmpty()) {
+        // Nothing to wait for; answered after the caller returns, as a reader would.
+        QMetaObject::invokeMethod(
+            this, [this, searchText] { Q_EMIT searchFound(searchText, notesMatching(searchText)); },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_reader->search(searchText, m_awaitingIndex > 0);
+}
+
+void NoteStore::checkWholeFile()
+{
+    if (m_reader)
+        m_reader->checkReadable();
+}
+
+QString NoteStore::damageMarkPath() const
+{
+    return m_path + QStringLiteral(".read-all-at-start");
+}
+
+bool NoteStore::readAllIfMarked(OpenError *error)
+{
+    if (!QFileInfo::exists(damageMarkPath()))
+        return true;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    // Trigrams find a text of three characters or more; a shorter one is looked for in the
-    // folded texts the index keeps.
-    if (needle.toUcs4().size() >= 3) {
-        query.prepare(QStringLiteral("SELECT rowid FROM note_search WHERE note_search MATCH ?"));
-        query.addBindValue(QString(QLatin1Char('"') + QString(needle).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                                   QLatin1Char('"')));
-    } else {
-        query.prepare(
-            QStringLiteral("SELECT rowid FROM note_search WHERE instr(title, ?) > 0 OR instr(body, ?) > 0"));
-        query.addBindValue(needle);
-        query.addBindValue(needle);
+    if (!query.exec(QStringLiteral("SELECT sum(length(title)) + sum(length(plainText)) FROM notes")) ||
+        !query.next()) {
+        *error = sqlFailure(query.lastError());
+        return false;
     }
-    if (query.exec()) {
-        while (query.next())
-            found.insert(query.value(0).toLongLong());
-    }
-    if (query.lastError().isValid()) {
-        // A damaged index: every note is read below until it is made again.
-        query.finish();
-        found.clear();
-        rebuildIndex();
-    }
-    query.finish();
-    if (m_awaitingIndex > 0) {
-        const FoldedNeedle folded(needle.toUtf8());
-        QSqlQuery waiting(m_db);
-        waiting.setForwardOnly(true);
-        if (waiting.exec(QStringLiteral(
-                "SELECT s.noteId, n.title, n.plainText FROM note_stale s JOIN notes n ON n.id = s.noteId"))) {
-            while (waiting.next()) {
-                const qint64 id = waiting.value(0).toLongLong();
-                // The index may still hold an older text of a waiting note.
-                if (folded.isIn(foldedForSearchUtf8(waiting.value(1).toString())) ||
-                    folded.isIn(foldedForSearchUtf8(waiting.value(2).toString())))
-                    found.insert(id);
-                else
-                    found.remove(id);
-            }
-        }
-    }
-    return found;
+    // Every row reads: whatever was damaged has been mended or was never in the notes.
+    QFile::remove(damageMarkPath());
+    return true;
 }
 
 std::optional<NoteStore::DeletedNote> NoteStore::removeKeepingCopy(Note *note)
@@ -1421,6 +1430,40 @@ void NoteStore::startWatchingFiles()
     m_fileCheck->start();
     // A new store's tables are in the log only until the first checkpoint.
     m_idleCheckpoint->start();
+
+    startReader();
+    // Looked at once the window has settled, off its thread.
+    constexpr int kWholeFileCheckDelayMs = 5000;
+    QTimer::singleShot(kWholeFileCheckDelayMs, this, &NoteStore::checkWholeFile);
+}
+
+void NoteStore::startReader()
+{
+    // A reader of its own connection, opened again with the store's.
+    delete m_reader;
+    m_reader = new StoreReader(m_path, this);
+    connect(m_reader, &StoreReader::found, this, [this](const QString &searchText, const StoreSearchResult &result) {
+        if (result.indexDamaged)
+            rebuildIndex();
+        // A reader that cannot read leaves the search to the store's own connection.
+        Q_EMIT searchFound(searchText, result.failed ? notesMatching(searchText) : result.noteIds);
+    });
+    connect(m_reader, &StoreReader::checked, this, [this](bool damaged, const QString &problem) {
+        if (!damaged)
+            return;
+        QFile mark(damageMarkPath());
+        const bool marked = mark.open(QIODevice::WriteOnly) && mark.write(problem.toUtf8()) == problem.toUtf8().size() &&
+                            mark.flush();
+        mark.close();
+        Q_EMIT filesChanged(
+            marked ? QStringLiteral("Part of the note store %1 is damaged (%2). Quit Quillo and open it again: it "
+                                    "will copy every note that can still be read into a new store and keep the "
+                                    "damaged file.")
+                         .arg(QDir::toNativeSeparators(m_path), problem)
+                   : QStringLiteral("Part of the note store %1 is damaged (%2). Copy the notes you need now, for "
+                                    "example by exporting them.")
+                         .arg(QDir::toNativeSeparators(m_path), problem));
+    });
 }
 
 void NoteStore::noteWritten()
@@ -1452,10 +1495,14 @@ bool NoteStore::copyDatabaseTo(const QString &path, QString *error)
 
 bool NoteStore::reopenDatabase()
 {
+    delete m_reader;
+    m_reader = nullptr;
     closeDatabase();
     OpenError failure;
-    if (openDatabase(&failure))
+    if (openDatabase(&failure)) {
+        startReader();
         return true;
+    }
     Q_EMIT writeFailed(QStringLiteral("Could not open %1 again: %2").arg(m_path, failure.message));
     return false;
 }

@@ -22,6 +22,7 @@
 namespace quillo::model {
 
 class Note;
+class StoreReader;
 
 // Which file a path names at one moment (device and inode), to notice it being replaced.
 struct FileIdentity
@@ -124,6 +125,17 @@ public:
     // every note. The store keeps a trigram index of the folded titles and texts, written
     // with each note; notes it has not taken in yet are read and compared one by one.
     QSet<qint64> notesMatching(const QString &searchText);
+    // The same search on the store's reader thread: `searchFound` answers with the same
+    // text, later, and the window goes on meanwhile. A newer search drops an older one not
+    // started yet.
+    void searchInBackground(const QString &searchText);
+
+    // Reads every note's row on the reader thread, as a look for damage: the list is read
+    // from an index, so a damaged page of texts is otherwise found only when its note is
+    // opened. Runs a few seconds after the store opens. Damage found is said through
+    // `filesChanged`, and the next start reads every row and, if they are damaged, copies
+    // what can be read into a new store, keeping the damaged file.
+    void checkWholeFile();
 
     // Notes written by an older build, or by this one before the index existed, wait for
     // the search index and the to-do table. A few are taken in when the store opens, the
@@ -147,6 +159,8 @@ Q_SIGNALS:
     void filesChanged(const QString &message);
     // `done` of `total` waiting notes are in the search index and the to-do table.
     void indexProgress(int done, int total);
+    // The answer to searchInBackground.
+    void searchFound(const QString &searchText, const QSet<qint64> &noteIds);
 
 private:
     friend class Note;
@@ -167,6 +181,9 @@ private:
     bool openDatabase(OpenError *error);
     bool hasOurSchemaOrNone(OpenError *error);
     bool createSchema(OpenError *error);
+    // When an earlier run found damage: reads every row, so that a damaged file is set aside.
+    bool readAllIfMarked(OpenError *error);
+    QString damageMarkPath() const;
     bool createDerivedTables(OpenError *error);
     bool loadNotes(OpenError *error);
     // Drops the search index and writes it again from the notes, in the background.
@@ -205,6 +222,7 @@ private:
     void noteDidChange(Note *note, bool orderMayChange);
     void reportFailure(const QString &what, const QSqlError &error);
     void startWatchingFiles();
+    void startReader();
     void noteWritten();
     void scheduleCheckpoint();
     bool reopenDatabase();
@@ -230,6 +248,7 @@ private:
     int m_awaitingIndex = 0;
     int m_indexTotal = 0; // waiting notes when this round of indexing began
     QTimer *m_indexTimer = nullptr;
+    StoreReader *m_reader = nullptr;
 };
 
 } // namespace quillo::model

@@ -412,22 +412,45 @@ TEST_F(NoteStoreTest, LockedStoreIsReportedNotMovedAside)
     EXPECT_EQ(store->notes().size(), 1);
 }
 
-// One damaged page of the notes table costs only the notes on it: everything else is copied
-// into the new store, and the old file is kept.
+// One damaged page of the notes table costs only the notes on it: the store finds the damage
+// in the background (the list is read from an index, not from the rows), says so, and the
+// next start copies everything else into a new store and keeps the old file.
 TEST_F(NoteStoreTest, ADamagedPageKeepsTheReadableNotes)
 {
     constexpr int count = 300;
     ASSERT_NO_FATAL_FAILURE(fillWithLongNotes(count));
-    // Closing the last connection folded the journal into the file; damage a page in the middle.
+    // Closing the last connection folded the journal into the file; damage a page of the
+    // notes table in the middle.
     ASSERT_FALSE(QFileInfo::exists(databasePath() + QStringLiteral("-wal")));
+    QList<qint64> pages;
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pages"));
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "SELECT pageno FROM dbstat WHERE name = 'notes' AND pagetype = 'leaf' ORDER BY pageno")));
+        while (query.next())
+            pages.append(query.value(0).toLongLong());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pages"));
+    ASSERT_GT(pages.size(), 50);
     {
         QFile file(databasePath());
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         const qint64 pageSize = 4096;
-        const qint64 pages = file.size() / pageSize;
-        ASSERT_GT(pages, 50);
-        file.seek(pageSize * (pages / 2));
+        file.seek(pageSize * (pages[pages.size() / 2] - 1));
         file.write(QByteArray(pageSize, '\xff'));
+    }
+
+    {
+        auto store = NoteStore::open(m_dir.path());
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->movedAsidePath().isEmpty());
+        QSignalSpy said(store.get(), &NoteStore::filesChanged);
+        store->checkWholeFile();
+        ASSERT_TRUE(said.wait(10000));
+        EXPECT_TRUE(said.front().front().toString().contains(QStringLiteral("is damaged")));
     }
 
     auto store = NoteStore::open(m_dir.path());

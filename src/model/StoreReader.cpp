@@ -1,0 +1,131 @@
+#include "model/StoreReader.h"
+
+#include "model/SearchFolding.h"
+#include "model/StoreSearch.h"
+
+#include <QAtomicInteger>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace quillo::model {
+
+// Lives on the reader's thread and holds the connection, which belongs to that thread.
+class StoreReader::Worker : public QObject
+{
+public:
+    explicit Worker(const QString &path) : m_path(path)
+    {
+        static QAtomicInteger<quint64> counter;
+        m_connectionName = QStringLiteral("quillo-reader-%1").arg(counter.fetchAndAddRelaxed(1));
+    }
+
+    // Called on the reader's thread before it stops.
+    void close()
+    {
+        if (!m_open)
+            return;
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        m_open = false;
+    }
+
+    const QSqlDatabase *database()
+    {
+        if (!m_open) {
+            m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+            m_db.setDatabaseName(m_path);
+            m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
+            m_open = true;
+        }
+        if (!m_db.isOpen() && !m_db.open())
+            return nullptr;
+        return &m_db;
+    }
+
+private:
+    QString m_path;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
+StoreReader::StoreReader(const QString &databasePath, QObject *parent)
+    : QObject(parent), m_thread(new QThread), m_worker(new Worker(databasePath)),
+      m_latestSearch(std::make_shared<std::atomic<quint64>>(0))
+{
+    m_thread->setObjectName(QStringLiteral("Store reader"));
+    m_worker->moveToThread(m_thread);
+    m_thread->start(QThread::LowPriority);
+}
+
+StoreReader::~StoreReader()
+{
+    // Searches not started yet are dropped; the one under way finishes.
+    m_latestSearch->fetch_add(1);
+    Worker *worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker,
+        [worker] {
+            worker->close();
+            delete worker;
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+}
+
+void StoreReader::search(const QString &searchText, bool readWaitingNotes)
+{
+    const quint64 serial = m_latestSearch->fetch_add(1) + 1;
+    const QString needle = foldedForSearch(searchText);
+    Worker *worker = m_worker;
+    QMetaObject::invokeMethod(worker, [this, worker, serial, needle, searchText, readWaitingNotes,
+                                       latest = m_latestSearch] {
+        if (latest->load() != serial)
+            return; // a newer search was asked for meanwhile
+        StoreSearchResult result;
+        if (const QSqlDatabase *db = worker->database())
+            result = searchStore(*db, needle, readWaitingNotes);
+        else
+            result.failed = true;
+        if (latest->load() != serial)
+            return;
+        // Queued to this reader's thread; dropped if the reader is gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, searchText, result] { Q_EMIT found(searchText, result); },
+            Qt::QueuedConnection);
+    });
+}
+
+void StoreReader::checkReadable()
+{
+    Worker *worker = m_worker;
+    QMetaObject::invokeMethod(worker, [this, worker] {
+        bool damaged = false;
+        QString problem;
+        if (const QSqlDatabase *db = worker->database()) {
+            QSqlQuery query(*db);
+            query.setForwardOnly(true);
+            // length() of a text reads all of it; the list's index holds no texts, so every
+            // row of the table is read.
+            if (!query.exec(QStringLiteral("SELECT sum(length(title)) + sum(length(plainText)) FROM notes")) ||
+                !query.next()) {
+                const QSqlError error = query.lastError();
+                bool ok = false;
+                const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+                // "database disk image is malformed" (11) and "not a database" (26).
+                damaged = ok ? (code == 11 || code == 26) : error.text().contains(QLatin1String("malformed"));
+                problem = error.text();
+            }
+        }
+        QMetaObject::invokeMethod(
+            this, [this, damaged, problem] { Q_EMIT checked(damaged, problem); }, Qt::QueuedConnection);
+    });
+}
+
+} // namespace quillo::model

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/StoreSearch.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class QThread;
+
+namespace quillo::model {
+
+// Reads the store on a thread of its own, through a read-only connection of its own, so
+// that long reads (a search through a hundred thousand notes, a check of every row) never
+// hold up the window; the write-ahead log lets it read while the window's connection
+// writes. Answers come back on the thread that made the reader, in the order asked. A
+// search that has not started when a newer one is asked for is dropped.
+class StoreReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit StoreReader(const QString &databasePath, QObject *parent = nullptr);
+    // Waits for the read under way, if any.
+    ~StoreReader() override;
+
+    // `found` answers with the same text. Notes waiting for the index are read one by one
+    // when `readWaitingNotes` is set.
+    void search(const QString &searchText, bool readWaitingNotes);
+    // Reads every note's title and text once: a damaged part of the file is found even
+    // where no screen has shown the notes on it. `checked` answers.
+    void checkReadable();
+
+Q_SIGNALS:
+    void found(const QString &searchText, const quillo::model::StoreSearchResult &result);
+    // `damaged` only when the file itself is at fault (not, say, locked); `problem` says why.
+    void checked(bool damaged, const QString &problem);
+
+private:
+    class Worker;
+    QThread *m_thread = nullptr;
+    Worker *m_worker = nullptr;
+    std::shared_ptr<std::atomic<quint64>> m_latestSearch;
+};
+
+} // namespace quillo::model
