@@ -109,20 +109,43 @@ void NotesFirstFrame(benchmark::State &state)
     }
 }
 
+// One keystroke in the search field: what the window does before it can take the next key.
+// On a large store the search itself runs on the reader thread (SearchAnswer below).
 void SearchKeystroke(benchmark::State &state)
 {
     Fixture &f = fixture(state);
     auto view = shownGallery(f);
     QLineEdit *search = view->searchField();
-    // Type the word one key at a time, then take it back, over and over: each iteration is
-    // one keystroke with the results shown.
+    // Type the word one key at a time, then take it back, over and over.
     const QString word = f.searchWord;
     int at = 0;
     for (auto _ : state) {
         at = (at + 1) % (word.size() + 1);
         search->setText(word.left(at));
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(view->displayedNotes().size());
+        view->gridView()->viewport()->repaint();
+        // The answer is not part of the keystroke; it is waited for out of the timing.
+        state.PauseTiming();
+        while (view->isSearching())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        state.ResumeTiming();
+    }
+}
+
+// From a keystroke to its results on screen, whichever thread searches.
+void SearchAnswer(benchmark::State &state)
+{
+    Fixture &f = fixture(state);
+    auto view = shownGallery(f);
+    QLineEdit *search = view->searchField();
+    const QString word = f.searchWord;
+    int at = 0;
+    for (auto _ : state) {
+        at = (at + 1) % (word.size() + 1);
+        search->setText(word.left(at));
+        QCoreApplication::processEvents();
+        while (view->isSearching())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         view->gridView()->viewport()->repaint();
     }
 }
@@ -171,6 +194,7 @@ void TodoListsCompute(benchmark::State &state)
 
 BENCHMARK(NotesFirstFrame)->Name("Browse/NotesFirstFrame")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SearchKeystroke)->Name("Browse/SearchKeystroke")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchAnswer)->Name("Browse/SearchAnswer")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortChange)->Name("Browse/SortChange")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollOneScreen)->Name("Browse/ScrollOneScreen")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TodoListsCompute)->Name("Browse/TodoListsCompute")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond);

@@ -66,24 +66,42 @@ void NoteSearchIndex::forgetNotesOtherThan(const QList<model::Note *> &notes)
 QList<model::Note *> NoteSearchIndex::displayedNotes(model::NoteStore &store, const QString &searchText,
                                                      NoteSortOption option)
 {
+    if (searchText.isEmpty())
+        return orderedNotes(store, nullptr, option);
+    const QSet<qint64> found = store.notesMatching(searchText);
+    return orderedNotes(store, &found, option);
+}
+
+QList<model::Note *> NoteSearchIndex::orderedNotes(const model::NoteStore &store, const QSet<qint64> *found,
+                                                   NoteSortOption option)
+{
+    const QList<model::Note *> &sorted = sortedNotes(store, option);
+    if (!found)
+        return sorted;
+    // A stable sort of all the notes, then the found ones: the same order as sorting the
+    // found ones, since equal keys keep the store's order either way.
+    QList<model::Note *> shown;
+    shown.reserve(found->size());
+    for (model::Note *note : sorted) {
+        if (found->contains(note->id()))
+            shown.append(note);
+    }
+    return shown;
+}
+
+const QList<model::Note *> &NoteSearchIndex::sortedNotes(const model::NoteStore &store, NoteSortOption option)
+{
     const QList<model::Note *> &notes = store.notes();
+    Sorted &sorted = m_sorted[option];
+    if (sorted.changeCount == store.changeCount() && sorted.noteCount == notes.size())
+        return sorted.notes;
     // Entries of deleted notes go once they could make up a good part of the index.
     if (m_entries.size() > notes.size() + 64)
         forgetNotesOtherThan(notes);
-
-    QList<model::Note *> shown;
-    if (searchText.isEmpty()) {
-        shown = notes;
-    } else {
-        // The store finds the notes; the list keeps its own order.
-        const QSet<qint64> found = store.notesMatching(searchText);
-        shown.reserve(found.size());
-        for (model::Note *note : notes) {
-            if (found.contains(note->id()))
-                shown.append(note);
-        }
-    }
-
+    sorted.changeCount = store.changeCount();
+    sorted.noteCount = notes.size();
+    sorted.notes = notes;
+    QList<model::Note *> &shown = sorted.notes;
     switch (option) {
     case NoteSortOption::dateModified:
         break;
@@ -96,10 +114,11 @@ QList<model::Note *> NoteSearchIndex::displayedNotes(model::NoteStore &store, co
         // Keys are looked up once, before sorting, so the comparisons touch no hash.
         std::vector<std::pair<const QCollatorSortKey *, model::Note *>> keyed;
         keyed.reserve(size_t(shown.size()));
+        // Made first, then taken: making entries may move the ones made before.
         for (model::Note *note : shown)
             titleKey(*note);
         for (model::Note *note : shown)
-            keyed.emplace_back(&*m_entries[note->id()].titleKey, note);
+            keyed.emplace_back(&*m_entries.find(note->id())->titleKey, note);
         std::stable_sort(keyed.begin(), keyed.end(),
                          [](const auto &a, const auto &b) { return a.first->compare(*b.first) < 0; });
         for (qsizetype i = 0; i < shown.size(); ++i)
@@ -107,7 +126,7 @@ QList<model::Note *> NoteSearchIndex::displayedNotes(model::NoteStore &store, co
         break;
     }
     }
-    return shown;
+    return sorted.notes;
 }
 
 } // namespace quillo::browse

@@ -5,8 +5,10 @@
 #include <QCollator>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
+#include <map>
 #include <optional>
 
 namespace quillo::model {
@@ -29,6 +31,10 @@ public:
     // keys keep the store's order, newest modification first.
     QList<model::Note *> displayedNotes(model::NoteStore &store, const QString &searchText,
                                         NoteSortOption option);
+    // The same with the search already answered: the store's notes among `found` (every
+    // note when it is null), ordered by `option`.
+    QList<model::Note *> orderedNotes(const model::NoteStore &store, const QSet<qint64> *found,
+                                      NoteSortOption option);
 
 private:
     struct Entry
@@ -42,8 +48,19 @@ private:
     const QCollatorSortKey &titleKey(const model::Note &note);
     void forgetNotesOtherThan(const QList<model::Note *> &notes);
 
+    // Every note in the order of an option, made once per state of the store: a search or
+    // a change back to an order takes the notes it needs from it.
+    struct Sorted
+    {
+        quint64 changeCount = 0;
+        qsizetype noteCount = -1;
+        QList<model::Note *> notes;
+    };
+    const QList<model::Note *> &sortedNotes(const model::NoteStore &store, NoteSortOption option);
+
     QCollator m_collator;
     QHash<qint64, Entry> m_entries;
+    std::map<NoteSortOption, Sorted> m_sorted;
 };
 
 } // namespace quillo::browse

@@ -87,6 +87,7 @@ NotesGalleryView::NotesGalleryView(model::NoteStore &store, model::Preferences &
 
     connect(&m_store, &model::NoteStore::notesChanged, this, &NotesGalleryView::scheduleRefresh);
     connect(&m_store, &model::NoteStore::indexProgress, this, &NotesGalleryView::showIndexProgress);
+    connect(&m_store, &model::NoteStore::searchFound, this, &NotesGalleryView::showFound);
     showIndexProgress(0, m_store.notesAwaitingIndex());
     connect(&m_store, &model::NoteStore::noteChanged, this, [this](model::Note *note) {
         m_changedNotes.insert(note);
@@ -192,7 +193,26 @@ QList<model::Note *> NotesGalleryView::displayedNotes()
 {
     if (m_refreshPending)
         refresh();
+    // A caller asking now gets the answer now, not the list still waiting for it.
+    if (isSearching()) {
+        m_awaitedSearch = QString();
+        showNotes(m_index.displayedNotes(m_store, m_search->text(), sortOption()));
+    }
     return m_model->notes();
+}
+
+namespace {
+int backgroundSearchThreshold = 5000;
+} // namespace
+
+int NotesGalleryView::searchInBackgroundFrom()
+{
+    return backgroundSearchThreshold;
+}
+
+void NotesGalleryView::setSearchInBackgroundFromForTesting(int count)
+{
+    backgroundSearchThreshold = count;
 }
 
 void NotesGalleryView::scheduleRefresh()
@@ -214,10 +234,39 @@ void NotesGalleryView::scheduleRefresh()
 void NotesGalleryView::refresh()
 {
     m_refreshPending = false;
+    const QString searchText = m_search->text();
+    if (searchText.isEmpty() || m_store.notes().size() < searchInBackgroundFrom()) {
+        m_awaitedSearch = QString();
+        showNotes(m_index.displayedNotes(m_store, searchText, sortOption()));
+        return;
+    }
+    // Until the reader answers, the list shows what it showed, less any note that is gone.
+    QList<model::Note *> kept;
+    kept.reserve(m_model->notes().size());
+    for (model::Note *note : m_model->notes()) {
+        if (m_store.noteWithId(note->id()) == note)
+            kept.append(note);
+    }
+    if (kept.size() != m_model->notes().size())
+        showNotes(kept);
+    m_awaitedSearch = searchText;
+    m_store.searchInBackground(searchText);
+}
+
+void NotesGalleryView::showFound(const QString &searchText, const QSet<qint64> &found)
+{
+    // Only the answer to the search still being waited for; older ones are dropped.
+    if (m_awaitedSearch.isNull() || searchText != m_awaitedSearch || searchText != m_search->text())
+        return;
+    m_awaitedSearch = QString();
+    showNotes(m_index.orderedNotes(m_store, &found, sortOption()));
+}
+
+void NotesGalleryView::showNotes(const QList<model::Note *> &shown)
+{
     const QModelIndex current = m_grid->currentIndex();
     model::Note *currentNote = current.isValid() ? m_model->noteAt(current.row()) : nullptr;
     const QString searchText = m_search->text();
-    const QList<model::Note *> shown = m_index.displayedNotes(m_store, searchText, sortOption());
 
     if (shown == m_model->notes()) {
         for (model::Note *note : std::as_const(m_changedNotes))

@@ -52,6 +52,12 @@ public:
 
     // What is shown now: the store's notes matching the search, in the chosen order.
     QList<model::Note *> displayedNotes();
+    // From this many notes on, a search runs on the store's reader thread and the list
+    // follows when it answers; typing never waits for it.
+    static int searchInBackgroundFrom();
+    static void setSearchInBackgroundFromForTesting(int count);
+    // Whether a search made on the reader thread has not answered yet.
+    bool isSearching() const { return !m_awaitedSearch.isNull(); }
     NoteSortOption sortOption() const;
     // Shows and stores the order.
     void setSortOption(NoteSortOption option);
@@ -92,7 +98,10 @@ private:
     // Store changes arrive in bursts; they are gathered into one refresh.
     void scheduleRefresh();
     void refresh();
-    // Folds the notes for searching a batch at a time while the event loop is idle.
+    // Shows `shown`, keeping the selection on the note it was on.
+    void showNotes(const QList<model::Note *> &shown);
+    // The answer of a search made on the store's reader thread.
+    void showFound(const QString &searchText, const QSet<qint64> &found);
     void showIndexProgress(int done, int total);
     void showContextMenu(const QModelIndex &index, const QPoint &globalPosition);
     void open(model::Note *note);
@@ -112,6 +121,8 @@ private:
     QPointer<QDialog> m_renameDialog;
     QSet<model::Note *> m_changedNotes;
     bool m_refreshPending = false;
+    // The text of the search asked of the reader thread and not answered yet; null if none.
+    QString m_awaitedSearch;
 };
 
 } // namespace quillo::browse

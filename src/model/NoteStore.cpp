@@ -791,6 +791,7 @@ Note *NoteStore::insertWithId(std::unique_ptr<Note> note, qint64 wantedId)
     m_notes.insert(std::lower_bound(m_notes.begin(), m_notes.end(), stored, comesBefore), stored);
     m_byId.insert(id, stored);
     noteWritten();
+    ++m_changeCount;
     Q_EMIT notesChanged();
     return stored;
 }
@@ -812,6 +813,7 @@ bool NoteStore::remove(Note *note)
     m_notes.removeOne(note);
     m_byId.remove(note->m_id);
     note->m_store = nullptr;
+    ++m_changeCount;
     Q_EMIT notesChanged();
     // Deleted later, so that a screen still handling this note's signal is safe; the store
     // deletes it itself if no event loop gets to it first.
@@ -1378,6 +1380,7 @@ bool NoteStore::writeContent(Note *note, const std::optional<QByteArray> &archiv
 
 void NoteStore::noteDidChange(Note *note, bool orderMayChange)
 {
+    ++m_changeCount;
     if (orderMayChange) {
         const qsizetype from = m_notes.indexOf(note);
         if (from >= 0) {

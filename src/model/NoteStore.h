@@ -86,6 +86,9 @@ public:
     // All notes, newest modification first, those with an unknown modification time last
     // (ties: newest insertion first).
     const QList<Note *> &notes() const { return m_notes; }
+    // Goes up with every note added, deleted or changed: lists made from the notes are
+    // still current while it stays the same.
+    quint64 changeCount() const { return m_changeCount; }
     Note *noteWithId(qint64 id) const;
 
     // Takes the note and stores it; returns it, or null when the write failed.
@@ -245,6 +248,7 @@ private:
     QHash<qint64, Note *> m_byId;
     QList<QPointer<Note>> m_removed; // deleted later, or with the store
     mutable QCache<qint64, QString> m_previews;
+    quint64 m_changeCount = 0;
     int m_awaitingIndex = 0;
     int m_indexTotal = 0; // waiting notes when this round of indexing began
     QTimer *m_indexTimer = nullptr;

@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -261,6 +262,34 @@ TEST_F(GalleryTest, SearchFindsTitleOrBodyIgnoringCaseAndAccents)
         view->searchField()->setText(QString::fromUtf16(c.search));
         EXPECT_EQ(titles(view->displayedNotes()), c.found) << QString::fromUtf16(c.search).toStdString();
     }
+}
+
+// A large store is searched on the reader thread: the list follows the answer to the last
+// text typed, and a note deleted meanwhile leaves the list at once.
+TEST_F(GalleryTest, ALargeStoreIsSearchedInTheBackground)
+{
+    NotesGalleryView::setSearchInBackgroundFromForTesting(0);
+    const auto restore = qScopeGuard([] { NotesGalleryView::setSearchInBackgroundFromForTesting(5000); });
+    addNote(QStringLiteral("Menu"), QStringLiteral("Soup, then a café crème"));
+    model::Note *hours = addNote(QStringLiteral("CAFÉ hours"), QStringLiteral("open at nine"));
+    addNote(QStringLiteral("Garden"), QStringLiteral("roses"));
+    auto view = makeView();
+    const auto shown = [&view] { return titles(view->galleryModel()->notes()); };
+
+    // Keys typed faster than the answers come: only the last text's answer is shown.
+    for (const QString &typed : {QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("caf")})
+        view->searchField()->setText(typed);
+    EXPECT_TRUE(view->isSearching());
+    EXPECT_EQ(shown(), (QStringList{"Garden", "CAFÉ hours", "Menu"}));
+    QTRY_VERIFY(!view->isSearching());
+    EXPECT_EQ(shown(), (QStringList{"CAFÉ hours", "Menu"}));
+
+    view->searchField()->setText(QStringLiteral("o"));
+    ASSERT_TRUE(store->remove(hours));
+    QApplication::processEvents(); // the store's change reaches the view first
+    EXPECT_FALSE(shown().contains(QStringLiteral("CAFÉ hours")));
+    QTRY_VERIFY(!view->isSearching());
+    EXPECT_EQ(shown(), (QStringList{"Garden", "Menu"}));
 }
 
 TEST_F(GalleryTest, NameOrderComparesNumbersByValueAndKeepsEqualTitlesInOrder)
