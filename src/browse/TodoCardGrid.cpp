@@ -139,6 +139,17 @@ const TodoCardGrid::Geometry &TodoCardGrid::geometryFor(int width) const
         g.columnLefts.append(x0);
         g.columnWidths.append(qRound(left + columnWidth) - x0);
     }
+    // Lists not measured yet have their items read together: one read of the table, not
+    // one per list.
+    QList<TodoList> unmeasured;
+    for (int i = 0; i < m_lists.size(); ++i) {
+        const auto found = m_measured.constFind(m_ids[i]);
+        if (found == m_measured.cend() || found->revision != m_lists[i].revision)
+            unmeasured.append(m_lists[i]);
+    }
+    constexpr qsizetype kReadTogetherFrom = 32;
+    if (unmeasured.size() >= kReadTogetherFrom)
+        TodoList::readItems(unmeasured);
     g.cardHeights.reserve(m_lists.size());
     g.rowTops.reserve(m_lists.size() / g.columns + 1);
     int y = 0;

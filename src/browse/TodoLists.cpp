@@ -3,6 +3,9 @@
 #include "model/Note.h"
 #include "model/NoteStore.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace quillo::browse {
 
 const QList<model::ChecklistItem> &TodoList::items() const
@@ -10,6 +13,22 @@ const QList<model::ChecklistItem> &TodoList::items() const
     if (!*m_items)
         *m_items = store ? store->checklistItemsOf(noteId) : QList<model::ChecklistItem>();
     return **m_items;
+}
+
+void TodoList::readItems(const QList<TodoList> &lists)
+{
+    QHash<model::NoteStore *, QSet<qint64>> wanted;
+    for (const TodoList &list : lists) {
+        if (list.store && !*list.m_items)
+            wanted[list.store].insert(list.noteId);
+    }
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        const QHash<qint64, QList<model::ChecklistItem>> read = it.key()->checklistItemsOf(it.value());
+        for (const TodoList &list : lists) {
+            if (list.store == it.key() && !*list.m_items)
+                *list.m_items = read.value(list.noteId);
+        }
+    }
 }
 
 QList<model::ChecklistItem> TodoList::orderedItems() const

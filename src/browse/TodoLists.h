@@ -33,6 +33,8 @@ struct TodoList
     const QList<model::ChecklistItem> &items() const;
     // The open items, then the done items, each in document order.
     QList<model::ChecklistItem> orderedItems() const;
+    // Reads the items of every list of `lists` not read yet, in one read per store.
+    static void readItems(const QList<TodoList> &lists);
 
     // What items() reads: the store and the note's identity, taken when the list is made.
     model::NoteStore *store = nullptr;

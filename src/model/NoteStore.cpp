@@ -907,6 +907,28 @@ QList<ChecklistItem> NoteStore::checklistItemsOf(qint64 id) const
     return items;
 }
 
+QHash<qint64, QList<ChecklistItem>> NoteStore::checklistItemsOf(const QSet<qint64> &noteIds) const
+{
+    QHash<qint64, QList<ChecklistItem>> items;
+    items.reserve(noteIds.size());
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT noteId, location, text, done FROM note_checklist ORDER BY noteId, ordinal")))
+        return items;
+    qint64 current = -1;
+    QList<ChecklistItem> *list = nullptr;
+    while (query.next()) {
+        const qint64 id = query.value(0).toLongLong();
+        if (id != current) {
+            current = id;
+            list = noteIds.contains(id) ? &items[id] : nullptr;
+        }
+        if (list)
+            list->append(ChecklistItem{query.value(1).toInt(), query.value(2).toString(), query.value(3).toBool()});
+    }
+    return items;
+}
+
 bool NoteStore::writeDerived(qint64 id, const QString &title, const QString &plainText, Derived *derived,
                              QSqlError *error)
 {

@@ -150,6 +150,8 @@ public:
     // The checklist items of the note with this identity, from the table written with its
     // text; none for a note that is gone.
     QList<ChecklistItem> checklistItemsOf(qint64 noteId) const;
+    // The same for many notes in one read of the table.
+    QHash<qint64, QList<ChecklistItem>> checklistItemsOf(const QSet<qint64> &noteIds) const;
 
 Q_SIGNALS:
     // The list of notes or their order changed.
