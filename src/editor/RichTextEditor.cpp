@@ -28,7 +28,7 @@ RichTextEditorCoordinator::RichTextEditorCoordinator(NoteTextView *view, model::
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setTimerType(Qt::PreciseTimer);
     m_saveTimer.setInterval(saveDelayMs);
-    connect(&m_saveTimer, &QTimer::timeout, this, &RichTextEditorCoordinator::saveNow);
+    connect(&m_saveTimer, &QTimer::timeout, this, &RichTextEditorCoordinator::saveInBackground);
     connect(view, &QTextEdit::textChanged, this, &RichTextEditorCoordinator::textDidChange);
     connect(view, &QTextEdit::cursorPositionChanged, this, &RichTextEditorCoordinator::selectionDidChange);
     connect(view, &QTextEdit::selectionChanged, this, &RichTextEditorCoordinator::selectionDidChange);
@@ -45,6 +45,7 @@ RichTextEditorCoordinator::~RichTextEditorCoordinator()
 void RichTextEditorCoordinator::textDidChange()
 {
     m_hasUnsavedChanges = true;
+    ++m_changeSerial;
     if (m_controller)
         m_controller->refresh();
     m_saveTimer.start();
@@ -56,14 +57,55 @@ void RichTextEditorCoordinator::selectionDidChange()
         m_controller->refresh();
 }
 
+void RichTextEditorCoordinator::saveInBackground()
+{
+    m_saveTimer.stop();
+    if (!m_hasUnsavedChanges || !m_view || !m_note)
+        return;
+    model::NoteStore *store = m_note->store();
+    if (m_saveInFlight) {
+        // One at a time: the next starts when this one comes back.
+        m_saveTimer.start();
+        return;
+    }
+    if (!store || m_unreadableContent) {
+        // Unreadable content is kept in the recovery folder first, on this thread.
+        saveNow();
+        return;
+    }
+    const quint64 serial = m_changeSerial;
+    m_saveInFlight = true;
+    QPointer<RichTextEditorCoordinator> self(this);
+    store->updateContentInBackground(m_note, attributedText(*m_view->document()), [self, serial](bool ok) {
+        if (!self)
+            return;
+        self->m_saveInFlight = false;
+        if (!ok) {
+            model::NoteStore *store = self->m_note ? self->m_note->store() : nullptr;
+            self->fail(store ? model::NoteStore::describe(store->lastWriteProblem()) : QString());
+            return;
+        }
+        // Changes made while it was written wait for their own save.
+        if (serial == self->m_changeSerial)
+            self->m_hasUnsavedChanges = false;
+        if (!self->m_failure.isEmpty()) {
+            self->m_failure.clear();
+            Q_EMIT self->saveRecovered();
+        }
+    });
+}
+
 bool RichTextEditorCoordinator::saveNow()
 {
     m_saveTimer.stop();
+    model::NoteStore *store = m_note ? m_note->store() : nullptr;
+    // A save under way comes back first; it may be all there was to save.
+    if (store)
+        store->waitForBackgroundWrites();
     if (!m_hasUnsavedChanges)
         return true;
     if (!m_view || !m_note)
         return false;
-    model::NoteStore *store = m_note->store();
     if (m_unreadableContent && store) {
         // The unreadable bytes go to the recovery folder before the save replaces them.
         if (model::keepUnreadableContent(store->dataDirectory(), m_note->id(), *m_unreadableContent)

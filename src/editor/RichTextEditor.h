@@ -49,13 +49,20 @@ public:
     bool hasUnreadableContent() const { return m_unreadableContent.has_value(); }
 
     // Saves what is unsaved; true when nothing unsaved remains. A refused save keeps the
-    // changes, reports `saveFailed` and tries again after the save delay.
+    // changes, reports `saveFailed` and tries again after the save delay. Waits for a save
+    // under way on the store's writer thread first.
     bool saveNow();
+    // What the save delay runs: the text is taken from the view here, and encoded and
+    // written on the store's writer thread, so that typing never waits for the disk.
+    void saveInBackground();
+    // Whether a save given to the writer thread has not come back yet.
+    bool isSaveInFlight() const { return m_saveInFlight; }
     // Forgets that there are unsaved changes, once they are kept elsewhere.
     void discardUnsaved()
     {
         m_saveTimer.stop();
         m_hasUnsavedChanges = false;
+        ++m_changeSerial; // a save still under way does not bring them back
     }
     // The text as it stands in the view.
     model::AttributedText currentText() const;
@@ -81,6 +88,10 @@ private:
     QPointer<EditorController> m_controller;
     QTimer m_saveTimer;
     bool m_hasUnsavedChanges = false;
+    // Counts the changes of the text, so that a save that comes back knows whether it
+    // holds the latest.
+    quint64 m_changeSerial = 0;
+    bool m_saveInFlight = false;
     std::optional<QByteArray> m_unreadableContent;
     QString m_failure;
 };

@@ -4,6 +4,8 @@
 #include "model/SearchFolding.h"
 #include "model/StoreReader.h"
 #include "model/StoreSearch.h"
+#include "model/StoreWriter.h"
+#include "model/ContentArchive.h"
 
 #include <QAtomicInteger>
 #include <QDateTime>
@@ -169,7 +171,11 @@ NoteStore::NoteStore(const QString &path) : m_path(path), m_connectionName(nextC
 
 NoteStore::~NoteStore()
 {
-    // The reader's connection closes first, so that closing the store's own folds the log.
+    // The last saves are committed first; the threads' connections close before the
+    // store's own, so that closing it folds the log into the file.
+    waitForBackgroundWrites();
+    delete m_writer;
+    m_writer = nullptr;
     delete m_reader;
     m_reader = nullptr;
     // The notes go before the connection does.
@@ -722,6 +728,7 @@ Note *NoteStore::insert(std::unique_ptr<Note> note)
 
 Note *NoteStore::insertWithId(std::unique_ptr<Note> note, qint64 wantedId)
 {
+    settle();
     if (!note || note->m_store)
         return nullptr;
     if (wantedId > 0 && m_byId.contains(wantedId))
@@ -768,7 +775,7 @@ Note *NoteStore::insertWithId(std::unique_ptr<Note> note, qint64 wantedId)
     }
     Derived derived;
     if (ok)
-        ok = writeDerived(id, note->m_title, note->m_plainText, &derived, &detail);
+        ok = writeDerived(m_db, id, note->m_title, note->m_plainText, &derived, &detail);
     if (ok) {
         ok = m_db.commit();
         detail = m_db.lastError();
@@ -798,6 +805,7 @@ Note *NoteStore::insertWithId(std::unique_ptr<Note> note, qint64 wantedId)
 
 bool NoteStore::remove(Note *note)
 {
+    settle();
     if (!note || note->m_store != this)
         return false;
     QSqlQuery query(m_db);
@@ -824,6 +832,7 @@ bool NoteStore::remove(Note *note)
 
 std::optional<ReadingPlace> NoteStore::readingPlace(qint64 noteId) const
 {
+    const_cast<NoteStore *>(this)->settle();
     QSqlQuery query(m_db);
     query.prepare(
         QStringLiteral("SELECT anchor, position, topPosition, topOffset FROM note_places WHERE noteId = ?"));
@@ -841,6 +850,7 @@ std::optional<ReadingPlace> NoteStore::readingPlace(qint64 noteId) const
 
 bool NoteStore::setReadingPlace(qint64 noteId, const ReadingPlace &place)
 {
+    settle();
     if (!m_byId.contains(noteId))
         return false;
     QSqlQuery query(m_db);
@@ -861,6 +871,7 @@ bool NoteStore::setReadingPlace(qint64 noteId, const ReadingPlace &place)
 
 QString NoteStore::readPlainText(qint64 id) const
 {
+    const_cast<NoteStore *>(this)->settle();
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT plainText FROM notes WHERE id = ?"));
@@ -872,6 +883,7 @@ QString NoteStore::readPlainText(qint64 id) const
 
 QString NoteStore::readPreview(qint64 id) const
 {
+    const_cast<NoteStore *>(this)->settle();
     if (const QString *cached = m_previews.object(id))
         return *cached;
     QSqlQuery query(m_db);
@@ -894,6 +906,7 @@ QString NoteStore::readPreview(qint64 id) const
 
 QList<ChecklistItem> NoteStore::checklistItemsOf(qint64 id) const
 {
+    const_cast<NoteStore *>(this)->settle();
     QList<ChecklistItem> items;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
@@ -909,6 +922,7 @@ QList<ChecklistItem> NoteStore::checklistItemsOf(qint64 id) const
 
 QHash<qint64, QList<ChecklistItem>> NoteStore::checklistItemsOf(const QSet<qint64> &noteIds) const
 {
+    const_cast<NoteStore *>(this)->settle();
     QHash<qint64, QList<ChecklistItem>> items;
     items.reserve(noteIds.size());
     QSqlQuery query(m_db);
@@ -929,8 +943,8 @@ QHash<qint64, QList<ChecklistItem>> NoteStore::checklistItemsOf(const QSet<qint6
     return items;
 }
 
-bool NoteStore::writeDerived(qint64 id, const QString &title, const QString &plainText, Derived *derived,
-                             QSqlError *error)
+bool NoteStore::writeDerived(const QSqlDatabase &db, qint64 id, const QString &title, const QString &plainText,
+                             Derived *derived, QSqlError *error)
 {
     derived->id = id;
     const QList<ChecklistItem> items = checklistItems(plainText);
@@ -939,7 +953,7 @@ bool NoteStore::writeDerived(qint64 id, const QString &title, const QString &pla
     derived->done = int(std::count_if(items.cbegin(), items.cend(), [](const auto &item) { return item.isDone; }));
 
     const auto run = [&](const QString &statement, const QVariantList &values) {
-        QSqlQuery query(m_db);
+        QSqlQuery query(db);
         query.prepare(statement);
         for (const QVariant &value : values)
             query.addBindValue(value);
@@ -960,7 +974,7 @@ bool NoteStore::writeDerived(qint64 id, const QString &title, const QString &pla
              {id, derived->done, derived->total}))
         return false;
     if (!items.isEmpty()) {
-        QSqlQuery insert(m_db);
+        QSqlQuery insert(db);
         insert.prepare(QStringLiteral(
             "INSERT INTO note_checklist (noteId, ordinal, location, text, done) VALUES (?, ?, ?, ?, ?)"));
         for (qsizetype i = 0; i < items.size(); ++i) {
@@ -1061,6 +1075,7 @@ void NoteStore::indexLater(int delayMs)
 
 bool NoteStore::indexSome(int budgetMs)
 {
+    settle();
     if (m_awaitingIndex <= 0 || !m_db.isOpen())
         return false;
     QElapsedTimer clock;
@@ -1089,7 +1104,7 @@ bool NoteStore::indexSome(int budgetMs)
     bool ok = true;
     for (const Row &row : std::as_const(rows)) {
         Derived derived;
-        ok = writeDerived(row.id, row.title, row.text, &derived, &error);
+        ok = writeDerived(m_db, row.id, row.title, row.text, &derived, &error);
         if (!ok)
             break;
         written.append(derived);
@@ -1124,6 +1139,7 @@ bool NoteStore::indexSome(int budgetMs)
 
 QSet<qint64> NoteStore::notesMatching(const QString &searchText)
 {
+    settle();
     const QString needle = foldedForSearch(searchText);
     if (needle.isEmpty()) {
         QSet<qint64> all;
@@ -1212,6 +1228,7 @@ Note *NoteStore::restore(const DeletedNote &deleted)
 
 bool NoteStore::writeColumns(Note *note, const QList<std::pair<QString, QVariant>> &columns)
 {
+    settle();
     // The column names are always fixed names chosen by Note, never outside input.
     QStringList assignments;
     for (const auto &column : columns)
@@ -1247,7 +1264,7 @@ bool NoteStore::writeColumns(Note *note, const QList<std::pair<QString, QVariant
     if (ok && indexed) {
         if (!text)
             text = readPlainText(note->m_id);
-        ok = writeDerived(note->m_id, note->m_title, *text, &derived, &error);
+        ok = writeDerived(m_db, note->m_id, note->m_title, *text, &derived, &error);
     }
     if (ok) {
         ok = m_db.commit();
@@ -1266,10 +1283,22 @@ bool NoteStore::writeColumns(Note *note, const QList<std::pair<QString, QVariant
 
 bool NoteStore::restoreRowIfMissing(Note *note, const QString &plainText, bool *restored, QSqlError *error)
 {
+    return restoreRow(m_db, rowFieldsOf(*note), plainText, restored, error);
+}
+
+NoteStore::RowFields NoteStore::rowFieldsOf(const Note &note)
+{
+    return RowFields{note.m_id,        note.m_title, note.m_createdAt, note.m_modifiedAt, note.m_paperStyleRawValue,
+                     note.m_backgroundRawValue};
+}
+
+bool NoteStore::restoreRow(const QSqlDatabase &db, const RowFields &fields, const QString &plainText, bool *restored,
+                           QSqlError *error)
+{
     *restored = false;
-    QSqlQuery exists(m_db);
+    QSqlQuery exists(db);
     exists.prepare(QStringLiteral("SELECT 1 FROM notes WHERE id = ?"));
-    exists.addBindValue(note->m_id);
+    exists.addBindValue(fields.id);
     if (!exists.exec()) {
         *error = exists.lastError();
         return false;
@@ -1278,24 +1307,24 @@ bool NoteStore::restoreRowIfMissing(Note *note, const QString &plainText, bool *
         return true;
     exists.finish();
     // Identities are never reused (AUTOINCREMENT), so the note gets its own back.
-    QSqlQuery row(m_db);
+    QSqlQuery row(db);
     row.prepare(
         QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
                        "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    row.addBindValue(note->m_id);
-    row.addBindValue(textValue(note->m_title));
+    row.addBindValue(fields.id);
+    row.addBindValue(textValue(fields.title));
     row.addBindValue(textValue(plainText));
-    row.addBindValue(note->m_createdAt);
-    row.addBindValue(note->m_modifiedAt);
-    row.addBindValue(textValue(note->m_paperStyleRawValue));
-    row.addBindValue(textValue(note->m_backgroundRawValue));
+    row.addBindValue(fields.createdAt);
+    row.addBindValue(fields.modifiedAt);
+    row.addBindValue(textValue(fields.paperStyleRawValue));
+    row.addBindValue(textValue(fields.backgroundRawValue));
     if (!row.exec()) {
         *error = row.lastError();
         return false;
     }
-    QSqlQuery data(m_db);
+    QSqlQuery data(db);
     data.prepare(QStringLiteral("INSERT OR IGNORE INTO note_data (noteId) VALUES (?)"));
-    data.addBindValue(note->m_id);
+    data.addBindValue(fields.id);
     if (!data.exec()) {
         *error = data.lastError();
         return false;
@@ -1306,6 +1335,7 @@ bool NoteStore::restoreRowIfMissing(Note *note, const QString &plainText, bool *
 
 std::optional<QByteArray> NoteStore::readBlob(qint64 id, Blob blob) const
 {
+    const_cast<NoteStore *>(this)->settle();
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT %1 FROM note_data WHERE noteId = ?").arg(blobColumn(int(blob))));
@@ -1320,6 +1350,7 @@ std::optional<QByteArray> NoteStore::readBlob(qint64 id, Blob blob) const
 
 bool NoteStore::writeBlob(Note *note, Blob blob, const std::optional<QByteArray> &data)
 {
+    settle();
     const QString what = QStringLiteral("write %1").arg(blobColumn(int(blob)));
     if (!m_db.transaction()) {
         reportFailure(what, m_db.lastError());
@@ -1355,49 +1386,129 @@ bool NoteStore::writeBlob(Note *note, Blob blob, const std::optional<QByteArray>
 bool NoteStore::writeContent(Note *note, const std::optional<QByteArray> &archive, const QString &plainText,
                              qint64 modifiedAt)
 {
-    if (!m_db.transaction()) {
-        reportFailure(QStringLiteral("write content"), m_db.lastError());
-        return false;
-    }
-    // The row first: the byte fields refer to it.
-    QSqlQuery row(m_db);
-    row.prepare(QStringLiteral("UPDATE notes SET plainText = ?, modifiedAt = ? WHERE id = ?"));
-    row.addBindValue(textValue(plainText));
-    row.addBindValue(modifiedAt);
-    row.addBindValue(note->m_id);
-    bool ok = row.exec();
-    QSqlError error = row.lastError();
-    if (ok && row.numRowsAffected() == 0) {
-        // Deleted underneath us: the note is written again, with the new text.
-        bool restored = false;
-        const qint64 oldTime = std::exchange(note->m_modifiedAt, modifiedAt);
-        ok = restoreRowIfMissing(note, plainText, &restored, &error);
-        note->m_modifiedAt = oldTime;
-    }
-    if (ok && archive) {
-        QSqlQuery data(m_db);
-        data.prepare(QStringLiteral("INSERT INTO note_data (noteId, contentData) VALUES (?, ?) "
-                                    "ON CONFLICT(noteId) DO UPDATE SET contentData = excluded.contentData"));
-        data.addBindValue(note->m_id);
-        data.addBindValue(blobValue(archive));
-        ok = data.exec();
-        error = data.lastError();
-    }
+    settle();
+    RowFields fields = rowFieldsOf(*note);
+    fields.modifiedAt = modifiedAt;
     Derived derived;
-    if (ok)
-        ok = writeDerived(note->m_id, note->m_title, plainText, &derived, &error);
-    if (ok) {
-        ok = m_db.commit();
-        error = m_db.lastError();
-    }
-    if (!ok) {
-        m_db.rollback();
+    QSqlError error;
+    if (!writeContentIn(m_db, fields, archive, plainText, &derived, &error)) {
         reportFailure(QStringLiteral("write content"), error);
         return false;
     }
     applyDerived(derived);
     noteWritten();
     return true;
+}
+
+bool NoteStore::writeContentIn(QSqlDatabase &db, const RowFields &fields, const std::optional<QByteArray> &archive,
+                               const QString &plainText, Derived *derived, QSqlError *error)
+{
+    if (!db.transaction()) {
+        *error = db.lastError();
+        return false;
+    }
+    // The row first: the byte fields refer to it.
+    QSqlQuery row(db);
+    row.prepare(QStringLiteral("UPDATE notes SET plainText = ?, modifiedAt = ? WHERE id = ?"));
+    row.addBindValue(textValue(plainText));
+    row.addBindValue(fields.modifiedAt);
+    row.addBindValue(fields.id);
+    bool ok = row.exec();
+    *error = row.lastError();
+    if (ok && row.numRowsAffected() == 0) {
+        // Deleted underneath us: the note is written again, with the new text.
+        bool restored = false;
+        ok = restoreRow(db, fields, plainText, &restored, error);
+    }
+    if (ok && archive) {
+        QSqlQuery data(db);
+        data.prepare(QStringLiteral("INSERT INTO note_data (noteId, contentData) VALUES (?, ?) "
+                                    "ON CONFLICT(noteId) DO UPDATE SET contentData = excluded.contentData"));
+        data.addBindValue(fields.id);
+        data.addBindValue(blobValue(archive));
+        ok = data.exec();
+        *error = data.lastError();
+    }
+    if (ok)
+        ok = writeDerived(db, fields.id, fields.title, plainText, derived, error);
+    if (ok) {
+        ok = db.commit();
+        *error = db.lastError();
+    }
+    if (!ok)
+        db.rollback();
+    return ok;
+}
+
+void NoteStore::updateContentInBackground(Note *note, const AttributedText &text, std::function<void(bool)> done)
+{
+    if (!m_writer || !note || note->m_store != this) {
+        const bool ok = note && note->updateContent(text);
+        if (done)
+            done(ok);
+        return;
+    }
+    RowFields fields = rowFieldsOf(*note);
+    fields.modifiedAt = QDateTime::currentMSecsSinceEpoch();
+    ++m_backgroundWrites;
+    QPointer<Note> target(note);
+    m_writer->post([this, fields, text, target, done = std::move(done)](QSqlDatabase *db) {
+        FinishedWrite finished;
+        finished.note = target;
+        finished.noteId = fields.id;
+        finished.modifiedAt = fields.modifiedAt;
+        finished.done = done;
+        // An archive that cannot be made leaves the stored one as it is, as on the window's
+        // thread; the plain text and the time are still written.
+        const QByteArray archive = encodeContentArchive(text);
+        const std::optional<QByteArray> content = archive.isEmpty() ? std::nullopt : std::optional(archive);
+        if (db) {
+            finished.ok = writeContentIn(*db, fields, content, text.string(), &finished.derived, &finished.error);
+        } else {
+            finished.error = QSqlError(QStringLiteral("the note store could not be opened on the writer thread"),
+                                       QString(), QSqlError::ConnectionError);
+        }
+        {
+            QMutexLocker lock(&m_finishedLock);
+            m_finished.append(std::move(finished));
+        }
+        QMetaObject::invokeMethod(this, &NoteStore::applyFinishedWrites, Qt::QueuedConnection);
+    });
+}
+
+void NoteStore::waitForBackgroundWrites()
+{
+    if (m_writer && m_backgroundWrites > 0)
+        m_writer->waitUntilIdle();
+    applyFinishedWrites();
+}
+
+void NoteStore::applyFinishedWrites()
+{
+    // One at a time: a listener told of one may use the store, which takes in the next.
+    for (;;) {
+        FinishedWrite finished;
+        {
+            QMutexLocker lock(&m_finishedLock);
+            if (m_finished.isEmpty())
+                return;
+            finished = m_finished.takeFirst();
+        }
+        --m_backgroundWrites;
+        if (!finished.ok) {
+            reportFailure(QStringLiteral("write content"), finished.error);
+        } else {
+            applyDerived(finished.derived);
+            noteWritten();
+            if (Note *note = finished.note.data(); note && note->m_store == this) {
+                note->m_modifiedAt = finished.modifiedAt;
+                noteDidChange(note, true);
+                Q_EMIT note->changed();
+            }
+        }
+        if (finished.done)
+            finished.done(finished.ok);
+    }
 }
 
 void NoteStore::noteDidChange(Note *note, bool orderMayChange)
@@ -1467,6 +1578,8 @@ void NoteStore::startReader()
     // A reader of its own connection, opened again with the store's.
     delete m_reader;
     m_reader = new StoreReader(m_path, this);
+    delete m_writer;
+    m_writer = new StoreWriter(m_path, this);
     connect(m_reader, &StoreReader::found, this, [this](const QString &searchText, const StoreSearchResult &result) {
         if (result.indexDamaged)
             rebuildIndex();
@@ -1520,6 +1633,9 @@ bool NoteStore::copyDatabaseTo(const QString &path, QString *error)
 
 bool NoteStore::reopenDatabase()
 {
+    waitForBackgroundWrites();
+    delete m_writer;
+    m_writer = nullptr;
     delete m_reader;
     m_reader = nullptr;
     closeDatabase();
@@ -1534,6 +1650,7 @@ bool NoteStore::reopenDatabase()
 
 void NoteStore::checkFiles()
 {
+    settle();
     if (!m_db.isOpen())
         return;
     const QString logPath = m_path + QStringLiteral("-wal");
@@ -1636,15 +1753,28 @@ QString NoteStore::describe(WriteProblem problem)
 
 bool NoteStore::setReadOnlyForTesting(bool readOnly)
 {
-    QSqlQuery query(m_db);
-    return query.exec(readOnly ? QStringLiteral("PRAGMA query_only = ON")
-                               : QStringLiteral("PRAGMA query_only = OFF"));
+    return runOnBothConnectionsForTesting(readOnly ? QStringLiteral("PRAGMA query_only = ON")
+                                                   : QStringLiteral("PRAGMA query_only = OFF"));
 }
 
 bool NoteStore::setMaximumPageCountForTesting(qint64 pages)
 {
+    return runOnBothConnectionsForTesting(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+}
+
+bool NoteStore::runOnBothConnectionsForTesting(const QString &statement)
+{
+    settle();
+    bool writerOk = true;
+    if (m_writer) {
+        m_writer->post([statement, &writerOk](QSqlDatabase *db) {
+            QSqlQuery query = db ? QSqlQuery(*db) : QSqlQuery();
+            writerOk = db && query.exec(statement);
+        });
+        m_writer->waitUntilIdle();
+    }
     QSqlQuery query(m_db);
-    return query.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    return query.exec(statement) && writerOk;
 }
 
 } // namespace quillo::model

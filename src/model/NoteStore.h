@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCache>
 #include <QHash>
+#include <QMutex>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,13 +17,16 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace quillo::model {
 
 class Note;
+class AttributedText;
 class StoreReader;
+class StoreWriter;
 
 // Which file a path names at one moment (device and inode), to notice it being replaced.
 struct FileIdentity
@@ -80,6 +84,7 @@ public:
     // file's size so that writes fail as on a full disk. Both act on this connection only.
     bool setReadOnlyForTesting(bool readOnly);
     bool setMaximumPageCountForTesting(qint64 pages);
+    bool runOnBothConnectionsForTesting(const QString &statement);
     // How many waiting notes opening a store takes in at once (the rest wait for slices).
     static void setIndexedAtOpenForTesting(int count);
 
@@ -115,6 +120,17 @@ public:
     // Puts a deleted note back with its fields, dates and byte fields, under its own
     // identity when that is still free; returns it, or null when the write failed.
     Note *restore(const DeletedNote &deleted);
+
+    // Stores new content as Note::updateContent does, with encoding the archive and the
+    // index and waiting for the disk done on the store's writer thread, after every write
+    // given before. The note in memory takes the new time and counts when the write is
+    // committed, and `done` is then called on this thread with whether it was; a refused
+    // write is reported through `writeFailed` as any other. Every other use of the store
+    // first waits for these writes, so that everything is read and written in order.
+    void updateContentInBackground(Note *note, const AttributedText &text, std::function<void(bool)> done);
+    // Returns once every write given to the writer thread is committed (or refused) and
+    // the notes in memory show it. Quitting waits here for the last save.
+    void waitForBackgroundWrites();
 
     // Where the user left a note, kept in a table of its own: reading and leaving a note
     // never touch its row, its modification time or the order of the list. None for a note
@@ -207,8 +223,25 @@ private:
         int done = 0;
         int total = 0;
     };
-    bool writeDerived(qint64 id, const QString &title, const QString &plainText, Derived *derived,
-                      QSqlError *error);
+    static bool writeDerived(const QSqlDatabase &db, qint64 id, const QString &title, const QString &plainText,
+                             Derived *derived, QSqlError *error);
+    // A note's row as it stands in memory, to write it anew on any connection.
+    struct RowFields
+    {
+        qint64 id = 0;
+        QString title;
+        qint64 createdAt = 0;
+        qint64 modifiedAt = 0;
+        QString paperStyleRawValue;
+        QString backgroundRawValue;
+    };
+    static RowFields rowFieldsOf(const Note &note);
+    static bool restoreRow(const QSqlDatabase &db, const RowFields &fields, const QString &plainText, bool *restored,
+                           QSqlError *error);
+    // The text, the archive (when there is one), the time and the derived rows of a note in
+    // one transaction on `db`; false with `error` set, and nothing written, on failure.
+    static bool writeContentIn(QSqlDatabase &db, const RowFields &fields, const std::optional<QByteArray> &archive,
+                               const QString &plainText, Derived *derived, QSqlError *error);
     void applyDerived(const Derived &derived);
     void closeDatabase();
 
@@ -228,6 +261,14 @@ private:
     void reportFailure(const QString &what, const QSqlError &error);
     void startWatchingFiles();
     void startReader();
+    // Takes in the writes the writer thread finished, in order.
+    void applyFinishedWrites();
+    // Waits for the writer thread before this connection reads or writes.
+    void settle()
+    {
+        if (m_backgroundWrites > 0)
+            waitForBackgroundWrites();
+    }
     void noteWritten();
     void scheduleCheckpoint();
     bool reopenDatabase();
@@ -255,6 +296,20 @@ private:
     int m_indexTotal = 0; // waiting notes when this round of indexing began
     QTimer *m_indexTimer = nullptr;
     StoreReader *m_reader = nullptr;
+    StoreWriter *m_writer = nullptr;
+    struct FinishedWrite
+    {
+        QPointer<Note> note;
+        qint64 noteId = 0;
+        qint64 modifiedAt = 0;
+        bool ok = false;
+        QSqlError error;
+        Derived derived;
+        std::function<void(bool)> done;
+    };
+    int m_backgroundWrites = 0; // given to the writer and not yet taken in
+    QMutex m_finishedLock;
+    QList<FinishedWrite> m_finished;
 };
 
 } // namespace quillo::model
