@@ -30,6 +30,13 @@ RichTextEditorCoordinator::RichTextEditorCoordinator(NoteTextView *view, model::
     m_saveTimer.setInterval(saveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &RichTextEditorCoordinator::saveInBackground);
     connect(view, &QTextEdit::textChanged, this, &RichTextEditorCoordinator::textDidChange);
+    if (note && note->store()) {
+        // The text went with a row another program deleted; the view still has it.
+        connect(note->store(), &model::NoteStore::noteWrittenAnew, this, [this](model::Note *written) {
+            if (written == m_note)
+                textDidChange();
+        });
+    }
     connect(view, &QTextEdit::cursorPositionChanged, this, &RichTextEditorCoordinator::selectionDidChange);
     connect(view, &QTextEdit::selectionChanged, this, &RichTextEditorCoordinator::selectionDidChange);
     view->installEventFilter(this);

@@ -78,7 +78,7 @@ bool Note::setTitle(const QString &title)
 
 QString Note::plainText() const
 {
-    return m_store ? m_store->readPlainText(m_id) : m_plainText;
+    return m_store ? m_store->readPlainText(m_id).value_or(QString()) : m_plainText;
 }
 
 QString Note::preview() const

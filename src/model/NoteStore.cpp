@@ -869,15 +869,21 @@ bool NoteStore::setReadingPlace(qint64 noteId, const ReadingPlace &place)
     return true;
 }
 
-QString NoteStore::readPlainText(qint64 id) const
+std::optional<QString> NoteStore::readPlainText(qint64 id, QSqlError *error) const
 {
     const_cast<NoteStore *>(this)->settle();
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT plainText FROM notes WHERE id = ?"));
     query.addBindValue(id);
-    if (!query.exec() || !query.next())
-        return QString();
+    if (!query.exec() || !query.next()) {
+        if (error)
+            *error = query.lastError().isValid()
+                         ? query.lastError()
+                         : QSqlError(QStringLiteral("the note is no longer in the store"), QString(),
+                                     QSqlError::StatementError);
+        return std::nullopt;
+    }
     return query.value(0).toString();
 }
 
@@ -1046,11 +1052,19 @@ void NoteStore::setIndexedAtOpenForTesting(int count)
 
 void NoteStore::rebuildIndex()
 {
+    // All or nothing: a store left without its index table could save no note.
     QSqlQuery query(m_db);
-    const bool made = query.exec(QStringLiteral("DROP TABLE IF EXISTS note_search")) &&
-                      query.exec(QStringLiteral("CREATE VIRTUAL TABLE note_search USING fts5(title, body, "
-                                                "tokenize = 'trigram')")) &&
-                      query.exec(QStringLiteral("INSERT OR IGNORE INTO note_stale (noteId) SELECT id FROM notes"));
+    bool made = m_db.transaction();
+    made = made && query.exec(QStringLiteral("DROP TABLE IF EXISTS note_search")) &&
+           query.exec(QStringLiteral("CREATE VIRTUAL TABLE note_search USING fts5(title, body, "
+                                     "tokenize = 'trigram')")) &&
+           query.exec(QStringLiteral("INSERT OR IGNORE INTO note_stale (noteId) SELECT id FROM notes"));
+    query.finish();
+    if (!made || !m_db.commit()) {
+        m_db.rollback();
+        indexLater(30'000); // tried again later; searches read the notes meanwhile
+        return;
+    }
     if (query.exec(QStringLiteral("SELECT count(*) FROM note_stale")) && query.next())
         m_awaitingIndex = query.value(0).toInt();
     m_indexTotal = m_awaitingIndex;
@@ -1080,13 +1094,19 @@ bool NoteStore::indexSome(int budgetMs)
         return false;
     QElapsedTimer clock;
     clock.start();
-    if (!m_db.transaction())
+    // A lock or a damaged page: tried again later rather than at once.
+    constexpr int kRetryMs = 30'000;
+    if (!m_db.transaction()) {
+        indexLater(kRetryMs);
         return false;
+    }
     QSqlQuery waiting(m_db);
     waiting.setForwardOnly(true);
     if (!waiting.exec(QStringLiteral("SELECT s.noteId, n.title, n.plainText FROM note_stale s "
                                      "JOIN notes n ON n.id = s.noteId LIMIT 64"))) {
+        waiting.finish();
         m_db.rollback();
+        indexLater(kRetryMs);
         return false;
     }
     struct Row
@@ -1118,9 +1138,7 @@ bool NoteStore::indexSome(int budgetMs)
     }
     if (!ok || !m_db.commit()) {
         m_db.rollback();
-        // A full disk or a lock: searches still read the waiting notes themselves, and the
-        // next try comes later rather than at once.
-        constexpr int kRetryMs = 30'000;
+        // A full disk or a lock: searches still read the waiting notes themselves.
         indexLater(kRetryMs);
         return false;
     }
@@ -1141,6 +1159,8 @@ QSet<qint64> NoteStore::notesMatching(const QString &searchText)
 {
     settle();
     const QString needle = foldedForSearch(searchText);
+    if (needle.contains(QChar(0))) // never in a note's text, and not in a query
+        return {};
     if (needle.isEmpty()) {
         QSet<qint64> all;
         all.reserve(m_notes.size());
@@ -1163,6 +1183,7 @@ void NoteStore::searchInBackground(const QString &searchText)
             Qt::QueuedConnection);
         return;
     }
+    m_pendingSearch = searchText;
     m_reader->search(searchText, m_awaitingIndex > 0);
 }
 
@@ -1183,6 +1204,13 @@ bool NoteStore::readAllIfMarked(OpenError *error)
         return true;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
+    // The damaged file was moved or deleted since: nothing to read.
+    if (query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'notes'")) &&
+        !query.next()) {
+        QFile::remove(damageMarkPath());
+        return true;
+    }
+    query.finish();
     if (!query.exec(QStringLiteral("SELECT sum(length(title)) + sum(length(plainText)) FROM notes")) ||
         !query.next()) {
         *error = sqlFailure(query.lastError());
@@ -1200,7 +1228,14 @@ std::optional<NoteStore::DeletedNote> NoteStore::removeKeepingCopy(Note *note)
     DeletedNote copy;
     copy.id = note->m_id;
     copy.title = note->m_title;
-    copy.plainText = readPlainText(note->m_id);
+    // A text that cannot be read is not deleted: the copy kept for undoing would lack it.
+    QSqlError error;
+    const std::optional<QString> text = readPlainText(note->m_id, &error);
+    if (!text) {
+        reportFailure(QStringLiteral("read the note to delete"), error);
+        return std::nullopt;
+    }
+    copy.plainText = *text;
     copy.createdAt = note->m_createdAt;
     copy.modifiedAt = note->m_modifiedAt;
     copy.paperStyleRawValue = note->m_paperStyleRawValue;
@@ -1252,20 +1287,26 @@ bool NoteStore::writeColumns(Note *note, const QList<std::pair<QString, QVariant
     for (const auto &column : columns)
         if (column.first == QLatin1String("plainText"))
             text = column.second.toString();
+    const bool hasText = text.has_value();
     if (ok && query.numRowsAffected() == 0) {
         // The note was deleted underneath us: write it again as the note now stands. Its
-        // text went with the row unless this write brings one.
+        // text went with the row unless this write brings one; an editor that has the note
+        // open writes it again (noteWrittenAnew).
         ok = restoreRowIfMissing(note, text.value_or(QString()), &restored, &error);
+        if (ok && restored && !text)
+            text = QString();
     }
-    const bool indexed = text || std::any_of(columns.cbegin(), columns.cend(), [](const auto &column) {
+    const bool indexed = restored || text || std::any_of(columns.cbegin(), columns.cend(), [](const auto &column) {
                              return column.first == QLatin1String("title");
                          });
     Derived derived;
-    if (ok && indexed) {
-        if (!text)
-            text = readPlainText(note->m_id);
-        ok = writeDerived(m_db, note->m_id, note->m_title, *text, &derived, &error);
+    if (ok && indexed && !text) {
+        // A text that cannot be read is not indexed as an empty one: the write is refused.
+        text = readPlainText(note->m_id, &error);
+        ok = text.has_value();
     }
+    if (ok && indexed)
+        ok = writeDerived(m_db, note->m_id, note->m_title, *text, &derived, &error);
     if (ok) {
         ok = m_db.commit();
         error = m_db.lastError();
@@ -1278,6 +1319,8 @@ bool NoteStore::writeColumns(Note *note, const QList<std::pair<QString, QVariant
     if (indexed)
         applyDerived(derived);
     noteWritten();
+    if (restored && !hasText)
+        Q_EMIT noteWrittenAnew(note);
     return true;
 }
 
@@ -1358,8 +1401,12 @@ bool NoteStore::writeBlob(Note *note, Blob blob, const std::optional<QByteArray>
     }
     bool restored = false;
     QSqlError error;
-    // A row written anew here has lost its text; the editor's next save brings it back.
+    // A row written anew here has lost its text; an editor that has the note open writes
+    // it again (noteWrittenAnew).
     bool ok = restoreRowIfMissing(note, QString(), &restored, &error);
+    Derived derived;
+    if (ok && restored)
+        ok = writeDerived(m_db, note->m_id, note->m_title, QString(), &derived, &error);
     if (ok) {
         QSqlQuery query(m_db);
         query.prepare(QStringLiteral("INSERT INTO note_data (noteId, %1) VALUES (?, ?) "
@@ -1379,7 +1426,11 @@ bool NoteStore::writeBlob(Note *note, Blob blob, const std::optional<QByteArray>
         reportFailure(what, error);
         return false;
     }
+    if (restored)
+        applyDerived(derived);
     noteWritten();
+    if (restored)
+        Q_EMIT noteWrittenAnew(note);
     return true;
 }
 
@@ -1580,7 +1631,12 @@ void NoteStore::startReader()
     m_reader = new StoreReader(m_path, this);
     delete m_writer;
     m_writer = new StoreWriter(m_path, this);
+    // A search the reader before was asked for is asked of this one.
+    if (!m_pendingSearch.isNull())
+        m_reader->search(m_pendingSearch, m_awaitingIndex > 0);
     connect(m_reader, &StoreReader::found, this, [this](const QString &searchText, const StoreSearchResult &result) {
+        if (searchText == m_pendingSearch)
+            m_pendingSearch = QString();
         if (result.indexDamaged)
             rebuildIndex();
         // A reader that cannot read leaves the search to the store's own connection.
@@ -1683,7 +1739,14 @@ void NoteStore::checkFiles()
         }
     } else if (file.exists && file != m_fileIdentity && m_replacedCopyPath.isEmpty()) {
         // Someone else's file now has the name. It is left alone; the notes this connection
-        // holds are kept in a copy beside it, refreshed until Quillo quits.
+        // holds are kept in a copy beside it, refreshed until Quillo quits. The threads would
+        // open the other file by its name, so this connection alone carries on.
+        delete m_writer;
+        m_writer = nullptr;
+        delete m_reader;
+        m_reader = nullptr;
+        if (!m_pendingSearch.isNull())
+            searchInBackground(std::exchange(m_pendingSearch, QString()));
         m_replacedCopyPath = m_path + QStringLiteral(".open-copy-") + stamp;
         QString error;
         if (copyDatabaseTo(m_replacedCopyPath, &error))

@@ -180,6 +180,9 @@ Q_SIGNALS:
     void filesChanged(const QString &message);
     // `done` of `total` waiting notes are in the search index and the to-do table.
     void indexProgress(int done, int total);
+    // Another program deleted the note's row and a change of another field wrote it again,
+    // without the text, which went with the row: an editor that has the note open writes it.
+    void noteWrittenAnew(quillo::model::Note *note);
     // The answer to searchInBackground.
     void searchFound(const QString &searchText, const QSet<qint64> &noteIds);
 
@@ -211,7 +214,8 @@ private:
     void rebuildIndex();
     void countAwaitingIndex();
     void indexLater(int delayMs);
-    QString readPlainText(qint64 id) const;
+    // None, with `error` set, when the text cannot be read or the note is gone.
+    std::optional<QString> readPlainText(qint64 id, QSqlError *error = nullptr) const;
     QString readPreview(qint64 id) const;
     // Writes the search index row and the checklist rows of a note from its title and
     // text, inside the caller's transaction, and clears its waiting mark. Sets the note's
@@ -296,6 +300,7 @@ private:
     int m_indexTotal = 0; // waiting notes when this round of indexing began
     QTimer *m_indexTimer = nullptr;
     StoreReader *m_reader = nullptr;
+    QString m_pendingSearch; // asked of the reader and not answered; null if none
     StoreWriter *m_writer = nullptr;
     struct FinishedWrite
     {

@@ -97,7 +97,11 @@ void StoreReader::search(const QString &searchText, bool readWaitingNotes)
         // Queued to this reader's thread; dropped if the reader is gone by then.
         QMetaObject::invokeMethod(
             this,
-            [this, searchText, result] { Q_EMIT found(searchText, result); },
+            [this, searchText, result, serial, latest] {
+                // Asked again meanwhile, even for the same text: the newer answer counts.
+                if (latest->load() == serial)
+                    Q_EMIT found(searchText, result);
+            },
             Qt::QueuedConnection);
     });
 }

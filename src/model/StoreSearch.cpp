@@ -2,6 +2,7 @@
 
 #include "model/SearchFolding.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -32,9 +33,33 @@ bool compareOneByOne(const QSqlDatabase &db, const QString &statement, const QSt
 
 } // namespace
 
+namespace {
+// Whether an error means the index itself is unreadable, rather than, say, a lock.
+bool isDamage(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    // SQLITE_CORRUPT, SQLITE_NOTADB, or the index gone ("no such table").
+    if (ok && (code == 11 || code == 26))
+        return true;
+    const QString text = error.text();
+    return text.contains(QLatin1String("no such table"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("malformed"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("corrupt"), Qt::CaseInsensitive);
+}
+} // namespace
+
 StoreSearchResult searchStore(const QSqlDatabase &db, const QString &needle, bool readWaitingNotes)
 {
     StoreSearchResult result;
+    // The index and the marks of waiting notes are read from one state of the store, even
+    // while the window's connection takes notes in.
+    QSqlDatabase connection = db;
+    const bool inTransaction = connection.transaction();
+    const auto finish = qScopeGuard([&] {
+        if (inTransaction)
+            connection.commit();
+    });
     QSqlQuery query(db);
     query.setForwardOnly(true);
     // Trigrams find a text of three characters or more; a shorter one is looked for in the
@@ -55,9 +80,10 @@ StoreSearchResult searchStore(const QSqlDatabase &db, const QString &needle, boo
             result.noteIds.insert(query.value(0).toLongLong());
     }
     if (query.lastError().isValid()) {
+        const QSqlError error = query.lastError();
         query.finish();
         result.noteIds.clear();
-        result.indexDamaged = true;
+        result.indexDamaged = isDamage(error);
         result.failed = !compareOneByOne(db, QStringLiteral("SELECT id, title, plainText FROM notes"), needle,
                                          &result.noteIds);
         return result;
