@@ -272,24 +272,34 @@ TEST_F(GalleryTest, ALargeStoreIsSearchedInTheBackground)
     const auto restore = qScopeGuard([] { NotesGalleryView::setSearchInBackgroundFromForTesting(5000); });
     addNote(QStringLiteral("Menu"), QStringLiteral("Soup, then a café crème"));
     model::Note *hours = addNote(QStringLiteral("CAFÉ hours"), QStringLiteral("open at nine"));
+    model::Note *cabin = addNote(QStringLiteral("Cabin"), QStringLiteral("wood"));
     addNote(QStringLiteral("Garden"), QStringLiteral("roses"));
     auto view = makeView();
     const auto shown = [&view] { return titles(view->galleryModel()->notes()); };
+    const auto answered = [&view] { return QTest::qWaitFor([&view] { return !view->isSearching(); }, 5000); };
 
-    // Keys typed faster than the answers come: only the last text's answer is shown.
+    // Keys typed faster than the answers come ("ca" would also find the cabin): only the
+    // last text's answer is shown.
     for (const QString &typed : {QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("caf")})
         view->searchField()->setText(typed);
     EXPECT_TRUE(view->isSearching());
-    EXPECT_EQ(shown(), (QStringList{"Garden", "CAFÉ hours", "Menu"}));
-    QTRY_VERIFY(!view->isSearching());
+    EXPECT_EQ(shown(), (QStringList{"Garden", "Cabin", "CAFÉ hours", "Menu"}));
+    ASSERT_TRUE(answered());
     EXPECT_EQ(shown(), (QStringList{"CAFÉ hours", "Menu"}));
 
+    // The same text asked again after a change: the answer that knows the change is shown.
+    ASSERT_TRUE(cabin->setTitle(QStringLiteral("Cafe corner")));
+    QApplication::processEvents();
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(shown(), (QStringList{"Cafe corner", "CAFÉ hours", "Menu"}));
+
+    // A note deleted while a search is under way leaves the list at once.
     view->searchField()->setText(QStringLiteral("o"));
     ASSERT_TRUE(store->remove(hours));
     QApplication::processEvents(); // the store's change reaches the view first
     EXPECT_FALSE(shown().contains(QStringLiteral("CAFÉ hours")));
-    QTRY_VERIFY(!view->isSearching());
-    EXPECT_EQ(shown(), (QStringList{"Garden", "Menu"}));
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(shown(), (QStringList{"Garden", "Cafe corner", "Menu"}));
 }
 
 TEST_F(GalleryTest, NameOrderComparesNumbersByValueAndKeepsEqualTitlesInOrder)

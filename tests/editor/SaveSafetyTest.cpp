@@ -236,6 +236,39 @@ TEST_F(SaveSafetyTest, OpeningAndLeavingLeavesTitleAndTimeAlone)
     EXPECT_EQ(note->modifiedAtMs(), modified);
 }
 
+// The save that runs by itself is written on the store's writer thread: a refusal there still
+// shows the bar and keeps the text, quitting still ends in a recovery file, and the next save
+// that works takes the bar away.
+TEST_F(SaveSafetyTest, ARefusedBackgroundSaveIsShownAndKept)
+{
+    model::Note *note = insertNote(QStringLiteral("Plan"), QStringLiteral("start"));
+    model::Preferences preferences(m_dir.path());
+    NoteEditorView screen(note, &preferences);
+    screen.show();
+    RichTextEditorCoordinator *coordinator = screen.editor()->coordinator();
+    ASSERT_TRUE(m_store->setReadOnlyForTesting(true));
+    typeAtEnd(screen.controller()->textView(), QStringLiteral(" more"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator->isSaveInFlight() || coordinator->isFailing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.noticeBar()->isVisible(); }, 5000));
+    EXPECT_TRUE(screen.noticeBar()->message().contains(QStringLiteral("read-only")))
+        << screen.noticeBar()->message().toStdString();
+    EXPECT_TRUE(coordinator->hasUnsavedChanges());
+    EXPECT_EQ(note->plainText(), QStringLiteral("start"));
+
+    EXPECT_FALSE(screen.flush());
+    QString error;
+    const QString path = screen.keepAsRecoveryFile(&error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+    const auto recovered = model::readRecoveryFile(path);
+    ASSERT_TRUE(recovered);
+    EXPECT_EQ(recovered->text.string(), QStringLiteral("start more"));
+
+    ASSERT_TRUE(m_store->setReadOnlyForTesting(false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.noticeBar()->isVisible(); }, 5000));
+    EXPECT_EQ(note->plainText(), QStringLiteral("start more"));
+    EXPECT_FALSE(coordinator->hasUnsavedChanges());
+}
+
 // What cannot be saved at all is written as a recovery file that reads back whole.
 TEST_F(SaveSafetyTest, UnsavableTextIsKeptAsARecoveryFile)
 {
