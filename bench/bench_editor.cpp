@@ -1,6 +1,6 @@
 // The editor's costs on long notes: saving a megabyte note (document to attributed
-// text, archive, commit), and one key press in a note of 1.5 million characters up
-// to its finished layout.
+// text, archive, commit), one key press in a note of 1.5 million characters up to its
+// finished layout, and key presses in a megabyte note while its autosave is written.
 #include "QtBenchmarkMain.h"
 #include "SampleText.h"
 
@@ -14,6 +14,7 @@
 #include "model/NoteStore.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -78,6 +79,57 @@ void KeyToLayout1_5M(benchmark::State &state)
     state.counters["characters"] = double(view->document()->characterCount());
     editor.coordinator()->setNote(nullptr); // nothing to save when the benchmark ends
 }
+// Keys typed while the autosave of a megabyte note is under way: each is timed from the
+// press to its finished layout, with the events that came in meanwhile handled. The save's
+// snapshot of the text, which the window does take, is reported on its own (snapshot_ms),
+// beside SaveNote1MB, the whole save the window used to wait for.
+void TypeWhileAutosaving1MB(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto store = model::NoteStore::open(dir.path());
+    model::Note *note = store->insert(newNote(bench::sampleNote(10000)));
+    editor::EditorController controller;
+    editor::RichTextEditor editor(note, &controller);
+    editor.resize(1000, 800);
+    editor.show();
+    editor::NoteTextView *view = editor.textView();
+    editor::RichTextEditorCoordinator *coordinator = editor.coordinator();
+    text::RuledDocumentLayout *layout = view->ruledLayout();
+    layout->finishLayout();
+    QTextCursor end(view->document());
+    end.movePosition(QTextCursor::End);
+    view->setTextCursor(end);
+    const bool xkb = input::currentKeyPlatform() == input::KeyPlatform::xkb;
+    const quint32 qKey = xkb ? 24 : 0x10;
+    double snapshotMs = 0;
+    int saves = 0;
+    int keysDuringSave = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!coordinator->isSaveInFlight() && coordinator->hasUnsavedChanges()) {
+            QElapsedTimer clock;
+            clock.start();
+            coordinator->saveInBackground();
+            snapshotMs += double(clock.nsecsElapsed()) / 1e6;
+            ++saves;
+        }
+        const bool saving = coordinator->isSaveInFlight();
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, qKey, 0, 0, QStringLiteral("q"));
+        QApplication::sendEvent(view, &press);
+        layout->finishLayout();
+        QCoreApplication::processEvents();
+        keysDuringSave += saving ? 1 : 0;
+    }
+    store->waitForBackgroundWrites();
+    state.counters["saves"] = saves;
+    state.counters["keys_during_save"] = keysDuringSave;
+    state.counters["snapshot_ms"] = saves ? snapshotMs / saves : 0;
+    state.counters["characters"] = double(view->document()->characterCount());
+    coordinator->saveNow();
+}
+BENCHMARK(TypeWhileAutosaving1MB)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
 BENCHMARK(KeyToLayout1_5M)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Select all and Bold on a megabyte note: the command, with the layout of the screen it

@@ -88,8 +88,8 @@ void RichTextEditorCoordinator::saveInBackground()
             return;
         self->m_saveInFlight = false;
         if (!ok) {
-            model::NoteStore *store = self->m_note ? self->m_note->store() : nullptr;
-            self->fail(store ? model::NoteStore::describe(store->lastWriteProblem()) : QString());
+            model::NoteStore *noteStore = self->m_note ? self->m_note->store() : nullptr;
+            self->fail(noteStore ? model::NoteStore::describe(noteStore->lastWriteProblem()) : QString());
             return;
         }
         // Changes made while it was written wait for their own save.
