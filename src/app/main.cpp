@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -24,6 +26,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
 #include <sys/stat.h>
@@ -372,7 +375,32 @@ int main(int argc, char *argv[])
 
     model::Preferences preferences(dataDirectory);
     QString error;
-    const auto store = model::NoteStore::open(dataDirectory, &error);
+    // Copying notes out of a damaged store shows how far it has come once it takes a moment.
+    std::unique_ptr<QProgressDialog> salvaging;
+    QElapsedTimer salvageClock;
+    const auto showSalvage = [&](qint64 done, qint64 total) {
+        constexpr qint64 kShowAfterMs = 400;
+        if (screenshot)
+            return;
+        if (!salvageClock.isValid())
+            salvageClock.start();
+        if (!salvaging) {
+            if (salvageClock.elapsed() < kShowAfterMs)
+                return;
+            salvaging = std::make_unique<QProgressDialog>(
+                QStringLiteral("The note store can't be read whole. Quillo is copying every note it can still "
+                               "read into a new store, and keeps the damaged file."),
+                QString(), 0, 100);
+            salvaging->setWindowTitle(QStringLiteral("Quillo"));
+            salvaging->setCancelButton(nullptr);
+            salvaging->setMinimumDuration(0);
+            salvaging->show();
+        }
+        salvaging->setValue(total > 0 ? int(done * 100 / total) : 0);
+        QCoreApplication::processEvents();
+    };
+    const auto store = model::NoteStore::open(dataDirectory, &error, showSalvage);
+    salvaging.reset();
     if (!store) {
         std::fprintf(stderr, "quillo: %s\n", qPrintable(error));
         // A screenshot never waits for anyone; a window says it, unless we are already told to stop.

@@ -200,7 +200,8 @@ QString NoteStore::defaultDataDirectory()
         .filePath(QStringLiteral("Quillo"));
 }
 
-std::unique_ptr<NoteStore> NoteStore::open(const QString &dataDirectory, QString *error)
+std::unique_ptr<NoteStore> NoteStore::open(const QString &dataDirectory, QString *error,
+                                           const SalvageProgress &progress)
 {
     const QString directory = dataDirectory.isEmpty() ? defaultDataDirectory() : dataDirectory;
     if (!QDir().mkpath(directory)) {
@@ -258,7 +259,7 @@ std::unique_ptr<NoteStore> NoteStore::open(const QString &dataDirectory, QString
     fresh->m_movedAsidePath = aside;
     OpenError freshFailure;
     if (fresh->openDatabase(&freshFailure) && fresh->createSchema(&freshFailure)) {
-        fresh->salvageFrom(aside);
+        fresh->salvageFrom(aside, progress);
         if (fresh->loadNotes(&freshFailure)) {
             fresh->startWatchingFiles();
             fresh->countAwaitingIndex();
@@ -324,7 +325,7 @@ QStringList tableColumns(const QSqlDatabase &db, const QString &table)
 
 } // namespace
 
-void NoteStore::salvageFrom(const QString &damagedPath)
+void NoteStore::salvageFrom(const QString &damagedPath, const SalvageProgress &progress)
 {
     // Copies every note row that can still be read, one at a time, so that a damaged page
     // costs only the notes on it. Rows are found by scanning from both ends (a scan stops at
@@ -341,7 +342,7 @@ void NoteStore::salvageFrom(const QString &damagedPath)
         damaged.setConnectOptions(
             QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (damaged.open())
-            salvageRows(damaged);
+            salvageRows(damaged, progress);
         else
             m_salvageProblem = damaged.lastError().text();
     }
@@ -350,7 +351,7 @@ void NoteStore::salvageFrom(const QString &damagedPath)
         QFile::remove(copyPath + suffix);
 }
 
-void NoteStore::salvageRows(const QSqlDatabase &damaged)
+void NoteStore::salvageRows(const QSqlDatabase &damaged, const SalvageProgress &progress)
 {
     const QStringList columns = tableColumns(damaged, QStringLiteral("notes"));
     const QStringList dataColumns = tableColumns(damaged, QStringLiteral("note_data"));
@@ -411,7 +412,18 @@ void NoteStore::salvageRows(const QSqlDatabase &damaged)
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     int copied = 0;
+    QElapsedTimer sinceTold;
+    sinceTold.start();
+    qint64 lookedAt = 0;
     for (qint64 id : std::as_const(ordered)) {
+        // Told in steps of a twentieth of a second at most, so that a window showing it
+        // stays drawn.
+        constexpr qint64 kTellEveryMs = 50;
+        if (progress && sinceTold.elapsed() >= kTellEveryMs) {
+            progress(lookedAt, ordered.size());
+            sinceTold.restart();
+        }
+        ++lookedAt;
         row.addBindValue(id);
         if (!row.exec() || !row.next())
             continue;

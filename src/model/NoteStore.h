@@ -53,7 +53,14 @@ public:
     // when it is empty. A file that is not a readable store of ours is renamed to
     // `notes.sqlite.unreadable-<time>` and a new store is started. Returns null and
     // fills `error` only when no store can be opened at all.
-    static std::unique_ptr<NoteStore> open(const QString &dataDirectory = {}, QString *error = nullptr);
+    //
+    // Copying the notes out of a damaged file can take a while (every identity the file
+    // handed out is looked for); `progress`, when given, is told now and then how far it
+    // has come (identities looked at, of all), on the calling thread, so that a window can
+    // show it.
+    using SalvageProgress = std::function<void(qint64 done, qint64 total)>;
+    static std::unique_ptr<NoteStore> open(const QString &dataDirectory = {}, QString *error = nullptr,
+                                           const SalvageProgress &progress = {});
     ~NoteStore() override;
 
     static QString defaultDataDirectory();
@@ -254,8 +261,8 @@ private:
     bool writeColumns(Note *note, const QList<std::pair<QString, QVariant>> &columns);
     // `plainText` is what the row is written with when it has to be written anew.
     bool restoreRowIfMissing(Note *note, const QString &plainText, bool *restored, QSqlError *error);
-    void salvageFrom(const QString &damagedPath);
-    void salvageRows(const QSqlDatabase &damaged);
+    void salvageFrom(const QString &damagedPath, const SalvageProgress &progress);
+    void salvageRows(const QSqlDatabase &damaged, const SalvageProgress &progress);
     std::optional<QByteArray> readBlob(qint64 id, Blob blob) const;
     bool writeBlob(Note *note, Blob blob, const std::optional<QByteArray> &data);
     // Without an archive only the plain text and the time are written.

@@ -435,6 +435,8 @@ TEST_F(NoteStoreTest, ADamagedPageKeepsTheReadableNotes)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("pages"));
     ASSERT_GT(pages.size(), 50);
+    // The file says it handed out far more identities than it holds: each is looked for.
+    runOnSide(databasePath(), QStringLiteral("UPDATE sqlite_sequence SET seq = 200000 WHERE name = 'notes'"));
     {
         QFile file(databasePath());
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -453,9 +455,18 @@ TEST_F(NoteStoreTest, ADamagedPageKeepsTheReadableNotes)
         EXPECT_TRUE(said.front().front().toString().contains(QStringLiteral("is damaged")));
     }
 
-    auto store = NoteStore::open(m_dir.path());
+    // Copying is told in steps, for a window to show.
+    QList<std::pair<qint64, qint64>> told;
+    auto store = NoteStore::open(m_dir.path(), nullptr, [&told](qint64 done, qint64 total) { told.append({done, total}); });
     ASSERT_TRUE(store);
     ASSERT_FALSE(store->movedAsidePath().isEmpty());
+    ASSERT_GE(told.size(), 2);
+    for (qsizetype i = 0; i < told.size(); ++i) {
+        EXPECT_GE(told[i].second, 200000);
+        EXPECT_LE(told[i].first, told[i].second);
+        if (i > 0)
+            EXPECT_GT(told[i].first, told[i - 1].first);
+    }
     EXPECT_TRUE(QFileInfo::exists(store->movedAsidePath()));
     const int kept = int(store->notes().size());
     EXPECT_EQ(store->salvagedNoteCount(), kept);
