@@ -54,7 +54,8 @@ private:
 
 StoreReader::StoreReader(const QString &databasePath, QObject *parent)
     : QObject(parent), m_thread(new QThread), m_worker(new Worker(databasePath)),
-      m_latestSearch(std::make_shared<std::atomic<quint64>>(0))
+      m_latestSearch(std::make_shared<std::atomic<quint64>>(0)),
+      m_stopping(std::make_shared<std::atomic<bool>>(false))
 {
     m_thread->setObjectName(QStringLiteral("Store reader"));
     m_worker->moveToThread(m_thread);
@@ -63,8 +64,10 @@ StoreReader::StoreReader(const QString &databasePath, QObject *parent)
 
 StoreReader::~StoreReader()
 {
-    // Searches not started yet are dropped; the one under way finishes.
+    // Searches and slices of the check not started yet are dropped; the one under way
+    // finishes.
     m_latestSearch->fetch_add(1);
+    m_stopping->store(true);
     Worker *worker = m_worker;
     QMetaObject::invokeMethod(
         worker,
@@ -108,25 +111,43 @@ void StoreReader::search(const QString &searchText, bool readWaitingNotes)
 
 void StoreReader::checkReadable()
 {
+    checkRowsFrom(0);
+}
+
+void StoreReader::checkRowsFrom(qint64 afterId)
+{
     Worker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [this, worker] {
-        bool damaged = false;
-        QString problem;
-        if (const QSqlDatabase *db = worker->database()) {
-            QSqlQuery query(*db);
-            query.setForwardOnly(true);
-            // length() of a text reads all of it; the list's index holds no texts, so every
-            // row of the table is read.
-            if (!query.exec(QStringLiteral("SELECT sum(length(title)) + sum(length(plainText)) FROM notes")) ||
-                !query.next()) {
-                const QSqlError error = query.lastError();
-                bool ok = false;
-                const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-                // "database disk image is malformed" (11) and "not a database" (26).
-                damaged = ok ? (code == 11 || code == 26) : error.text().contains(QLatin1String("malformed"));
-                problem = error.text();
+    QMetaObject::invokeMethod(worker, [this, worker, afterId, stopping = m_stopping] {
+        if (stopping->load())
+            return;
+        const QSqlDatabase *db = worker->database();
+        if (!db)
+            return; // looked at again at the next start
+        // A slice of rows at a time, so that searches asked for meanwhile are answered
+        // between slices; length() of a text reads all of it.
+        constexpr qint64 kRowsPerSlice = 2000;
+        QSqlQuery query(*db);
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT max(id), sum(length(title)) + sum(length(plainText)) FROM "
+                                     "(SELECT id, title, plainText FROM notes WHERE id > ? ORDER BY id LIMIT ?)"));
+        query.addBindValue(afterId);
+        query.addBindValue(kRowsPerSlice);
+        if (query.exec() && query.next()) {
+            const QVariant last = query.value(0);
+            if (!last.isNull()) {
+                const qint64 next = last.toLongLong();
+                QMetaObject::invokeMethod(this, [this, next] { checkRowsFrom(next); }, Qt::QueuedConnection);
+            } else {
+                QMetaObject::invokeMethod(this, [this] { Q_EMIT checked(false, QString()); }, Qt::QueuedConnection);
             }
+            return;
         }
+        const QSqlError error = query.lastError();
+        bool ok = false;
+        const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+        // "database disk image is malformed" (11) and "not a database" (26).
+        const bool damaged = ok ? (code == 11 || code == 26) : error.text().contains(QLatin1String("malformed"));
+        const QString problem = error.text();
         QMetaObject::invokeMethod(
             this, [this, damaged, problem] { Q_EMIT checked(damaged, problem); }, Qt::QueuedConnection);
     });

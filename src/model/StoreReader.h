@@ -40,10 +40,15 @@ Q_SIGNALS:
     void checked(bool damaged, const QString &problem);
 
 private:
+    // Reads the rows after `afterId`, a slice at a time, each slice queued behind the
+    // searches asked for meanwhile.
+    void checkRowsFrom(qint64 afterId);
+
     class Worker;
     QThread *m_thread = nullptr;
     Worker *m_worker = nullptr;
     std::shared_ptr<std::atomic<quint64>> m_latestSearch;
+    std::shared_ptr<std::atomic<bool>> m_stopping;
 };
 
 } // namespace quillo::model
