@@ -1089,36 +1089,28 @@ void NoteStore::indexLater(int delayMs)
     if (!m_indexTimer) {
         m_indexTimer = new QTimer(this);
         m_indexTimer->setSingleShot(true);
-        connect(m_indexTimer, &QTimer::timeout, this, [this] {
-            // Short slices keep the window answering while a whole store is taken in.
-            constexpr int kSliceMs = 12;
-            if (indexSome(kSliceMs))
-                indexLater(0);
-        });
+        connect(m_indexTimer, &QTimer::timeout, this, &NoteStore::indexOnWriter);
     }
     m_indexTimer->start(delayMs);
 }
 
-bool NoteStore::indexSome(int budgetMs)
+bool NoteStore::indexBatch(QSqlDatabase &db, int budgetMs, QList<Derived> *written, bool *noneLeft,
+                           QSqlError *error)
 {
-    settle();
-    if (m_awaitingIndex <= 0 || !m_db.isOpen())
-        return false;
     QElapsedTimer clock;
     clock.start();
-    // A lock or a damaged page: tried again later rather than at once.
-    constexpr int kRetryMs = 30'000;
-    if (!m_db.transaction()) {
-        indexLater(kRetryMs);
+    *noneLeft = false;
+    if (!db.transaction()) {
+        *error = db.lastError();
         return false;
     }
-    QSqlQuery waiting(m_db);
+    QSqlQuery waiting(db);
     waiting.setForwardOnly(true);
     if (!waiting.exec(QStringLiteral("SELECT s.noteId, n.title, n.plainText FROM note_stale s "
                                      "JOIN notes n ON n.id = s.noteId LIMIT 64"))) {
+        *error = waiting.lastError();
         waiting.finish();
-        m_db.rollback();
-        indexLater(kRetryMs);
+        db.rollback();
         return false;
     }
     struct Row
@@ -1131,32 +1123,59 @@ bool NoteStore::indexSome(int budgetMs)
     while (waiting.next())
         rows.append(Row{waiting.value(0).toLongLong(), waiting.value(1).toString(), waiting.value(2).toString()});
     waiting.finish();
-    QList<Derived> written;
-    QSqlError error;
     bool ok = true;
     for (const Row &row : std::as_const(rows)) {
         Derived derived;
-        ok = writeDerived(m_db, row.id, row.title, row.text, &derived, &error);
+        ok = writeDerived(db, row.id, row.title, row.text, &derived, error);
         if (!ok)
             break;
-        written.append(derived);
+        written->append(derived);
         if (clock.elapsed() >= budgetMs)
             break;
     }
     if (ok && rows.isEmpty()) {
         // Marks without a note left: nothing more to take in.
-        QSqlQuery clear(m_db);
+        QSqlQuery clear(db);
         ok = clear.exec(QStringLiteral("DELETE FROM note_stale"));
+        *error = clear.lastError();
+        *noneLeft = true;
     }
-    if (!ok || !m_db.commit()) {
-        m_db.rollback();
-        // A full disk or a lock: searches still read the waiting notes themselves.
+    if (ok) {
+        ok = db.commit();
+        *error = db.lastError();
+    }
+    if (!ok) {
+        db.rollback();
+        written->clear();
+        *noneLeft = false;
+    }
+    return ok;
+}
+
+bool NoteStore::indexSome(int budgetMs)
+{
+    settle();
+    if (m_awaitingIndex <= 0 || !m_db.isOpen())
+        return false;
+    QList<Derived> written;
+    bool noneLeft = false;
+    QSqlError error;
+    const bool ok = indexBatch(m_db, budgetMs, &written, &noneLeft, &error);
+    return tookIn(ok, written, noneLeft);
+}
+
+bool NoteStore::tookIn(bool ok, const QList<Derived> &written, bool noneLeft)
+{
+    if (!ok) {
+        // A lock, a full disk or a damaged page: searches still read the waiting notes
+        // themselves, and the next try comes later rather than at once.
+        constexpr int kRetryMs = 30'000;
         indexLater(kRetryMs);
         return false;
     }
     for (const Derived &derived : std::as_const(written))
         applyDerived(derived);
-    m_awaitingIndex = rows.isEmpty() ? 0 : qMax(0, m_awaitingIndex - int(written.size()));
+    m_awaitingIndex = noneLeft ? 0 : qMax(0, m_awaitingIndex - int(written.size()));
     scheduleCheckpoint();
     Q_EMIT indexProgress(m_indexTotal - m_awaitingIndex, m_indexTotal);
     if (m_awaitingIndex == 0) {
@@ -1165,6 +1184,33 @@ bool NoteStore::indexSome(int budgetMs)
         return false;
     }
     return true;
+}
+
+void NoteStore::indexOnWriter()
+{
+    if (!m_writer) {
+        // Short slices on this thread keep the window answering.
+        constexpr int kSliceMs = 12;
+        if (indexSome(kSliceMs))
+            indexLater(0);
+        return;
+    }
+    if (m_awaitingIndex <= 0)
+        return;
+    ++m_backgroundWrites;
+    m_writer->post([this](QSqlDatabase *db) {
+        // Longer slices there: the window only takes the counts in.
+        constexpr int kSliceMs = 60;
+        FinishedWrite finished;
+        finished.isIndexBatch = true;
+        if (db)
+            finished.ok = indexBatch(*db, kSliceMs, &finished.indexed, &finished.noneLeft, &finished.error);
+        {
+            QMutexLocker lock(&m_finishedLock);
+            m_finished.append(std::move(finished));
+        }
+        QMetaObject::invokeMethod(this, &NoteStore::applyFinishedWrites, Qt::QueuedConnection);
+    });
 }
 
 QSet<qint64> NoteStore::notesMatching(const QString &searchText)
@@ -1558,6 +1604,11 @@ void NoteStore::applyFinishedWrites()
             finished = m_finished.takeFirst();
         }
         --m_backgroundWrites;
+        if (finished.isIndexBatch) {
+            if (tookIn(finished.ok, finished.indexed, finished.noneLeft))
+                indexLater(0);
+            continue;
+        }
         if (!finished.ok) {
             reportFailure(QStringLiteral("write content"), finished.error);
         } else {

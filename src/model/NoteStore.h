@@ -254,6 +254,12 @@ private:
     static bool writeContentIn(QSqlDatabase &db, const RowFields &fields, const std::optional<QByteArray> &archive,
                                const QString &plainText, Derived *derived, QSqlError *error);
     void applyDerived(const Derived &derived);
+    // Takes in a slice of waiting notes on the writer thread (or on this one without it).
+    void indexOnWriter();
+    static bool indexBatch(QSqlDatabase &db, int budgetMs, QList<Derived> *written, bool *noneLeft,
+                           QSqlError *error);
+    // Takes in what a slice wrote; true when notes still wait.
+    bool tookIn(bool ok, const QList<Derived> &written, bool noneLeft);
     void closeDatabase();
 
     // Sets columns of the note's row. A row that another program deleted is written anew
@@ -318,6 +324,10 @@ private:
         QSqlError error;
         Derived derived;
         std::function<void(bool)> done;
+        // A slice of waiting notes taken in, rather than a save.
+        bool isIndexBatch = false;
+        QList<Derived> indexed;
+        bool noneLeft = false;
     };
     int m_backgroundWrites = 0; // given to the writer and not yet taken in
     QMutex m_finishedLock;

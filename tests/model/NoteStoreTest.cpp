@@ -823,7 +823,11 @@ TEST_F(NoteStoreTest, TheSearchIndexFollowsEveryWriteAndIsMadeAgainFromTheNotes)
         ASSERT_TRUE(store);
         EXPECT_EQ(store->notesAwaitingIndex(), store->notes().size());
         expectSameAsReading(*store, "while the index is made again");
-        indexEverything(*store);
+        // Taken in on the writer thread while the event loop runs, with progress told.
+        QSignalSpy progress(store.get(), &NoteStore::indexProgress);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store->notesAwaitingIndex() == 0; }, 10000));
+        ASSERT_FALSE(progress.isEmpty());
+        EXPECT_EQ(progress.last().at(0).toInt(), progress.last().at(1).toInt());
         expectSameAsReading(*store, "index deleted");
     }
 
