@@ -18,6 +18,14 @@ Note::Note(const QString &title, const QString &plainText, const std::optional<Q
 
 Note::~Note() = default;
 
+void Note::settleStore()
+{
+    // A save still on the store's writer thread is taken in before a field changes here,
+    // so that the note in memory and the store change in the same order.
+    if (m_store)
+        m_store->settle();
+}
+
 bool Note::writeField(Field field)
 {
     if (m_store) {
@@ -46,6 +54,7 @@ bool Note::writeField(Field field)
 
 bool Note::rename(const QString &title, const QDateTime &modifiedAt)
 {
+    settleStore();
     const qint64 ms = modifiedAt.toMSecsSinceEpoch();
     if (title == m_title && ms == m_modifiedAt)
         return true;
@@ -66,6 +75,7 @@ bool Note::rename(const QString &title, const QDateTime &modifiedAt)
 
 bool Note::setTitle(const QString &title)
 {
+    settleStore();
     if (title == m_title)
         return true;
     const QString old = std::exchange(m_title, title);
@@ -93,6 +103,7 @@ QString Note::preview() const
 
 bool Note::setPlainText(const QString &plainText)
 {
+    settleStore();
     if (!m_store) {
         if (plainText == m_plainText)
             return true;
@@ -118,6 +129,7 @@ std::optional<QByteArray> Note::contentData() const
 
 bool Note::setContentData(const std::optional<QByteArray> &data)
 {
+    settleStore();
     if (m_store) {
         if (!m_store->writeBlob(this, NoteStore::Blob::contentData, data))
             return false;
@@ -137,6 +149,7 @@ std::optional<QByteArray> Note::backgroundImageData() const
 
 bool Note::setBackgroundImageData(const std::optional<QByteArray> &data)
 {
+    settleStore();
     if (m_store) {
         if (!m_store->writeBlob(this, NoteStore::Blob::backgroundImageData, data))
             return false;
@@ -160,6 +173,7 @@ QDateTime Note::modifiedAt() const
 
 bool Note::setModifiedAt(const QDateTime &time)
 {
+    settleStore();
     const qint64 ms = time.toMSecsSinceEpoch();
     if (ms == m_modifiedAt)
         return true;
@@ -173,6 +187,7 @@ bool Note::setModifiedAt(const QDateTime &time)
 
 bool Note::setPaperStyleRawValue(const QString &raw)
 {
+    settleStore();
     if (raw == m_paperStyleRawValue)
         return true;
     const QString old = std::exchange(m_paperStyleRawValue, raw);
@@ -185,6 +200,7 @@ bool Note::setPaperStyleRawValue(const QString &raw)
 
 bool Note::setBackgroundRawValue(const QString &raw)
 {
+    settleStore();
     if (raw == m_backgroundRawValue)
         return true;
     const QString old = std::exchange(m_backgroundRawValue, raw);
@@ -235,6 +251,7 @@ std::optional<AttributedText> Note::attributedContent() const
 
 bool Note::updateContent(const AttributedText &text)
 {
+    settleStore();
     // An archive that cannot be made (attributes the archive refuses) leaves the stored
     // archive as it is; the plain text and the time are still written.
     const QByteArray archive = encodeContentArchive(text);

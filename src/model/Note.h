@@ -121,6 +121,7 @@ private:
     Note() = default; // rows read by the store
 
     enum class Field { title, modifiedAt, paperStyleRawValue, backgroundRawValue };
+    void settleStore();
     // Writes a field that was just changed in memory; false when the store refused it.
     bool writeField(Field field);
 

@@ -844,7 +844,7 @@ bool NoteStore::remove(Note *note)
 
 std::optional<ReadingPlace> NoteStore::readingPlace(qint64 noteId) const
 {
-    const_cast<NoteStore *>(this)->settle();
+    settleForReading();
     QSqlQuery query(m_db);
     query.prepare(
         QStringLiteral("SELECT anchor, position, topPosition, topOffset FROM note_places WHERE noteId = ?"));
@@ -883,7 +883,12 @@ bool NoteStore::setReadingPlace(qint64 noteId, const ReadingPlace &place)
 
 std::optional<QString> NoteStore::readPlainText(qint64 id, QSqlError *error) const
 {
-    const_cast<NoteStore *>(this)->settle();
+    settleForReading();
+    return readPlainTextNow(id, error);
+}
+
+std::optional<QString> NoteStore::readPlainTextNow(qint64 id, QSqlError *error) const
+{
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT plainText FROM notes WHERE id = ?"));
@@ -901,7 +906,7 @@ std::optional<QString> NoteStore::readPlainText(qint64 id, QSqlError *error) con
 
 QString NoteStore::readPreview(qint64 id) const
 {
-    const_cast<NoteStore *>(this)->settle();
+    settleForReading();
     if (const QString *cached = m_previews.object(id))
         return *cached;
     QSqlQuery query(m_db);
@@ -924,7 +929,7 @@ QString NoteStore::readPreview(qint64 id) const
 
 QList<ChecklistItem> NoteStore::checklistItemsOf(qint64 id) const
 {
-    const_cast<NoteStore *>(this)->settle();
+    settleForReading();
     QList<ChecklistItem> items;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
@@ -940,7 +945,7 @@ QList<ChecklistItem> NoteStore::checklistItemsOf(qint64 id) const
 
 QHash<qint64, QList<ChecklistItem>> NoteStore::checklistItemsOf(const QSet<qint64> &noteIds) const
 {
-    const_cast<NoteStore *>(this)->settle();
+    settleForReading();
     QHash<qint64, QList<ChecklistItem>> items;
     items.reserve(noteIds.size());
     QSqlQuery query(m_db);
@@ -1064,6 +1069,7 @@ void NoteStore::setIndexedAtOpenForTesting(int count)
 
 void NoteStore::rebuildIndex()
 {
+    settle();
     // All or nothing: a store left without its index table could save no note.
     QSqlQuery query(m_db);
     bool made = m_db.transaction();
@@ -1100,8 +1106,11 @@ bool NoteStore::indexBatch(QSqlDatabase &db, int budgetMs, QList<Derived> *writt
     QElapsedTimer clock;
     clock.start();
     *noneLeft = false;
-    if (!db.transaction()) {
-        *error = db.lastError();
+    // The write lock is taken first: texts read in a plain transaction could be replaced by
+    // a commit of the other connection before this one writes what it derived from them.
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        *error = begin.lastError();
         return false;
     }
     QSqlQuery waiting(db);
@@ -1200,7 +1209,7 @@ void NoteStore::indexOnWriter()
     ++m_backgroundWrites;
     m_writer->post([this](QSqlDatabase *db) {
         // Longer slices there: the window only takes the counts in.
-        constexpr int kSliceMs = 60;
+        constexpr int kSliceMs = 30;
         FinishedWrite finished;
         finished.isIndexBatch = true;
         if (db)
@@ -1360,7 +1369,7 @@ bool NoteStore::writeColumns(Note *note, const QList<std::pair<QString, QVariant
     Derived derived;
     if (ok && indexed && !text) {
         // A text that cannot be read is not indexed as an empty one: the write is refused.
-        text = readPlainText(note->m_id, &error);
+        text = readPlainTextNow(note->m_id, &error);
         ok = text.has_value();
     }
     if (ok && indexed)
@@ -1436,7 +1445,7 @@ bool NoteStore::restoreRow(const QSqlDatabase &db, const RowFields &fields, cons
 
 std::optional<QByteArray> NoteStore::readBlob(qint64 id, Blob blob) const
 {
-    const_cast<NoteStore *>(this)->settle();
+    settleForReading();
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT %1 FROM note_data WHERE noteId = ?").arg(blobColumn(int(blob))));
@@ -1560,6 +1569,7 @@ void NoteStore::updateContentInBackground(Note *note, const AttributedText &text
     RowFields fields = rowFieldsOf(*note);
     fields.modifiedAt = QDateTime::currentMSecsSinceEpoch();
     ++m_backgroundWrites;
+    ++m_backgroundSaves;
     QPointer<Note> target(note);
     m_writer->post([this, fields, text, target, done = std::move(done)](QSqlDatabase *db) {
         FinishedWrite finished;
@@ -1585,6 +1595,14 @@ void NoteStore::updateContentInBackground(Note *note, const AttributedText &text
     });
 }
 
+void NoteStore::settleForReading() const
+{
+    // Reads see the texts saved so far; the window takes the results in when its event loop
+    // comes to them, never in the middle of, say, painting.
+    if (m_writer && m_backgroundSaves > 0)
+        m_writer->waitUntilIdle();
+}
+
 void NoteStore::waitForBackgroundWrites()
 {
     if (m_writer && m_backgroundWrites > 0)
@@ -1604,6 +1622,8 @@ void NoteStore::applyFinishedWrites()
             finished = m_finished.takeFirst();
         }
         --m_backgroundWrites;
+        if (!finished.isIndexBatch)
+            --m_backgroundSaves;
         if (finished.isIndexBatch) {
             if (tookIn(finished.ok, finished.indexed, finished.noneLeft))
                 indexLater(0);
@@ -1693,7 +1713,22 @@ void NoteStore::startReader()
     delete m_reader;
     m_reader = new StoreReader(m_path, this);
     delete m_writer;
-    m_writer = new StoreWriter(m_path, this);
+    m_writer = new StoreWriter(m_path, kBusyTimeoutMs, this);
+    // Both must have opened the file this connection has: one that did not, or that came
+    // upon another file of the name, is not used, and this connection does its work.
+    const bool sameFile = FileIdentity::of(m_path) == m_fileIdentity;
+    if (!m_writer->isOpen() || !sameFile) {
+        delete m_writer;
+        m_writer = nullptr;
+    }
+    if (!m_reader->isOpen() || !sameFile) {
+        delete m_reader;
+        m_reader = nullptr;
+        if (!m_pendingSearch.isNull()) {
+            searchInBackground(std::exchange(m_pendingSearch, QString()));
+        }
+        return;
+    }
     // A search the reader before was asked for is asked of this one.
     if (!m_pendingSearch.isNull())
         m_reader->search(m_pendingSearch, m_awaitingIndex > 0);
@@ -1760,6 +1795,8 @@ bool NoteStore::reopenDatabase()
     closeDatabase();
     OpenError failure;
     if (openDatabase(&failure)) {
+        m_fileIdentity = FileIdentity::of(m_path);
+        m_logIdentity = FileIdentity::of(m_path + QStringLiteral("-wal"));
         startReader();
         return true;
     }

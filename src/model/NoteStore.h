@@ -280,7 +280,10 @@ private:
     void startReader();
     // Takes in the writes the writer thread finished, in order.
     void applyFinishedWrites();
-    // Waits for the writer thread before this connection reads or writes.
+    // Waits for the saves under way before this connection reads.
+    void settleForReading() const;
+    std::optional<QString> readPlainTextNow(qint64 id, QSqlError *error) const;
+    // Waits for the writer thread before this connection writes.
     void settle()
     {
         if (m_backgroundWrites > 0)
@@ -330,6 +333,7 @@ private:
         bool noneLeft = false;
     };
     int m_backgroundWrites = 0; // given to the writer and not yet taken in
+    int m_backgroundSaves = 0;  // of those, saves of a note's content
     QMutex m_finishedLock;
     QList<FinishedWrite> m_finished;
 };

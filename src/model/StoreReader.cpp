@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUrl>
 
 namespace quillo::model {
 
@@ -32,18 +33,17 @@ public:
         m_open = false;
     }
 
-    const QSqlDatabase *database()
+    // On the reader's thread, once: the file that is there then, read-only.
+    bool open()
     {
-        if (!m_open) {
-            m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-            m_db.setDatabaseName(m_path);
-            m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
-            m_open = true;
-        }
-        if (!m_db.isOpen() && !m_db.open())
-            return nullptr;
-        return &m_db;
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        m_db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
+        m_open = true;
+        return m_db.open();
     }
+
+    const QSqlDatabase *database() { return m_db.isOpen() ? &m_db : nullptr; }
 
 private:
     QString m_path;
@@ -60,6 +60,10 @@ StoreReader::StoreReader(const QString &databasePath, QObject *parent)
     m_thread->setObjectName(QStringLiteral("Store reader"));
     m_worker->moveToThread(m_thread);
     m_thread->start(QThread::LowPriority);
+    Worker *worker = m_worker;
+    bool opened = false;
+    QMetaObject::invokeMethod(worker, [worker, &opened] { opened = worker->open(); }, Qt::BlockingQueuedConnection);
+    m_open = opened;
 }
 
 StoreReader::~StoreReader()

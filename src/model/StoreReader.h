@@ -26,6 +26,9 @@ public:
     explicit StoreReader(const QString &databasePath, QObject *parent = nullptr);
     // Waits for the read under way, if any.
     ~StoreReader() override;
+    // Whether its connection opened (to the file there as it was made); one that did not
+    // answers every search as failed.
+    bool isOpen() const { return m_open; }
 
     // `found` answers with the same text. Notes waiting for the index are read one by one
     // when `readWaitingNotes` is set.
@@ -49,6 +52,7 @@ private:
     Worker *m_worker = nullptr;
     std::shared_ptr<std::atomic<quint64>> m_latestSearch;
     std::shared_ptr<std::atomic<bool>> m_stopping;
+    bool m_open = false;
 };
 
 } // namespace quillo::model

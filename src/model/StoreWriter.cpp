@@ -4,40 +4,40 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUrl>
 
 namespace quillo::model {
 
 class StoreWriter::Worker : public QObject
 {
 public:
-    explicit Worker(const QString &path) : m_path(path)
+    Worker(const QString &path, int busyTimeoutMs) : m_path(path), m_busyTimeoutMs(busyTimeoutMs)
     {
         static QAtomicInteger<quint64> counter;
         m_connectionName = QStringLiteral("quillo-writer-%1").arg(counter.fetchAndAddRelaxed(1));
     }
 
-    QSqlDatabase *database()
+    // On the writer's thread, once.
+    bool open()
     {
-        if (m_db.isOpen())
-            return &m_db;
-        if (!m_db.isValid()) {
-            m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-            m_db.setDatabaseName(m_path);
-            // Waiting for the window's connection costs the window nothing here.
-            m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        }
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        // "mode=rw": a file that is gone is not made anew here.
+        m_db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
         if (!m_db.open())
-            return nullptr;
+            return false;
         QSqlQuery query(m_db);
         for (const QString &pragma : {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
                                       QStringLiteral("PRAGMA foreign_keys=ON")}) {
             if (!query.exec(pragma)) {
                 m_db.close();
-                return nullptr;
+                return false;
             }
         }
-        return &m_db;
+        return true;
     }
+
+    QSqlDatabase *database() { return m_db.isOpen() ? &m_db : nullptr; }
 
     void close()
     {
@@ -50,16 +50,21 @@ public:
 
 private:
     QString m_path;
+    int m_busyTimeoutMs = 0;
     QString m_connectionName;
     QSqlDatabase m_db;
 };
 
-StoreWriter::StoreWriter(const QString &databasePath, QObject *parent)
-    : QObject(parent), m_thread(new QThread), m_worker(new Worker(databasePath))
+StoreWriter::StoreWriter(const QString &databasePath, int busyTimeoutMs, QObject *parent)
+    : QObject(parent), m_thread(new QThread), m_worker(new Worker(databasePath, busyTimeoutMs))
 {
     m_thread->setObjectName(QStringLiteral("Store writer"));
     m_worker->moveToThread(m_thread);
     m_thread->start();
+    Worker *worker = m_worker;
+    bool opened = false;
+    QMetaObject::invokeMethod(worker, [worker, &opened] { opened = worker->open(); }, Qt::BlockingQueuedConnection);
+    m_open = opened;
 }
 
 StoreWriter::~StoreWriter()

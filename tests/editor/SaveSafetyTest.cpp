@@ -248,7 +248,8 @@ TEST_F(SaveSafetyTest, ARefusedBackgroundSaveIsShownAndKept)
     RichTextEditorCoordinator *coordinator = screen.editor()->coordinator();
     ASSERT_TRUE(m_store->setReadOnlyForTesting(true));
     typeAtEnd(screen.controller()->textView(), QStringLiteral(" more"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator->isSaveInFlight() || coordinator->isFailing(); }, 5000));
+    // The save delay hands the text to the writer thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator->isSaveInFlight(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.noticeBar()->isVisible(); }, 5000));
     EXPECT_TRUE(screen.noticeBar()->message().contains(QStringLiteral("read-only")))
         << screen.noticeBar()->message().toStdString();
@@ -266,6 +267,29 @@ TEST_F(SaveSafetyTest, ARefusedBackgroundSaveIsShownAndKept)
     ASSERT_TRUE(m_store->setReadOnlyForTesting(false));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.noticeBar()->isVisible(); }, 5000));
     EXPECT_EQ(note->plainText(), QStringLiteral("start more"));
+    EXPECT_FALSE(coordinator->hasUnsavedChanges());
+}
+
+// Text typed while a save is being written is not taken for saved when that save comes back:
+// it goes with the next one.
+TEST_F(SaveSafetyTest, TextTypedWhileASaveIsWrittenGoesWithTheNext)
+{
+    model::Note *note = insertNote(QStringLiteral("Plan"), QStringLiteral("start"));
+    model::Preferences preferences(m_dir.path());
+    NoteEditorView screen(note, &preferences);
+    screen.show();
+    RichTextEditorCoordinator *coordinator = screen.editor()->coordinator();
+    NoteTextView *view = screen.controller()->textView();
+    typeAtEnd(view, QStringLiteral(" one"));
+    coordinator->saveInBackground();
+    ASSERT_TRUE(coordinator->isSaveInFlight());
+    // The save's result is taken in by the event loop, so this comes before it.
+    typeAtEnd(view, QStringLiteral(" two"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator->isSaveInFlight(); }, 5000));
+    EXPECT_TRUE(coordinator->hasUnsavedChanges());
+    EXPECT_EQ(note->plainText(), QStringLiteral("start one"));
+    EXPECT_TRUE(coordinator->saveNow());
+    EXPECT_EQ(note->plainText(), QStringLiteral("start one two"));
     EXPECT_FALSE(coordinator->hasUnsavedChanges());
 }
 

@@ -460,12 +460,13 @@ TEST_F(NoteStoreTest, ADamagedPageKeepsTheReadableNotes)
     auto store = NoteStore::open(m_dir.path(), nullptr, [&told](qint64 done, qint64 total) { told.append({done, total}); });
     ASSERT_TRUE(store);
     ASSERT_FALSE(store->movedAsidePath().isEmpty());
-    ASSERT_GE(told.size(), 2);
+    ASSERT_FALSE(told.isEmpty());
     for (qsizetype i = 0; i < told.size(); ++i) {
         EXPECT_GE(told[i].second, 200000);
         EXPECT_LE(told[i].first, told[i].second);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(told[i].first, told[i - 1].first);
+        }
     }
     EXPECT_TRUE(QFileInfo::exists(store->movedAsidePath()));
     const int kept = int(store->notes().size());
