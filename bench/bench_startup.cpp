@@ -1,5 +1,5 @@
-// Time from starting the application to its first painted frame, as a user would start
-// it (a new process each time): with 10,000 short notes, and with stores of realistic notes
+// Time from starting the application to its window being painted and idle, as a user would
+// start it (a new process each time): with 10,000 short notes, and with stores of realistic notes
 // (none, 10,000 and 100,000), where the process's peak memory is reported too.
 #include "RealisticStore.h"
 #include "StoreFill.h"
@@ -33,14 +33,16 @@ double peakMemoryKiB(qint64 pid)
 }
 
 // Starts the application on the store in `directory` once per iteration and times it up to
-// its first frame; reports the largest peak memory seen.
-void timeToFirstFrame(benchmark::State &state, const QString &directory)
+// the point where its window has painted and its event loop has handled what start-up left
+// queued ("idle"); reports the time to the first frame alone and the largest peak memory seen.
+void timeToIdle(benchmark::State &state, const QString &directory)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUILLO_REPORT_FIRST_FRAME"), QStringLiteral("1"));
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     double peak = 0;
+    double firstFrameTotal = 0;
     for (auto _ : state) {
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -48,38 +50,44 @@ void timeToFirstFrame(benchmark::State &state, const QString &directory)
         clock.start();
         process.start(QStringLiteral(QUILLO_BINARY), {QStringLiteral("--data-dir"), directory});
         QByteArray output;
-        while (!output.contains("first-frame") && process.waitForReadyRead(30000))
+        double firstFrame = 0;
+        while (!output.contains("idle") && process.waitForReadyRead(30000)) {
             output += process.readAllStandardOutput();
+            if (firstFrame == 0 && output.contains("first-frame"))
+                firstFrame = double(clock.nsecsElapsed()) / 1e6;
+        }
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
-        if (!output.contains("first-frame"))
-            state.SkipWithError("the application showed no frame");
+        if (!output.contains("idle"))
+            state.SkipWithError("the application never became idle");
         state.PauseTiming();
+        firstFrameTotal += firstFrame;
         peak = std::max(peak, peakMemoryKiB(process.processId()));
         process.waitForFinished(30000);
         state.ResumeTiming();
     }
+    state.counters["first_frame_ms"] = firstFrameTotal / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["peak_MiB"] = peak / 1024;
 }
 
-void StartToFirstFrame10000Notes(benchmark::State &state)
+void StartToIdle10000Notes(benchmark::State &state)
 {
     QTemporaryDir dir;
     bench::fillStore(dir.path(), 10000);
-    timeToFirstFrame(state, dir.path());
+    timeToIdle(state, dir.path());
 }
 
-void StartToFirstFrameRealistic(benchmark::State &state)
+void StartToIdleRealistic(benchmark::State &state)
 {
     QTemporaryDir dir;
     if (!bench::fillRealisticStore(dir.path(), int(state.range(0)))) {
         state.SkipWithError("the store could not be written");
         return;
     }
-    timeToFirstFrame(state, dir.path());
+    timeToIdle(state, dir.path());
 }
-BENCHMARK(StartToFirstFrame10000Notes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(StartToFirstFrameRealistic)
+BENCHMARK(StartToIdle10000Notes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(StartToIdleRealistic)
     ->Arg(0)
     ->Arg(10'000)
     ->Arg(100'000)

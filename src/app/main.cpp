@@ -37,8 +37,10 @@ using namespace quillo;
 
 namespace {
 
-// For the start-up benchmark: prints "first-frame" once the window has painted, then quits.
-class FirstFrameReporter : public QObject
+// For the start-up benchmark: prints "first-frame" once the window has painted, then "idle"
+// once the event loop has also handled everything start-up left queued for it (posted events
+// and zero-time timers queued before the frame are run first), and quits.
+class StartupReporter : public QObject
 {
 public:
     using QObject::QObject;
@@ -51,7 +53,11 @@ protected:
             QTimer::singleShot(0, qApp, [] {
                 std::fputs("first-frame\n", stdout);
                 std::fflush(stdout);
-                QCoreApplication::quit();
+                QTimer::singleShot(0, qApp, [] {
+                    std::fputs("idle\n", stdout);
+                    std::fflush(stdout);
+                    QCoreApplication::quit();
+                });
             });
         }
         return QObject::eventFilter(watched, event);
@@ -484,7 +490,7 @@ int main(int argc, char *argv[])
         return created && left.saved ? 0 : 1;
     }
 
-    FirstFrameReporter reporter;
+    StartupReporter reporter;
     if (qEnvironmentVariableIsSet("QUILLO_REPORT_FIRST_FRAME"))
         application.installEventFilter(&reporter);
     window.show();

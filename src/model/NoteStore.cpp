@@ -14,9 +14,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,24 +59,70 @@ constexpr qint64 kLatestTime = 253'402'300'799'999;
 // A time column as SQLite hands it over: whole milliseconds, or a real number written by
 // another program. Text, bytes, NULL and numbers outside the years above are no moment
 // to sort or show, and read as unknown.
-qint64 storedTime(const QVariant &value)
+qint64 storedTime(sqlite3_stmt *statement, int column)
 {
-    if (value.isNull())
-        return Note::unknownTime;
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int: {
-        const qint64 ms = value.toLongLong();
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER: {
+        const qint64 ms = sqlite3_column_int64(statement, column);
         return ms >= kEarliestTime && ms <= kLatestTime ? ms : Note::unknownTime;
     }
-    case QMetaType::Double: {
+    case SQLITE_FLOAT: {
         // Compared as a double first: converting one beyond the range of qint64 is undefined.
-        const double ms = std::round(value.toDouble());
+        const double ms = std::round(sqlite3_column_double(statement, column));
         return ms >= double(kEarliestTime) && ms <= double(kLatestTime) ? qint64(ms) : Note::unknownTime;
     }
     default:
         return Note::unknownTime;
     }
+}
+
+// A column as text, as the driver reads it: numbers in decimal, NULL as empty.
+QString columnText(sqlite3_stmt *statement, int column)
+{
+    const auto *text = static_cast<const QChar *>(sqlite3_column_text16(statement, column));
+    const int bytes = sqlite3_column_bytes16(statement, column);
+    return text ? QString(text, bytes / int(sizeof(QChar))) : QString();
+}
+
+// Keeps one copy of each of the few texts many rows repeat (page styles and colours),
+// looked up by their stored characters, so that reading them makes no new string per row.
+// The store's file keeps its text as UTF-16, which is read here as it lies.
+class SharedTexts
+{
+public:
+    QString of(sqlite3_stmt *statement, int column)
+    {
+        const auto *chars = static_cast<const char16_t *>(sqlite3_column_text16(statement, column));
+        const QStringView stored =
+            chars ? QStringView(chars, sqlite3_column_bytes16(statement, column) / int(sizeof(char16_t))) : QStringView();
+        for (const QString &text : std::as_const(m_texts))
+            if (text == stored)
+                return text;
+        QString text = stored.toString();
+        // Stores written by hand could hold many different values; only the first few are kept.
+        if (m_texts.size() < 64)
+            m_texts.append(text);
+        return text;
+    }
+
+private:
+    QList<QString> m_texts;
+};
+
+// The connection's own SQLite handle, for reads too many for the driver's variants.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+// SQLite's last error on the handle, in the form the driver reports it.
+QSqlError sqliteError(sqlite3 *handle, const char *what)
+{
+    return QSqlError(QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(handle)),
+                     QSqlError::StatementError, QString::number(sqlite3_extended_errcode(handle)));
 }
 
 // SQLite primary result codes.
@@ -672,39 +722,67 @@ bool NoteStore::createDerivedTables(OpenError *error)
 
 bool NoteStore::loadNotes(OpenError *error)
 {
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    // The texts stay in the file: the list needs titles, dates, paper and to-do counts.
-    if (!query.exec(QStringLiteral("SELECT n.id, n.title, n.createdAt, n.modifiedAt, n.paperStyleRawValue, "
-                                   "n.backgroundRawValue, l.done, l.total FROM notes n "
-                                   "LEFT JOIN note_lists l ON l.noteId = n.id "
-                                   "ORDER BY n.modifiedAt DESC, n.id DESC"))) {
-        *error = sqlFailure(query.lastError());
+    // The list is read straight through SQLite's own interface on the connection's handle:
+    // a hundred thousand rows through the driver's per-value variants took longer than the
+    // scan of the index itself.
+    sqlite3 *handle = sqliteHandle(m_db);
+    if (!handle) {
+        *error = {QStringLiteral("the note store's connection has no SQLite handle"), false};
         return false;
     }
+    // To-do counts are read first, on their own: looking each note up in them during the
+    // scan of the list would take as long as the scan itself.
+    QHash<qint64, std::pair<int, int>> lists;
+    {
+        sqlite3_stmt *counts = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT noteId, done, total FROM note_lists", -1, &counts, nullptr) !=
+            SQLITE_OK) {
+            *error = sqlFailure(sqliteError(handle, "Unable to execute statement"));
+            return false;
+        }
+        const auto finalize = qScopeGuard([counts] { sqlite3_finalize(counts); });
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(counts)) == SQLITE_ROW)
+            lists.insert(sqlite3_column_int64(counts, 0), {sqlite3_column_int(counts, 1), sqlite3_column_int(counts, 2)});
+        if (step != SQLITE_DONE) {
+            *error = sqlFailure(sqliteError(handle, "Unable to fetch row"));
+            return false;
+        }
+    }
+    sqlite3_stmt *statement = nullptr;
+    // The texts stay in the file: the list needs titles, dates, paper and to-do counts.
+    constexpr char kListing[] = "SELECT id, title, createdAt, modifiedAt, paperStyleRawValue, backgroundRawValue "
+                                "FROM notes ORDER BY modifiedAt DESC, id DESC";
+    if (sqlite3_prepare_v2(handle, kListing, -1, &statement, nullptr) != SQLITE_OK) {
+        *error = sqlFailure(sqliteError(handle, "Unable to execute statement"));
+        return false;
+    }
+    const auto finalize = qScopeGuard([statement] { sqlite3_finalize(statement); });
     QList<Note *> loaded;
-    QSet<QString> rawValues;
-    const auto shared = [&rawValues](const QString &value) { return *rawValues.insert(value); };
-    while (query.next()) {
+    // Most notes share a few page colours; one copy of each is kept.
+    SharedTexts rawValues;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         // Notes are owned by the list, not as children: a child event per note would cost
         // more than reading its row.
         auto *note = new Note;
         note->m_store = this;
-        note->m_id = query.value(0).toLongLong();
-        note->m_title = query.value(1).toString();
-        note->m_createdAt = storedTime(query.value(2));
-        note->m_modifiedAt = storedTime(query.value(3));
-        // Most notes share a few page colours; one copy of each is kept.
-        note->m_paperStyleRawValue = shared(query.value(4).toString());
-        note->m_backgroundRawValue = shared(query.value(5).toString());
-        const QVariant total = query.value(7);
-        note->m_isTodoList = !total.isNull();
-        note->m_checklistDone = query.value(6).toInt();
-        note->m_checklistTotal = total.toInt();
+        note->m_id = sqlite3_column_int64(statement, 0);
+        note->m_title = columnText(statement, 1);
+        note->m_createdAt = storedTime(statement, 2);
+        note->m_modifiedAt = storedTime(statement, 3);
+        note->m_paperStyleRawValue = rawValues.of(statement, 4);
+        note->m_backgroundRawValue = rawValues.of(statement, 5);
+        const auto list = lists.constFind(note->m_id);
+        note->m_isTodoList = list != lists.cend();
+        if (note->m_isTodoList) {
+            note->m_checklistDone = list->first;
+            note->m_checklistTotal = list->second;
+        }
         loaded.append(note);
     }
-    if (query.lastError().isValid()) {
-        *error = sqlFailure(query.lastError());
+    if (step != SQLITE_DONE) {
+        *error = sqlFailure(sqliteError(handle, "Unable to fetch row"));
         qDeleteAll(loaded);
         return false;
     }
