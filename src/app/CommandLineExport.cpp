@@ -121,9 +121,15 @@ int exportFromCommandLine(model::NoteStore &store, exporting::ExportFormat forma
     }
 
     // The text the editor would show: the stored plain text when the archive holds another.
-    const model::AttributedText content = found->currentContent();
+    QString unreadable;
+    const std::optional<model::AttributedText> content = found->currentContent(&unreadable);
+    if (!content) {
+        std::fprintf(stderr, "quillo: cannot read the text of \"%s\": %s\n", qPrintable(found->title()),
+                     qPrintable(unreadable));
+        return 1;
+    }
     const exporting::ExportPage page{found->paperStyle(), found->background()};
-    const QByteArray bytes = exporting::exportData(content, found->title(), format, page, stopped);
+    const QByteArray bytes = exporting::exportData(*content, found->title(), format, page, stopped);
     if (stopped())
         return reportStop();
 

@@ -86,9 +86,18 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
         if (!m_noticeBar->isVisible() || m_noticeBar->message() != message)
             showNotice(message);
     });
+    // A text that cannot be read (a To-Do ticked, a note copied) is said here; the open
+    // editor says it for its own note, and exports in their own message.
+    connect(&m_store, &model::NoteStore::readFailed, this, [this](const QString &message) {
+        if (m_editor)
+            std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
+        else if (!m_noticeBar->isVisible() || m_noticeBar->message() != message)
+            showNotice(message);
+    });
 }
 
 ContentView::~ContentView() = default;
+
 
 void ContentView::setSelectedTab(AppTab tab)
 {
@@ -169,7 +178,7 @@ exporting::ExportMenuItems exportItemsOf(const QPointer<editor::NoteEditorView> 
     const QString shown = screen->shownTitle().trimmed();
     items.title = shown.isEmpty() ? note->title() : shown;
     items.page = {note->paperStyle(), note->background()};
-    items.content = [screen] { return screen ? screen->exportContent() : model::AttributedText(); };
+    items.content = [screen] { return screen ? screen->exportContent() : std::nullopt; };
     return items;
 }
 

@@ -354,7 +354,7 @@ QMenu *NotesGalleryView::makeContextMenu(model::Note *note, QWidget *parent)
                 return items;
             items.title = guarded->title();
             items.page = {guarded->paperStyle(), guarded->background()};
-            items.content = [guarded] { return guarded ? exportContent(*guarded) : model::AttributedText(); };
+            items.content = [guarded] { return guarded ? exportContent(*guarded) : std::nullopt; };
             return items;
         },
         menu);
@@ -368,7 +368,7 @@ QMenu *NotesGalleryView::makeContextMenu(model::Note *note, QWidget *parent)
     return menu;
 }
 
-model::AttributedText NotesGalleryView::exportContent(const model::Note &note)
+std::optional<model::AttributedText> NotesGalleryView::exportContent(const model::Note &note)
 {
     // What the editor would show for the note.
     return note.currentContent();

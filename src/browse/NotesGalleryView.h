@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -75,7 +76,7 @@ public:
     void deleteNote(model::Note *note);
     // What the Export menu exports: the note's rich content, or its plain text without
     // attributes when there is none.
-    static model::AttributedText exportContent(const model::Note &note);
+    static std::optional<model::AttributedText> exportContent(const model::Note &note);
 
     // The parts, for the shell and for tests.
     QLineEdit *searchField() const { return m_search; }

@@ -252,6 +252,8 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
         m_textFailure.clear();
         saveRecovered();
     });
+    if (!m_editor->isContentReadable())
+        showTextUnreadable(m_editor->unreadableProblem());
     connect(m_titleField, &QLineEdit::textEdited, this, &NoteEditorView::titleEdited);
     connect(m_titleField, &QLineEdit::textChanged, this, &NoteEditorView::shownTitleChanged);
     connect(m_titleField, &QLineEdit::returnPressed, this, &NoteEditorView::titleReturnPressed);
@@ -496,6 +498,14 @@ void NoteEditorView::showTextCannotBeKept(const QString &problem)
         {}, false);
 }
 
+void NoteEditorView::showTextUnreadable(const QString &problem)
+{
+    const QString message = QStringLiteral("Quillo can't read this note's text: %1. It is shown empty and "
+                                           "cannot be edited, so that nothing is saved over it.")
+                                .arg(problem);
+    m_noticeBar->showMessage(message, {}, false);
+}
+
 void NoteEditorView::saveRecovered()
 {
     if (!m_textFailure.isEmpty() || !m_titleFailure.isEmpty())
@@ -556,12 +566,15 @@ void NoteEditorView::setExportMenu(QMenu *menu)
     m_exportButton->setVisible(menu != nullptr);
 }
 
-model::AttributedText NoteEditorView::exportContent() const
+std::optional<model::AttributedText> NoteEditorView::exportContent() const
 {
+    // The view of a text that could not be read is empty, and no export of it.
+    if (!m_editor->isContentReadable())
+        return std::nullopt;
     if (const NoteTextView *view = m_controller->textView())
         return attributedText(*view->document());
     if (!m_note)
-        return {};
+        return model::AttributedText();
     return m_note->currentContent();
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QMenu;
@@ -85,8 +86,9 @@ public:
     QToolButton *exportButton() const { return m_exportButton; }
     void setExportMenu(QMenu *menu);
     // The text to export: the live text of the text view, or, without one, the stored
-    // content, or the plain text when that cannot be read.
-    model::AttributedText exportContent() const;
+    // content, or the plain text when that cannot be read; none when the note's text
+    // could not be read at all.
+    std::optional<model::AttributedText> exportContent() const;
 
     // The Format button (and Ctrl+Shift+T): opens the format panel under the button, or
     // closes it when it is open.
@@ -116,6 +118,7 @@ private:
     void titleEdited(const QString &text);
     void writeEditedTitle();
     void saveFailed(const QString &problem);
+    void showTextUnreadable(const QString &problem);
     void saveRecovered();
     void titleReturnPressed();
     void applyConfiguration();

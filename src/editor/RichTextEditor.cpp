@@ -253,7 +253,12 @@ RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, 
             m_view->restoreReadingPlace(*m_keptPlace);
     }
 
-    m_coordinator = new RichTextEditorCoordinator(m_view, note, controller);
+    // A text that could not be read is shown as nothing, read-only, and never saved.
+    m_contentReadable = loaded.readable;
+    m_unreadableProblem = loaded.problem;
+    if (!m_contentReadable)
+        m_view->setReadOnly(true);
+    m_coordinator = new RichTextEditorCoordinator(m_view, m_contentReadable ? note : nullptr, controller);
     m_coordinator->setParent(this);
     if (loaded.unreadableBytes)
         m_coordinator->setUnreadableContent(*loaded.unreadableBytes);
@@ -294,9 +299,18 @@ RichTextEditor::LoadedContent RichTextEditor::loadContent(const model::Note &not
     // not read, or reads as another text, is damaged (or older than the plain text): the
     // plain text is then the best the store holds.
     const std::optional<QByteArray> bytes = note.contentData();
-    if (auto decoded = model::Note::matchingArchive(bytes, note.plainText()))
+    QString problem;
+    const std::optional<QString> text = note.storedPlainText(&problem);
+    if (!text) {
+        // The text cannot be read: a readable archive holds it, as the two are written together.
+        if (bytes)
+            if (auto decoded = model::decodeContentArchive(*bytes))
+                return {std::move(*decoded), std::nullopt};
+        return {model::AttributedText(), std::nullopt, false, problem};
+    }
+    if (auto decoded = model::Note::matchingArchive(bytes, *text))
         return {std::move(*decoded), std::nullopt};
-    LoadedContent loaded{model::AttributedText(note.plainText(), model::defaultAttributes()), std::nullopt};
+    LoadedContent loaded{model::AttributedText(*text, model::defaultAttributes()), std::nullopt};
     if (bytes && !bytes->isEmpty())
         loaded.unreadableBytes = *bytes;
     return loaded;

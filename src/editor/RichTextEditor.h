@@ -114,16 +114,24 @@ public:
     // What the editor opens for a note: its content when it is readable and agrees with the
     // note's plain text; otherwise the plain text in the default attributes, with the bytes
     // that could not be used kept aside so they can be saved before they are replaced.
+    // When the note's text cannot be read and no archive stands in for it, nothing is
+    // shown and `readable` is false: the editor then opens read-only and never saves, so
+    // that an empty text is not written over the stored one.
     struct LoadedContent
     {
         model::AttributedText text;
         std::optional<QByteArray> unreadableBytes;
+        bool readable = true;
+        QString problem = {}; // why the text could not be read
     };
     static LoadedContent loadContent(const model::Note &note);
     // Going away saves what is unsaved.
     ~RichTextEditor() override;
 
     NoteTextView *textView() const { return m_view; }
+    // False when the note's text could not be read; see LoadedContent.
+    bool isContentReadable() const { return m_contentReadable; }
+    QString unreadableProblem() const { return m_unreadableProblem; }
     RichTextEditorCoordinator *coordinator() const { return m_coordinator; }
 
     void setNote(model::Note *note);
@@ -135,6 +143,8 @@ public:
 
 private:
     NoteTextView *m_view = nullptr;
+    bool m_contentReadable = true;
+    QString m_unreadableProblem;
     RichTextEditorCoordinator *m_coordinator = nullptr;
     QPointer<EditorController> m_controller;
     bool m_configured = false;

@@ -108,19 +108,43 @@ void ExportMenu::rebuild()
     }
 }
 
+namespace {
+
+// The text to export, read when the command is chosen; none, after the user is told, when
+// the note's text cannot be read, so that no empty file stands in for it.
+std::optional<model::AttributedText> contentToExport(const ExportSource *source, const QString &title,
+                                                     const QString &failureTitle, QWidget *parent)
+{
+    if (!source || !source->content)
+        return model::AttributedText();
+    std::optional<model::AttributedText> content = source->content();
+    if (!content) {
+        const QString message =
+            QStringLiteral("Quillo couldn't export “%1”: its text can't be read from the note store.").arg(title);
+        std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
+        QMessageBox::warning(parent, failureTitle, message);
+    }
+    return content;
+}
+
+} // namespace
+
 QString ExportMenu::saveWithPanel(const std::shared_ptr<const ExportSource> &source, const QString &title,
                                   ExportFormat format, QWidget *parent)
 {
-    // The text as it is when the command is chosen, whatever happens while the dialog is open.
-    const model::AttributedText content = source && source->content ? source->content() : model::AttributedText();
-    const ExportPage page = source ? source->page : ExportPage{};
     parent = hostOf(parent);
+    // The text as it is when the command is chosen, whatever happens while the dialog is open.
+    const std::optional<model::AttributedText> content =
+        contentToExport(source.get(), title, QStringLiteral("Export Failed"), parent);
+    if (!content)
+        return {};
+    const ExportPage page = source ? source->page : ExportPage{};
     const QString path = askForSaveLocation(parent, exportFileName(title, format), format);
     if (path.isEmpty())
         return {};
     lastSaveFolder() = QFileInfo(path).absolutePath();
     // A cancelled export writes nothing, and there is nothing to say about it.
-    const DrawnExport drawn = drawExport(content, title, format, page, parent);
+    const DrawnExport drawn = drawExport(*content, title, format, page, parent);
     if (drawn.cancelled)
         return {};
     const QString error = writeExportFile(path, drawn.bytes, format);
@@ -137,10 +161,12 @@ QString ExportMenu::saveWithPanel(const std::shared_ptr<const ExportSource> &sou
 QString ExportMenu::share(const NoteExportItem &item, QWidget *parent)
 {
     parent = hostOf(parent);
-    const model::AttributedText content = item.source && item.source->content ? item.source->content()
-                                                                                : model::AttributedText();
+    const std::optional<model::AttributedText> content =
+        contentToExport(item.source.get(), item.title, QStringLiteral("Share Failed"), parent);
+    if (!content)
+        return {};
     const DrawnExport drawn =
-        drawExport(content, item.title, item.format, item.source ? item.source->page : ExportPage{}, parent);
+        drawExport(*content, item.title, item.format, item.source ? item.source->page : ExportPage{}, parent);
     if (drawn.cancelled)
         return {};
     const ExportFileResult result = writeSharedExportFile(item, drawn.bytes);

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace quillo::exporting {
@@ -15,7 +16,8 @@ struct ExportMenuItems
 {
     QString title;
     ExportPage page;
-    std::function<model::AttributedText()> content;
+    // None when the note's text cannot be read: nothing is exported then.
+    std::function<std::optional<model::AttributedText>()> content;
 };
 
 // The export menu: "Save as PDF…", "Save as Image…", "Save as Word Document…",

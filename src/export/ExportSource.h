@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace quillo::exporting {
@@ -16,7 +17,8 @@ namespace quillo::exporting {
 // of one export menu; main thread only.
 struct ExportSource
 {
-    std::function<model::AttributedText()> content;
+    // None when the note's text cannot be read (the store has said why).
+    std::function<std::optional<model::AttributedText>()> content;
     ExportPage page;
 };
 

@@ -88,7 +88,22 @@ bool Note::setTitle(const QString &title)
 
 QString Note::plainText() const
 {
-    return m_store ? m_store->readPlainText(m_id).value_or(QString()) : m_plainText;
+    return storedPlainText().value_or(QString());
+}
+
+std::optional<QString> Note::storedPlainText(QString *problem) const
+{
+    if (!m_store)
+        return m_plainText;
+    QSqlError error;
+    std::optional<QString> text = m_store->readPlainText(m_id, &error);
+    if (!text) {
+        const QString why = NoteStore::describeReadFailure(error);
+        if (problem)
+            *problem = why;
+        m_store->reportReadFailure(*this, why);
+    }
+    return text;
 }
 
 QString Note::preview() const
@@ -233,9 +248,11 @@ bool Note::setBackground(const NoteBackground &background)
 
 std::unique_ptr<Note> Note::duplicate() const
 {
+    const std::optional<QString> text = storedPlainText();
+    if (!text)
+        return nullptr;
     // The archived bytes are shared as they are, not re-encoded.
-    auto copy =
-        std::make_unique<Note>(m_title + QStringLiteral(" copy"), plainText(), contentData(), paperStyle());
+    auto copy = std::make_unique<Note>(m_title + QStringLiteral(" copy"), *text, contentData(), paperStyle());
     copy->setBackground(background());
     copy->setBackgroundImageData(backgroundImageData());
     return copy;
@@ -303,24 +320,34 @@ std::optional<AttributedText> Note::matchingArchive(const std::optional<QByteArr
 
 // The note's text as it stands, so that a change never brings back stale text or drops
 // text that only the plain text still has.
-AttributedText Note::currentContent() const
+std::optional<AttributedText> Note::currentContent(QString *problem) const
 {
-    const QString text = plainText();
-    if (std::optional<AttributedText> content = matchingArchive(contentData(), text))
-        return *std::move(content);
-    return AttributedText(text, defaultAttributes());
+    const std::optional<QByteArray> data = contentData();
+    const std::optional<QString> text = storedPlainText(problem);
+    if (!text)
+        return data ? decodeContentArchive(*data) : std::nullopt;
+    if (std::optional<AttributedText> content = matchingArchive(data, *text))
+        return content;
+    return AttributedText(*text, defaultAttributes());
 }
 
 bool Note::toggleChecklistItem(int location)
 {
+    // A text that cannot be read is never replaced by one built from nothing.
+    const std::optional<AttributedText> content = currentContent();
+    if (!content)
+        return false;
     // A location that holds no item any more changes nothing, and nothing failed.
-    const auto toggled = toggledChecklistItem(currentContent(), location);
+    const auto toggled = toggledChecklistItem(*content, location);
     return !toggled || updateContent(*toggled);
 }
 
 bool Note::appendChecklistItem(const QString &text)
 {
-    const auto appended = appendedChecklistItem(currentContent(), text);
+    const std::optional<AttributedText> content = currentContent();
+    if (!content)
+        return false;
+    const auto appended = appendedChecklistItem(*content, text);
     return !appended || updateContent(*appended);
 }
 

@@ -45,7 +45,12 @@ public:
     bool rename(const QString &title, const QDateTime &modifiedAt);
     // A stored note's text is read from the store when asked for, never held: a list of
     // a hundred thousand notes keeps their titles, dates and to-do counts only.
+    // Empty when the text cannot be read; storedPlainText() tells that apart.
     QString plainText() const;
+    // The text, or none when the store cannot read it (a damaged page, a disk error, a row
+    // another program deleted); the store has then said so through readFailed, and
+    // `problem`, when given, says why in a few words.
+    std::optional<QString> storedPlainText(QString *problem = nullptr) const;
     bool setPlainText(const QString &plainText);
     // The start of the text, at most `previewLength` UTF-16 units (never half a character),
     // for thumbnails and rows; the store keeps the most recently shown ones.
@@ -85,7 +90,8 @@ public:
     NoteBackground background() const;
     bool setBackground(const NoteBackground &background);
 
-    // A new, not yet inserted copy titled "<title> copy", with new timestamps.
+    // A new, not yet inserted copy titled "<title> copy", with new timestamps; none when
+    // the text cannot be read, so that no empty copy is made.
     std::unique_ptr<Note> duplicate() const;
 
     // The decoded content, or none when it is absent or unreadable.
@@ -94,7 +100,9 @@ public:
     // archive when it reads and holds the stored plain text, otherwise the plain text in the
     // default attributes. The two are always written together, so an archive of another text
     // is damaged or older than the plain text, and the plain text is the best there is.
-    AttributedText currentContent() const;
+    // When the text cannot be read, a readable archive is the text; with neither there is
+    // none, and nothing may be written or exported in its place.
+    std::optional<AttributedText> currentContent(QString *problem = nullptr) const;
     // That rule on given bytes: the archive's text when `data` reads and holds `plainText`.
     static std::optional<AttributedText> matchingArchive(const std::optional<QByteArray> &data,
                                                          const QString &plainText);

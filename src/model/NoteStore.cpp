@@ -1,5 +1,6 @@
 #include "model/NoteStore.h"
 
+#include "model/DriverSqlite.h"
 #include "model/Note.h"
 #include "model/SearchFolding.h"
 #include "model/StoreReader.h"
@@ -14,13 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QScopeGuard>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -59,16 +56,19 @@ constexpr qint64 kLatestTime = 253'402'300'799'999;
 // A time column as SQLite hands it over: whole milliseconds, or a real number written by
 // another program. Text, bytes, NULL and numbers outside the years above are no moment
 // to sort or show, and read as unknown.
-qint64 storedTime(sqlite3_stmt *statement, int column)
+qint64 storedTime(const QVariant &value)
 {
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER: {
-        const qint64 ms = sqlite3_column_int64(statement, column);
+    if (value.isNull())
+        return Note::unknownTime;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int: {
+        const qint64 ms = value.toLongLong();
         return ms >= kEarliestTime && ms <= kLatestTime ? ms : Note::unknownTime;
     }
-    case SQLITE_FLOAT: {
+    case QMetaType::Double: {
         // Compared as a double first: converting one beyond the range of qint64 is undefined.
-        const double ms = std::round(sqlite3_column_double(statement, column));
+        const double ms = std::round(value.toDouble());
         return ms >= double(kEarliestTime) && ms <= double(kLatestTime) ? qint64(ms) : Note::unknownTime;
     }
     default:
@@ -76,25 +76,26 @@ qint64 storedTime(sqlite3_stmt *statement, int column)
     }
 }
 
-// A column as text, as the driver reads it: numbers in decimal, NULL as empty.
-QString columnText(sqlite3_stmt *statement, int column)
+// The same for a column read through SQLite's own interface.
+qint64 storedTime(const DriverSqlite::Rows &rows, int column)
 {
-    const auto *text = static_cast<const QChar *>(sqlite3_column_text16(statement, column));
-    const int bytes = sqlite3_column_bytes16(statement, column);
-    return text ? QString(text, bytes / int(sizeof(QChar))) : QString();
+    switch (rows.type(column)) {
+    case DriverSqlite::Rows::Type::integer:
+        return storedTime(QVariant(rows.integer(column)));
+    case DriverSqlite::Rows::Type::real:
+        return storedTime(QVariant(rows.real(column)));
+    default:
+        return Note::unknownTime;
+    }
 }
 
-// Keeps one copy of each of the few texts many rows repeat (page styles and colours),
-// looked up by their stored characters, so that reading them makes no new string per row.
-// The store's file keeps its text as UTF-16, which is read here as it lies.
+// Keeps one copy of each of the few texts many rows repeat (page styles and colours), so
+// that reading them makes no new string per row.
 class SharedTexts
 {
 public:
-    QString of(sqlite3_stmt *statement, int column)
+    QString of(QStringView stored)
     {
-        const auto *chars = static_cast<const char16_t *>(sqlite3_column_text16(statement, column));
-        const QStringView stored =
-            chars ? QStringView(chars, sqlite3_column_bytes16(statement, column) / int(sizeof(char16_t))) : QStringView();
         for (const QString &text : std::as_const(m_texts))
             if (text == stored)
                 return text;
@@ -108,22 +109,6 @@ public:
 private:
     QList<QString> m_texts;
 };
-
-// The connection's own SQLite handle, for reads too many for the driver's variants.
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
-}
-
-// SQLite's last error on the handle, in the form the driver reports it.
-QSqlError sqliteError(sqlite3 *handle, const char *what)
-{
-    return QSqlError(QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(handle)),
-                     QSqlError::StatementError, QString::number(sqlite3_extended_errcode(handle)));
-}
 
 // SQLite primary result codes.
 constexpr int kSqliteBusy = 5;
@@ -720,69 +705,88 @@ bool NoteStore::createDerivedTables(OpenError *error)
     return true;
 }
 
+namespace {
+QAtomicInteger<bool> listReadThroughDriver = false;
+} // namespace
+
+void NoteStore::setListReadThroughDriverForTesting(bool throughDriver)
+{
+    listReadThroughDriver.storeRelaxed(throughDriver);
+}
+
 bool NoteStore::loadNotes(OpenError *error)
 {
-    // The list is read straight through SQLite's own interface on the connection's handle:
-    // a hundred thousand rows through the driver's per-value variants took longer than the
-    // scan of the index itself.
-    sqlite3 *handle = sqliteHandle(m_db);
-    if (!handle) {
-        *error = {QStringLiteral("the note store's connection has no SQLite handle"), false};
-        return false;
-    }
-    // To-do counts are read first, on their own: looking each note up in them during the
-    // scan of the list would take as long as the scan itself.
+    // The texts stay in the file: the list needs titles, dates, paper and to-do counts. The
+    // counts are read first, on their own: looking each note up in them during the scan of
+    // the list would take as long as the scan itself.
+    static constexpr char kCounts[] = "SELECT noteId, done, total FROM note_lists";
+    static constexpr char kListing[] = "SELECT id, title, createdAt, modifiedAt, paperStyleRawValue, "
+                                       "backgroundRawValue FROM notes ORDER BY modifiedAt DESC, id DESC";
     QHash<qint64, std::pair<int, int>> lists;
-    {
-        sqlite3_stmt *counts = nullptr;
-        if (sqlite3_prepare_v2(handle, "SELECT noteId, done, total FROM note_lists", -1, &counts, nullptr) !=
-            SQLITE_OK) {
-            *error = sqlFailure(sqliteError(handle, "Unable to execute statement"));
-            return false;
-        }
-        const auto finalize = qScopeGuard([counts] { sqlite3_finalize(counts); });
-        int step = SQLITE_ROW;
-        while ((step = sqlite3_step(counts)) == SQLITE_ROW)
-            lists.insert(sqlite3_column_int64(counts, 0), {sqlite3_column_int(counts, 1), sqlite3_column_int(counts, 2)});
-        if (step != SQLITE_DONE) {
-            *error = sqlFailure(sqliteError(handle, "Unable to fetch row"));
-            return false;
-        }
-    }
-    sqlite3_stmt *statement = nullptr;
-    // The texts stay in the file: the list needs titles, dates, paper and to-do counts.
-    constexpr char kListing[] = "SELECT id, title, createdAt, modifiedAt, paperStyleRawValue, backgroundRawValue "
-                                "FROM notes ORDER BY modifiedAt DESC, id DESC";
-    if (sqlite3_prepare_v2(handle, kListing, -1, &statement, nullptr) != SQLITE_OK) {
-        *error = sqlFailure(sqliteError(handle, "Unable to execute statement"));
-        return false;
-    }
-    const auto finalize = qScopeGuard([statement] { sqlite3_finalize(statement); });
     QList<Note *> loaded;
-    // Most notes share a few page colours; one copy of each is kept.
-    SharedTexts rawValues;
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+    SharedTexts rawValues; // most notes share a few page colours; one copy of each is kept
+    const auto add = [&](qint64 id, QString title, qint64 createdAt, qint64 modifiedAt, QStringView paperStyle,
+                         QStringView background) {
         // Notes are owned by the list, not as children: a child event per note would cost
         // more than reading its row.
         auto *note = new Note;
         note->m_store = this;
-        note->m_id = sqlite3_column_int64(statement, 0);
-        note->m_title = columnText(statement, 1);
-        note->m_createdAt = storedTime(statement, 2);
-        note->m_modifiedAt = storedTime(statement, 3);
-        note->m_paperStyleRawValue = rawValues.of(statement, 4);
-        note->m_backgroundRawValue = rawValues.of(statement, 5);
-        const auto list = lists.constFind(note->m_id);
+        note->m_id = id;
+        note->m_title = std::move(title);
+        note->m_createdAt = createdAt;
+        note->m_modifiedAt = modifiedAt;
+        note->m_paperStyleRawValue = rawValues.of(paperStyle);
+        note->m_backgroundRawValue = rawValues.of(background);
+        const auto list = lists.constFind(id);
         note->m_isTodoList = list != lists.cend();
         if (note->m_isTodoList) {
             note->m_checklistDone = list->first;
             note->m_checklistTotal = list->second;
         }
         loaded.append(note);
+    };
+    QSqlError failure;
+    const std::optional<DriverSqlite> sqlite =
+        listReadThroughDriver.loadRelaxed() ? std::nullopt : DriverSqlite::of(m_db);
+    if (sqlite) {
+        // A hundred thousand rows through the driver's per-value variants take longer than
+        // the scan of the index itself: the driver's own SQLite reads them here.
+        DriverSqlite::Rows counts(*sqlite, kCounts);
+        while (counts.next())
+            lists.insert(counts.integer(0), {int(counts.integer(1)), int(counts.integer(2))});
+        if (counts.failed()) {
+            failure = counts.error();
+        } else {
+            DriverSqlite::Rows rows(*sqlite, kListing);
+            while (rows.next())
+                add(rows.integer(0), rows.text(1).toString(), storedTime(rows, 2), storedTime(rows, 3), rows.text(4),
+                    rows.text(5));
+            if (rows.failed())
+                failure = rows.error();
+        }
+    } else {
+        QSqlQuery counts(m_db);
+        counts.setForwardOnly(true);
+        if (counts.exec(QString::fromLatin1(kCounts))) {
+            while (counts.next())
+                lists.insert(counts.value(0).toLongLong(), {counts.value(1).toInt(), counts.value(2).toInt()});
+        }
+        if (counts.lastError().isValid()) {
+            failure = counts.lastError();
+        } else {
+            QSqlQuery rows(m_db);
+            rows.setForwardOnly(true);
+            if (rows.exec(QString::fromLatin1(kListing))) {
+                while (rows.next())
+                    add(rows.value(0).toLongLong(), rows.value(1).toString(), storedTime(rows.value(2)),
+                        storedTime(rows.value(3)), rows.value(4).toString(), rows.value(5).toString());
+            }
+            if (rows.lastError().isValid())
+                failure = rows.lastError();
+        }
     }
-    if (step != SQLITE_DONE) {
-        *error = sqlFailure(sqliteError(handle, "Unable to fetch row"));
+    if (failure.isValid()) {
+        *error = sqlFailure(failure);
         qDeleteAll(loaded);
         return false;
     }
@@ -967,6 +971,12 @@ std::optional<QString> NoteStore::readPlainText(qint64 id, QSqlError *error) con
 
 std::optional<QString> NoteStore::readPlainTextNow(qint64 id, QSqlError *error) const
 {
+    if (m_textReadsFail) {
+        if (error)
+            *error = QSqlError(QStringLiteral("Unable to fetch row"), QStringLiteral("disk I/O error"),
+                               QSqlError::StatementError, QString::number(kSqliteIoError));
+        return std::nullopt;
+    }
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT plainText FROM notes WHERE id = ?"));
@@ -1370,6 +1380,9 @@ std::optional<NoteStore::DeletedNote> NoteStore::removeKeepingCopy(Note *note)
 {
     if (!note || note->m_store != this)
         return std::nullopt;
+    // A save still on the writer thread is taken in first, so that the copy has the time
+    // that goes with its text.
+    settle();
     DeletedNote copy;
     copy.id = note->m_id;
     copy.title = note->m_title;
@@ -1819,8 +1832,13 @@ void NoteStore::startReader()
         Q_EMIT searchFound(searchText, result.failed ? notesMatching(searchText) : result.noteIds);
     });
     connect(m_reader, &StoreReader::checked, this, [this](bool damaged, const QString &problem) {
-        if (!damaged)
+        if (!damaged) {
+            if (!problem.isEmpty())
+                Q_EMIT filesChanged(QStringLiteral("Quillo could not read all of the note store %1 (%2). Copy the "
+                                                   "notes you need now, for example by exporting them.")
+                                        .arg(QDir::toNativeSeparators(m_path), problem));
             return;
+        }
         QFile mark(damageMarkPath());
         const bool marked = mark.open(QIODevice::WriteOnly) && mark.write(problem.toUtf8()) == problem.toUtf8().size() &&
                             mark.flush();
@@ -1965,6 +1983,19 @@ void NoteStore::checkFiles()
     checkpoint(QStringLiteral("PASSIVE"));
     m_fileIdentity = FileIdentity::of(m_path);
     m_logIdentity = FileIdentity::of(logPath);
+}
+
+QString NoteStore::describeReadFailure(const QSqlError &error)
+{
+    const WriteProblem problem = problemOf(error);
+    return problem == WriteProblem::other ? error.text().trimmed() : describe(problem);
+}
+
+void NoteStore::reportReadFailure(const Note &note, const QString &problem) const
+{
+    // Reading changes nothing in the store; only the signal is not const.
+    Q_EMIT const_cast<NoteStore *>(this)->readFailed(
+        QStringLiteral("Quillo can't read the text of “%1” from %2: %3.").arg(note.title(), m_path, problem));
 }
 
 void NoteStore::reportFailure(const QString &what, const QSqlError &error)

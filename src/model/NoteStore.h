@@ -92,8 +92,12 @@ public:
     bool setReadOnlyForTesting(bool readOnly);
     bool setMaximumPageCountForTesting(qint64 pages);
     bool runOnBothConnectionsForTesting(const QString &statement);
+    // Makes every read of a note's text fail as a disk error would.
+    void setTextReadsFailForTesting(bool fail) { m_textReadsFail = fail; }
     // How many waiting notes opening a store takes in at once (the rest wait for slices).
     static void setIndexedAtOpenForTesting(int count);
+    // Reads the list through the driver's variants even where SQLite's own interface is found.
+    static void setListReadThroughDriverForTesting(bool throughDriver);
 
     // All notes, newest modification first, those with an unknown modification time last
     // (ties: newest insertion first).
@@ -190,6 +194,8 @@ Q_SIGNALS:
     // Another program deleted the note's row and a change of another field wrote it again,
     // without the text, which went with the row: an editor that has the note open writes it.
     void noteWrittenAnew(quillo::model::Note *note);
+    // A note's text could not be read from the file; the message names the note and says why.
+    void readFailed(const QString &message);
     // The answer to searchInBackground.
     void searchFound(const QString &searchText, const QSet<qint64> &noteIds);
 
@@ -209,6 +215,9 @@ private:
     };
     static OpenError sqlFailure(const QSqlError &sqlError);
     static WriteProblem problemOf(const QSqlError &error);
+    // Why a text could not be read, in a few words, for messages.
+    static QString describeReadFailure(const QSqlError &error);
+    void reportReadFailure(const Note &note, const QString &problem) const;
     bool openDatabase(OpenError *error);
     bool hasOurSchemaOrNone(OpenError *error);
     bool createSchema(OpenError *error);
@@ -297,6 +306,7 @@ private:
 
     QString m_path;
     QString m_connectionName;
+    bool m_textReadsFail = false;
     QString m_movedAsidePath;
     int m_salvagedNoteCount = 0;
     QString m_salvageProblem;

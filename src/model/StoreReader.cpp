@@ -149,9 +149,12 @@ void StoreReader::checkRowsFrom(qint64 afterId)
         const QSqlError error = query.lastError();
         bool ok = false;
         const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-        // "database disk image is malformed" (11) and "not a database" (26).
+        // "database disk image is malformed" (11) and "not a database" (26) are damage; a
+        // lock (5, 6) only stops this look, which the next start makes again; anything else,
+        // such as the disk's own I/O error (10), is said without marking the file.
         const bool damaged = ok ? (code == 11 || code == 26) : error.text().contains(QLatin1String("malformed"));
-        const QString problem = error.text();
+        const bool locked = ok && (code == 5 || code == 6);
+        const QString problem = locked ? QString() : error.text();
         QMetaObject::invokeMethod(
             this, [this, damaged, problem] { Q_EMIT checked(damaged, problem); }, Qt::QueuedConnection);
     });

@@ -39,7 +39,8 @@ public:
 
 Q_SIGNALS:
     void found(const QString &searchText, const quillo::model::StoreSearchResult &result);
-    // `damaged` only when the file itself is at fault (not, say, locked); `problem` says why.
+    // `damaged` only when the file itself is at fault; `problem` says why, and is also set
+    // when a row could not be read for another reason than damage or a lock (a disk error).
     void checked(bool damaged, const QString &problem);
 
 private:

@@ -626,7 +626,7 @@ TEST(AppEndToEndTest, TheFontPickerOpensFromTheFormatPanel)
     const auto store = model::NoteStore::open(dir.path());
     ASSERT_TRUE(store);
     ASSERT_FALSE(store->notes().isEmpty());
-    const model::AttributedText content = store->notes().front()->currentContent();
+    const model::AttributedText content = store->notes().front()->currentContent().value();
     ASSERT_EQ(content.string(), QStringLiteral("q"));
     ASSERT_TRUE(content.attributesAt(0).font);
     EXPECT_TRUE(content.attributesAt(0).font->family.startsWith(QStringLiteral("Padauk")))

@@ -456,7 +456,7 @@ TEST_F(GalleryTest, BackgroundMenuChecksTheNamedColourAndStoresAChoiceOnly)
 TEST_F(GalleryTest, ExportsTheTextTheEditorShows)
 {
     model::Note *note = addNote(QStringLiteral("Plain"), QStringLiteral("☐ Milk\nBread"));
-    EXPECT_EQ(NotesGalleryView::exportContent(*note).string(), "☐ Milk\nBread");
+    EXPECT_EQ(NotesGalleryView::exportContent(*note).value().string(), "☐ Milk\nBread");
     const QString path = m_dir.filePath(QStringLiteral("out.txt"));
     exporting::ExportMenu::setSaveLocationChooser(
         [&](QWidget *, const QString &, exporting::ExportFormat) { return path; });

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -195,6 +196,57 @@ TEST_F(SaveSafetyTest, RefusedSavesAreShownAndRetried)
         EXPECT_EQ(note->plainText(), expected);
         saved = expected;
     }
+}
+
+// A text the store cannot read (a damaged page, a disk error) is never taken for an empty
+// one: nothing is written over it, copied or exported in its place, and the user is told.
+// A readable archive stands in for it, since the two are written together.
+TEST_F(SaveSafetyTest, AnUnreadableTextIsNeverReplacedByNothing)
+{
+    auto plain = std::make_unique<model::Note>(QStringLiteral("Shopping"), QStringLiteral("☐ milk\n☐ eggs"),
+                                               std::nullopt, model::PaperStyle::lines);
+    model::Note *plainOnly = m_store->insert(std::move(plain));
+    ASSERT_TRUE(plainOnly);
+    model::Note *withArchive = insertNote(QStringLiteral("Rich"), QStringLiteral("☐ tea"));
+    const int notes = m_store->notes().size();
+    QSignalSpy readFailed(m_store.get(), &model::NoteStore::readFailed);
+    m_store->setTextReadsFailForTesting(true);
+
+    EXPECT_FALSE(plainOnly->currentContent());
+    EXPECT_FALSE(plainOnly->toggleChecklistItem(0));
+    EXPECT_FALSE(plainOnly->appendChecklistItem(QStringLiteral("bread")));
+    EXPECT_FALSE(plainOnly->duplicate());
+    ASSERT_FALSE(readFailed.isEmpty());
+    EXPECT_TRUE(readFailed.last().at(0).toString().contains(QStringLiteral("“Shopping”")));
+    EXPECT_TRUE(readFailed.last().at(0).toString().contains(QStringLiteral("damaged or the disk reported an error")));
+
+    model::Preferences preferences(m_dir.path());
+    {
+        NoteEditorView screen(plainOnly, &preferences);
+        screen.show();
+        NoteTextView *view = screen.controller()->textView();
+        EXPECT_FALSE(screen.editor()->isContentReadable());
+        EXPECT_TRUE(view->isReadOnly());
+        EXPECT_TRUE(view->toPlainText().isEmpty());
+        EXPECT_FALSE(screen.exportContent());
+        EXPECT_TRUE(screen.noticeBar()->isVisible());
+        EXPECT_TRUE(screen.noticeBar()->message().contains(QStringLiteral("can't read this note's text")))
+            << screen.noticeBar()->message().toStdString();
+        // Even text put in past the read-only view (the on-screen keyboard inserts directly).
+        typeAtEnd(view, QStringLiteral("x"));
+        screen.flush();
+    }
+    {
+        NoteEditorView screen(withArchive, &preferences);
+        EXPECT_TRUE(screen.editor()->isContentReadable());
+        EXPECT_EQ(screen.controller()->textView()->toPlainText(), QStringLiteral("☐ tea"));
+        EXPECT_EQ(withArchive->currentContent().value().string(), QStringLiteral("☐ tea"));
+    }
+
+    m_store->setTextReadsFailForTesting(false);
+    EXPECT_EQ(plainOnly->plainText(), QStringLiteral("☐ milk\n☐ eggs"));
+    EXPECT_EQ(withArchive->plainText(), QStringLiteral("☐ tea"));
+    EXPECT_EQ(m_store->notes().size(), notes);
 }
 
 // A note deleted by another program while it is open is written again, with its text.

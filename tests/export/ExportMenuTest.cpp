@@ -391,13 +391,13 @@ TEST_F(ExportMenuTest, TheEditorExportsItsLiveTextOrElseTheStoredContent)
     editor::NoteTextView *view = screen.controller()->textView();
     ASSERT_NE(view, nullptr);
     view->textCursor().insertText(QStringLiteral("live "));
-    EXPECT_EQ(screen.exportContent().string(), QStringLiteral("live stored"));
+    EXPECT_EQ(screen.exportContent().value().string(), QStringLiteral("live stored"));
 
     // Without a text view: the stored content, or the plain text when that cannot be read.
     screen.controller()->setTextView(nullptr);
-    EXPECT_EQ(screen.exportContent().string(), QStringLiteral("stored"));
+    EXPECT_EQ(screen.exportContent().value().string(), QStringLiteral("stored"));
     note->setContentData(QByteArray("not an archive"));
-    EXPECT_EQ(screen.exportContent().string(), note->plainText());
+    EXPECT_EQ(screen.exportContent().value().string(), note->plainText());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "model/NoteStore.h"
 #include "model/ContentArchive.h"
+#include "model/DriverSqlite.h"
 #include "model/Note.h"
 #include "model/SearchFolding.h"
 
@@ -559,23 +560,40 @@ TEST_F(NoteStoreTest, UnreadableTimesSortLastAndStayStored)
                                       .arg(QLatin1String(c.stored), QLatin1String(c.title)));
     runOnSide(databasePath(), QStringLiteral("UPDATE notes SET createdAt = 'then' WHERE title = 'old'"));
 
+    // The list is read through SQLite's own interface where the driver's library has it (as
+    // on this system), and through the driver's variants elsewhere: both read alike.
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        EXPECT_TRUE(DriverSqlite::of(db));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    const auto throughDriver = qScopeGuard([] { NoteStore::setListReadThroughDriverForTesting(false); });
+    for (const bool driver : {true, false}) {
+        SCOPED_TRACE(driver ? "through the driver" : "through SQLite's interface");
+        NoteStore::setListReadThroughDriverForTesting(driver);
+        auto store = NoteStore::open(m_dir.path());
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->movedAsidePath().isEmpty());
+        for (const Note *note : store->notes()) {
+            const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                        [&](const auto &e) { return note->title() == QLatin1String(e.title); });
+            ASSERT_NE(c, std::end(cases));
+            EXPECT_EQ(note->modifiedAtMs(), c->readsAs) << c->title;
+            EXPECT_EQ(note->modifiedAt().isValid(), c->readsAs != unknown) << c->title;
+            EXPECT_EQ(note->paperStyleRawValue(), QStringLiteral("lines")) << c->title;
+        }
+        const Note *old = store->notes()[2];
+        EXPECT_FALSE(old->createdAt().isValid());
+        EXPECT_EQ(old->createdAtMs(), unknown);
+        // Known times newest first, then the unknown ones, newest insertion first.
+        const QStringList loaded{"year 9999",  "real",     "old",     "year 1", "infinite",
+                                 "year 10000", "smallest", "largest", "bytes",  "text"};
+        EXPECT_EQ(titles(*store), loaded);
+    }
     auto store = NoteStore::open(m_dir.path());
     ASSERT_TRUE(store);
-    ASSERT_TRUE(store->movedAsidePath().isEmpty());
-    for (const Note *note : store->notes()) {
-        const auto c = std::find_if(std::begin(cases), std::end(cases),
-                                    [&](const auto &e) { return note->title() == QLatin1String(e.title); });
-        ASSERT_NE(c, std::end(cases));
-        EXPECT_EQ(note->modifiedAtMs(), c->readsAs) << c->title;
-        EXPECT_EQ(note->modifiedAt().isValid(), c->readsAs != unknown) << c->title;
-    }
-    const Note *old = store->notes()[2];
-    EXPECT_FALSE(old->createdAt().isValid());
-    EXPECT_EQ(old->createdAtMs(), unknown);
-    // Known times newest first, then the unknown ones, newest insertion first.
-    const QStringList loaded{"year 9999",  "real",     "old",     "year 1", "infinite",
-                             "year 10000", "smallest", "largest", "bytes",  "text"};
-    EXPECT_EQ(titles(*store), loaded);
 
     // New and changed notes find their places in that order.
     Note *fresh = store->insert(makeNote(QStringLiteral("fresh")));
