@@ -9,8 +9,9 @@ namespace quillo::model {
 
 Note::Note(const QString &title, const QString &plainText, const std::optional<QByteArray> &contentData,
            PaperStyle paperStyle, QObject *parent)
-    : QObject(parent), m_title(title), m_plainText(plainText), m_paperStyleRawValue(rawValue(paperStyle)),
-      m_backgroundRawValue(NoteBackground().rawValue()), m_pendingContentData(contentData)
+    : QObject(parent), m_title(title), m_paperStyleRawValue(rawValue(paperStyle)),
+      m_backgroundRawValue(NoteBackground().rawValue()),
+      m_unsaved(std::make_unique<Unsaved>(Unsaved{plainText, contentData, std::nullopt}))
 {
     m_createdAt = QDateTime::currentMSecsSinceEpoch();
     m_modifiedAt = m_createdAt;
@@ -94,7 +95,7 @@ QString Note::plainText() const
 std::optional<QString> Note::storedPlainText(QString *problem) const
 {
     if (!m_store)
-        return m_plainText;
+        return unsaved().plainText;
     QSqlError error;
     std::optional<QString> text = m_store->readPlainText(m_id, &error);
     if (!text) {
@@ -110,19 +111,19 @@ QString Note::preview() const
 {
     if (m_store)
         return m_store->readPreview(m_id);
-    qsizetype end = qMin<qsizetype>(m_plainText.size(), previewLength);
-    if (end < m_plainText.size() && m_plainText.at(end).isLowSurrogate())
+    qsizetype end = qMin<qsizetype>(unsaved().plainText.size(), previewLength);
+    if (end < unsaved().plainText.size() && unsaved().plainText.at(end).isLowSurrogate())
         --end;
-    return m_plainText.left(end);
+    return unsaved().plainText.left(end);
 }
 
 bool Note::setPlainText(const QString &plainText)
 {
     settleStore();
     if (!m_store) {
-        if (plainText == m_plainText)
+        if (plainText == unsaved().plainText)
             return true;
-        m_plainText = plainText;
+        unsaved().plainText = plainText;
         ++m_textRevision;
         Q_EMIT changed();
         return true;
@@ -139,7 +140,7 @@ bool Note::setPlainText(const QString &plainText)
 
 std::optional<QByteArray> Note::contentData() const
 {
-    return m_store ? m_store->readBlob(m_id, NoteStore::Blob::contentData) : m_pendingContentData;
+    return m_store ? m_store->readBlob(m_id, NoteStore::Blob::contentData) : unsaved().contentData;
 }
 
 bool Note::setContentData(const std::optional<QByteArray> &data)
@@ -150,7 +151,7 @@ bool Note::setContentData(const std::optional<QByteArray> &data)
             return false;
         m_store->noteDidChange(this, false);
     } else {
-        m_pendingContentData = data;
+        unsaved().contentData = data;
     }
     Q_EMIT changed();
     return true;
@@ -159,7 +160,7 @@ bool Note::setContentData(const std::optional<QByteArray> &data)
 std::optional<QByteArray> Note::backgroundImageData() const
 {
     return m_store ? m_store->readBlob(m_id, NoteStore::Blob::backgroundImageData)
-                   : m_pendingBackgroundImageData;
+                   : unsaved().backgroundImageData;
 }
 
 bool Note::setBackgroundImageData(const std::optional<QByteArray> &data)
@@ -170,7 +171,7 @@ bool Note::setBackgroundImageData(const std::optional<QByteArray> &data)
             return false;
         m_store->noteDidChange(this, false);
     } else {
-        m_pendingBackgroundImageData = data;
+        unsaved().backgroundImageData = data;
     }
     Q_EMIT changed();
     return true;
@@ -283,8 +284,8 @@ bool Note::updateContent(const AttributedText &text)
         m_store->noteDidChange(this, true);
     } else {
         if (content)
-            m_pendingContentData = content;
-        m_plainText = text.string();
+            unsaved().contentData = content;
+        unsaved().plainText = text.string();
         m_modifiedAt = now;
         ++m_textRevision;
     }
@@ -294,17 +295,17 @@ bool Note::updateContent(const AttributedText &text)
 
 QList<ChecklistItem> Note::checklistItems() const
 {
-    return m_store ? m_store->checklistItemsOf(m_id) : model::checklistItems(m_plainText);
+    return m_store ? m_store->checklistItemsOf(m_id) : model::checklistItems(unsaved().plainText);
 }
 
 std::pair<int, int> Note::checklistProgress() const
 {
-    return m_store ? std::pair(m_checklistDone, m_checklistTotal) : model::checklistProgress(m_plainText);
+    return m_store ? std::pair(m_checklistDone, m_checklistTotal) : model::checklistProgress(unsaved().plainText);
 }
 
 bool Note::isTodoList() const
 {
-    return m_store ? m_isTodoList : (containsChecklistMarker(m_plainText));
+    return m_store ? m_isTodoList : (containsChecklistMarker(unsaved().plainText));
 }
 
 std::optional<AttributedText> Note::matchingArchive(const std::optional<QByteArray> &data,

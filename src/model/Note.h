@@ -136,15 +136,30 @@ private:
     NoteStore *m_store = nullptr;
     qint64 m_id = 0;
     QString m_title;
-    // The text of a note that is not in a store yet.
-    QString m_plainText;
     qint64 m_createdAt = 0;
     qint64 m_modifiedAt = 0;
     QString m_paperStyleRawValue;
     QString m_backgroundRawValue;
-    // Byte fields of a note that is not in a store yet.
-    std::optional<QByteArray> m_pendingContentData;
-    std::optional<QByteArray> m_pendingBackgroundImageData;
+    // What a note that is not in a store yet holds itself: its text and byte fields. A stored
+    // note has none of it, which keeps a hundred thousand of them small.
+    struct Unsaved
+    {
+        QString plainText;
+        std::optional<QByteArray> contentData;
+        std::optional<QByteArray> backgroundImageData;
+    };
+    std::unique_ptr<Unsaved> m_unsaved;
+    Unsaved &unsaved()
+    {
+        if (!m_unsaved)
+            m_unsaved = std::make_unique<Unsaved>();
+        return *m_unsaved;
+    }
+    const Unsaved &unsaved() const
+    {
+        static const Unsaved none;
+        return m_unsaved ? *m_unsaved : none;
+    }
     // What the store keeps of a stored note's checklist.
     bool m_isTodoList = false;
     int m_checklistDone = 0;

@@ -56,21 +56,28 @@ constexpr qint64 kLatestTime = 253'402'300'799'999;
 // A time column as SQLite hands it over: whole milliseconds, or a real number written by
 // another program. Text, bytes, NULL and numbers outside the years above are no moment
 // to sort or show, and read as unknown.
+qint64 storedTime(qint64 ms)
+{
+    return ms >= kEarliestTime && ms <= kLatestTime ? ms : Note::unknownTime;
+}
+
+qint64 storedTime(double ms)
+{
+    // Compared as a double first: converting one beyond the range of qint64 is undefined.
+    ms = std::round(ms);
+    return ms >= double(kEarliestTime) && ms <= double(kLatestTime) ? qint64(ms) : Note::unknownTime;
+}
+
 qint64 storedTime(const QVariant &value)
 {
     if (value.isNull())
         return Note::unknownTime;
     switch (value.typeId()) {
     case QMetaType::LongLong:
-    case QMetaType::Int: {
-        const qint64 ms = value.toLongLong();
-        return ms >= kEarliestTime && ms <= kLatestTime ? ms : Note::unknownTime;
-    }
-    case QMetaType::Double: {
-        // Compared as a double first: converting one beyond the range of qint64 is undefined.
-        const double ms = std::round(value.toDouble());
-        return ms >= double(kEarliestTime) && ms <= double(kLatestTime) ? qint64(ms) : Note::unknownTime;
-    }
+    case QMetaType::Int:
+        return storedTime(value.toLongLong());
+    case QMetaType::Double:
+        return storedTime(value.toDouble());
     default:
         return Note::unknownTime;
     }
@@ -81,9 +88,9 @@ qint64 storedTime(const DriverSqlite::Rows &rows, int column)
 {
     switch (rows.type(column)) {
     case DriverSqlite::Rows::Type::integer:
-        return storedTime(QVariant(rows.integer(column)));
+        return storedTime(rows.integer(column));
     case DriverSqlite::Rows::Type::real:
-        return storedTime(QVariant(rows.real(column)));
+        return storedTime(rows.real(column));
     default:
         return Note::unknownTime;
     }
@@ -845,7 +852,7 @@ Note *NoteStore::insertWithId(std::unique_ptr<Note> note, qint64 wantedId)
                            "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?)"));
     }
     query.addBindValue(textValue(note->m_title));
-    query.addBindValue(textValue(note->m_plainText));
+    query.addBindValue(textValue(note->unsaved().plainText));
     query.addBindValue(note->m_createdAt);
     query.addBindValue(note->m_modifiedAt);
     query.addBindValue(textValue(note->m_paperStyleRawValue));
@@ -862,14 +869,14 @@ Note *NoteStore::insertWithId(std::unique_ptr<Note> note, qint64 wantedId)
         data.prepare(QStringLiteral(
             "INSERT INTO note_data (noteId, contentData, backgroundImageData) VALUES (?, ?, ?)"));
         data.addBindValue(id);
-        data.addBindValue(blobValue(note->m_pendingContentData));
-        data.addBindValue(blobValue(note->m_pendingBackgroundImageData));
+        data.addBindValue(blobValue(note->unsaved().contentData));
+        data.addBindValue(blobValue(note->unsaved().backgroundImageData));
         ok = data.exec();
         detail = data.lastError();
     }
     Derived derived;
     if (ok)
-        ok = writeDerived(m_db, id, note->m_title, note->m_plainText, &derived, &detail);
+        ok = writeDerived(m_db, id, note->m_title, note->unsaved().plainText, &derived, &detail);
     if (ok) {
         ok = m_db.commit();
         detail = m_db.lastError();
@@ -882,10 +889,8 @@ Note *NoteStore::insertWithId(std::unique_ptr<Note> note, qint64 wantedId)
     Note *stored = note.release();
     stored->m_store = this;
     stored->m_id = id;
-    stored->m_pendingContentData.reset();
-    stored->m_pendingBackgroundImageData.reset();
-    // From now on the text lives in the store only.
-    stored->m_plainText = QString();
+    // From now on the text and the byte fields live in the store only.
+    stored->m_unsaved.reset();
     stored->m_isTodoList = derived.isTodoList;
     stored->m_checklistDone = derived.done;
     stored->m_checklistTotal = derived.total;
@@ -1409,13 +1414,13 @@ Note *NoteStore::restore(const DeletedNote &deleted)
 {
     auto note = std::unique_ptr<Note>(new Note);
     note->m_title = deleted.title;
-    note->m_plainText = deleted.plainText;
+    note->unsaved().plainText = deleted.plainText;
     note->m_createdAt = deleted.createdAt;
     note->m_modifiedAt = deleted.modifiedAt;
     note->m_paperStyleRawValue = deleted.paperStyleRawValue;
     note->m_backgroundRawValue = deleted.backgroundRawValue;
-    note->m_pendingContentData = deleted.contentData;
-    note->m_pendingBackgroundImageData = deleted.backgroundImageData;
+    note->unsaved().contentData = deleted.contentData;
+    note->unsaved().backgroundImageData = deleted.backgroundImageData;
     return insertWithId(std::move(note), deleted.id);
 }
 
