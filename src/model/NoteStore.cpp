@@ -1,6 +1,7 @@
 #include "model/NoteStore.h"
 
 #include "model/DriverSqlite.h"
+#include "model/ListingReader.h"
 #include "model/Note.h"
 #include "model/SearchFolding.h"
 #include "model/StoreReader.h"
@@ -732,8 +733,8 @@ bool NoteStore::loadNotes(OpenError *error)
     QHash<qint64, std::pair<int, int>> lists;
     QList<Note *> loaded;
     SharedTexts rawValues; // most notes share a few page colours; one copy of each is kept
-    const auto add = [&](qint64 id, QString title, qint64 createdAt, qint64 modifiedAt, QStringView paperStyle,
-                         QStringView background) {
+    const auto add = [&](qint64 id, QString title, qint64 createdAt, qint64 modifiedAt, QString paperStyle,
+                         QString background) {
         // Notes are owned by the list, not as children: a child event per note would cost
         // more than reading its row.
         auto *note = new Note;
@@ -742,8 +743,8 @@ bool NoteStore::loadNotes(OpenError *error)
         note->m_title = std::move(title);
         note->m_createdAt = createdAt;
         note->m_modifiedAt = modifiedAt;
-        note->m_paperStyleRawValue = rawValues.of(paperStyle);
-        note->m_backgroundRawValue = rawValues.of(background);
+        note->m_paperStyleRawValue = std::move(paperStyle);
+        note->m_backgroundRawValue = std::move(background);
         const auto list = lists.constFind(id);
         note->m_isTodoList = list != lists.cend();
         if (note->m_isTodoList) {
@@ -757,19 +758,38 @@ bool NoteStore::loadNotes(OpenError *error)
         listReadThroughDriver.loadRelaxed() ? std::nullopt : DriverSqlite::of(m_db);
     if (sqlite) {
         // A hundred thousand rows through the driver's per-value variants take longer than
-        // the scan of the index itself: the driver's own SQLite reads them here.
+        // the scan of the index itself: the driver's own SQLite reads them here. The rows are
+        // read on a thread of their own while this one makes their notes; if that read fails
+        // they are read again here, on the store's own connection, which then names the fault.
+        std::optional<ListingReader> listing(std::in_place, m_path, kListing);
         DriverSqlite::Rows counts(*sqlite, kCounts);
         while (counts.next())
             lists.insert(counts.integer(0), {int(counts.integer(1)), int(counts.integer(2))});
         if (counts.failed()) {
             failure = counts.error();
         } else {
-            DriverSqlite::Rows rows(*sqlite, kListing);
-            while (rows.next())
-                add(rows.integer(0), rows.text(1).toString(), storedTime(rows, 2), storedTime(rows, 3), rows.text(4),
-                    rows.text(5));
-            if (rows.failed())
-                failure = rows.error();
+            QList<ListingReader::Row> batch;
+            const auto time = [](int kind, qint64 integer, double real) {
+                return kind == ListingReader::integer ? storedTime(integer)
+                       : kind == ListingReader::real  ? storedTime(real)
+                                                      : Note::unknownTime;
+            };
+            while (listing->next(&batch))
+                for (ListingReader::Row &row : batch)
+                    add(row.id, std::move(row.title), time(row.createdKind, row.createdInteger, row.createdReal),
+                        time(row.modifiedKind, row.modifiedInteger, row.modifiedReal),
+                        std::move(row.paperStyleRawValue), std::move(row.backgroundRawValue));
+            if (!listing->succeeded()) {
+                listing.reset();
+                qDeleteAll(loaded);
+                loaded.clear();
+                DriverSqlite::Rows rows(*sqlite, kListing);
+                while (rows.next())
+                    add(rows.integer(0), rows.text(1).toString(), storedTime(rows, 2), storedTime(rows, 3),
+                        rawValues.of(rows.text(4)), rawValues.of(rows.text(5)));
+                if (rows.failed())
+                    failure = rows.error();
+            }
         }
     } else {
         QSqlQuery counts(m_db);
@@ -786,7 +806,8 @@ bool NoteStore::loadNotes(OpenError *error)
             if (rows.exec(QString::fromLatin1(kListing))) {
                 while (rows.next())
                     add(rows.value(0).toLongLong(), rows.value(1).toString(), storedTime(rows.value(2)),
-                        storedTime(rows.value(3)), rows.value(4).toString(), rows.value(5).toString());
+                        storedTime(rows.value(3)), rawValues.of(rows.value(4).toString()),
+                        rawValues.of(rows.value(5).toString()));
             }
             if (rows.lastError().isValid())
                 failure = rows.lastError();

@@ -483,6 +483,37 @@ TEST_F(NoteStoreTest, ADamagedPageKeepsTheReadableNotes)
     ASSERT_TRUE(store->insert(makeNote(QStringLiteral("after"))));
 }
 
+// The list is read from its own index, on a thread of its own: a damaged page there is found
+// as the store opens, the file is set aside, and every note is copied from the notes table.
+TEST_F(NoteStoreTest, ADamagedPageOfTheListSetsTheFileAsideAndKeepsEveryNote)
+{
+    constexpr int count = 300;
+    ASSERT_NO_FATAL_FAILURE(fillWithLongNotes(count));
+    qint64 page = 0;
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pages"));
+        db.setDatabaseName(databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'notes_listing' AND "
+                                              "pagetype = 'leaf' ORDER BY pageno")));
+        ASSERT_TRUE(query.next());
+        page = query.value(0).toLongLong();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pages"));
+    {
+        QFile file(databasePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(4096 * (page - 1));
+        file.write(QByteArray(4096, '\xff'));
+    }
+    auto store = NoteStore::open(m_dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->movedAsidePath().isEmpty());
+    EXPECT_EQ(store->notes().size(), count);
+    EXPECT_EQ(store->salvagedNoteCount(), count);
+}
+
 // Byte fields refused by the store leave the note as stored and say so.
 TEST_F(NoteStoreTest, RefusedByteFieldsLeaveTheNoteAsStored)
 {
