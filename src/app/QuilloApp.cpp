@@ -5,6 +5,7 @@
 #include "app/SignalHandler.h"
 #include "input/KeyboardLanguage.h"
 #include "input/LanguagePreference.h"
+#include "keyboard/ScriptFieldTyping.h"
 #include "model/Preferences.h"
 #include "ui/Icons.h"
 #include "ui/Theme.h"
@@ -27,6 +28,9 @@ QuilloApp::QuilloApp(model::NoteStore &store, model::Preferences &preferences, Q
     , m_preferences(preferences)
 {
     setWindowTitle(QStringLiteral("Quillo"));
+    // Every field of the window types the current language, as the note does.
+    m_fieldTyping = new keyboard::ScriptFieldTyping(
+        [this] { return input::currentKeyboardLanguage(m_preferences); }, this);
     m_content = new ContentView(store, preferences, this);
     // The window's own minimum follows from its layout: the content's plus the menu bar.
     m_content->setMinimumSize(minimumContentSize);
@@ -40,10 +44,13 @@ QuilloApp::QuilloApp(model::NoteStore &store, model::Preferences &preferences, Q
     resizeContent(defaultContentSize);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QuilloApp::savePlacement);
     connect(&m_preferences, &model::Preferences::changed, this, [this](const QString &key) {
-        if (key == model::Preferences::appAppearanceKey)
+        if (key == model::Preferences::appAppearanceKey) {
             applyAppearance();
-        else
+        } else {
             updateKeyboardMenu();
+            if (key == model::Preferences::keyboardLanguageKey)
+                m_fieldTyping->languageChanged();
+        }
     });
     applyAppearance();
 }

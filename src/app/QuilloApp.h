@@ -15,6 +15,10 @@ class NoteStore;
 class Preferences;
 } // namespace quillo::model
 
+namespace quillo::keyboard {
+class ScriptFieldTyping;
+}
+
 namespace quillo::app {
 
 class AppMenus;
@@ -75,6 +79,7 @@ private:
     ContentView *m_content = nullptr;
     QMenu *m_keyboardMenu = nullptr;
     AppMenus *m_menus = nullptr;
+    keyboard::ScriptFieldTyping *m_fieldTyping = nullptr;
     bool m_keepsPlacement = false;
     QList<QAction *> m_languageActions;
     QAction *m_onScreenKeyboardAction = nullptr;

@@ -1,5 +1,7 @@
 #include "editor/NoteTextView.h"
 
+#include "input/KeyEventCodes.h"
+
 #include "text/PaperDrawing.h"
 #include "editor/TextControlRequests.h"
 #include "text/InertHtmlDocument.h"
@@ -72,27 +74,6 @@ private:
     When m_when;
     std::pair<int, int> m_selection;
 };
-
-namespace {
-
-quint32 keyPositionCode(const QKeyEvent *event)
-{
-    return input::currentKeyPlatform() == input::KeyPlatform::mac ? event->nativeVirtualKey()
-                                                                  : event->nativeScanCode();
-}
-
-// The characters of the key without modifiers, as the format shortcuts look at them.
-QString charactersIgnoringModifiers(const QKeyEvent *event)
-{
-    const int key = event->key();
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return QString(QChar(u'a' + (key - Qt::Key_A)));
-    if (key > 0 && key < 0x10000)
-        return QString(QChar(char16_t(key))).toLower();
-    return {};
-}
-
-} // namespace
 
 NoteTextView::NoteTextView(QWidget *parent) : QTextEdit(parent)
 {
@@ -809,8 +790,8 @@ bool NoteTextView::event(QEvent *event)
         // Alt types English, Ctrl+B/I/U format, Ctrl+1 to Ctrl+5 switch the language.
         auto *key = static_cast<QKeyEvent *>(event);
         const input::KeyDecision decision =
-            input::decideKey(keyPositionCode(key), input::currentKeyPlatform(), key->modifiers(),
-                             charactersIgnoringModifiers(key), m_language);
+            input::decideKey(input::keyPositionCode(*key), input::currentKeyPlatform(), key->modifiers(),
+                             input::charactersIgnoringModifiers(*key), m_language);
         if (decision.action != input::KeyDecision::Action::passOn) {
             event->accept();
             return true;
@@ -844,8 +825,8 @@ void NoteTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     const input::KeyDecision decision =
-        input::decideKey(keyPositionCode(event), input::currentKeyPlatform(), event->modifiers(),
-                         charactersIgnoringModifiers(event), m_language);
+        input::decideKey(input::keyPositionCode(*event), input::currentKeyPlatform(), event->modifiers(),
+                         input::charactersIgnoringModifiers(*event), m_language);
     switch (decision.action) {
     case input::KeyDecision::Action::insertText:
         insertTypedText(decision.text);

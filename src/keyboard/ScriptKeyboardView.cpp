@@ -5,9 +5,12 @@
 #include "input/PhysicalKeys.h"
 #include "keyboard/MacKeyCapControl.h"
 #include "keyboard/MacKeyCapGlyphView.h"
+#include "keyboard/LineEditInput.h"
+#include "keyboard/ScriptFieldTyping.h"
 #include "keyboard/TextInputTarget.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -246,6 +249,11 @@ void ScriptKeyboardView::refreshKeyCaps()
 
 TextInputTarget *ScriptKeyboardView::target() const
 {
+    // A field of this window that has the keyboard (the note's title, say) is typed into;
+    // otherwise the text view, which then takes the keyboard.
+    if (QLineEdit *field = ScriptFieldTyping::typedField(QApplication::focusWidget());
+        field && field->window() == window())
+        return LineEditInput::of(field);
     return m_textView ? dynamic_cast<TextInputTarget *>(m_textView.data()) : nullptr;
 }
 

@@ -162,6 +162,15 @@ public:
         QTest::qWait(300);
     }
 
+    // A press and release of the first button at a point of the window, nothing more.
+    void leftClick(QPointF at)
+    {
+        runToText({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
+                   QString::number(qRound(at.x())), QString::number(qRound(at.y())), QStringLiteral("click"),
+                   QStringLiteral("1")});
+        QTest::qWait(300);
+    }
+
     // Sends keys to whatever has the keyboard now (a menu, a dialog), one by one.
     static void pressKeys(const QStringList &keys)
     {
@@ -827,4 +836,61 @@ TEST(AppEndToEndTest, ALongExportCanBeCancelledFromItsProgressWindow)
     EXPECT_TRUE(QDir(out.path()).isEmpty());
     EXPECT_EQ(session.process().state(), QProcess::Running);
     endWithSigterm(session);
+}
+
+// With Sgaw current, the same physical keys give the same text in the "Add a to-do" field,
+// in a note's title field and in the gallery's search field as in the note, the on-screen
+// keyboard types into the field that has the keyboard, and a search typed so finds its note.
+TEST(AppEndToEndTest, EveryFieldTypesTheCurrentLanguage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(storeNote(dir.path(), QStringLiteral("List"), QStringLiteral("\u2610 milk")));
+    {
+        QSettings settings(QDir(dir.path()).filePath(QStringLiteral("Quillo.conf")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("keyboardLanguage"), QStringLiteral("karen"));
+    }
+    const QStringList keys{QStringLiteral("24"), QStringLiteral("25"), QStringLiteral("26"),
+                           QStringLiteral("shift+24")};
+    TypingSession session(dir.path(), false, {QStringLiteral("--show"), QStringLiteral("todos")});
+    ASSERT_TRUE(session.waitForWindow());
+    QTest::qWait(500);
+    // The add field of the one list's card, under its item.
+    session.leftClick({280, 347});
+    ASSERT_TRUE(session.typeKeys(keys + QStringList{QStringLiteral("Return")}));
+
+    // A new note: its text, then its title, by keys and by the on-screen keyboard.
+    TypingSession::pressKeys({QStringLiteral("ctrl+57")}); // Ctrl+N
+    QTest::qWait(800);
+    ASSERT_TRUE(session.typeKeys(keys));
+    session.leftClick({120, 38});
+    TypingSession::pressKeys({QStringLiteral("ctrl+38")}); // Ctrl+A: the whole title
+    ASSERT_TRUE(session.typeKeys(keys));
+    session.leftClick(keyCentre(session.windowSize(), 1, 0.5, 13)); // the q position's key
+    QTest::qWait(900);
+
+    // The search: a word no note has, then the typed word, which both notes hold.
+    TypingSession::pressKeys({QStringLiteral("ctrl+25")}); // Ctrl+W closes the note
+    QTest::qWait(500);
+    TypingSession::pressKeys({QStringLiteral("ctrl+41")}); // Ctrl+F
+    QTest::qWait(800);
+    ASSERT_TRUE(session.typeKeys(keys + QStringList{QStringLiteral("27")}));
+    QTest::qWait(800);
+    const QImage none = session.grab();
+    TypingSession::pressKeys({QStringLiteral("BackSpace")});
+    QTest::qWait(800);
+    const QImage found = session.grab();
+    ASSERT_FALSE(none.isNull());
+    // The two notes' cards, where the empty search showed nothing.
+    EXPECT_GT(changedPixels(none, found, QRect(0, 70, 420, 300)), 5000);
+
+    ::kill(pid_t(session.process().processId()), SIGTERM);
+    ASSERT_TRUE(session.process().waitForFinished(10000));
+    EXPECT_EQ(session.process().exitCode(), 0);
+    const auto store = model::NoteStore::open(dir.path());
+    ASSERT_TRUE(store);
+    QStringList stored;
+    for (const model::Note *note : store->notes())
+        stored.append(note->title() + QStringLiteral(": ") + note->plainText());
+    EXPECT_EQ(stored, (QStringList{kTyped + QStringLiteral("\u1006: ") + kTyped,
+                                   QStringLiteral("List: \u2610 milk\n\u2610 ") + kTyped}));
 }

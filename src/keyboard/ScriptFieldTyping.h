@@ -1,0 +1,45 @@
+#pragma once
+
+#include "input/KeyboardLanguage.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QKeyEvent;
+class QLineEdit;
+
+namespace quillo::keyboard {
+
+// Types the current language into every line edit of the application (a note's title, the
+// search field, the "Add a to-do" field, a rename), exactly as the note's text view types:
+// physical keys are translated by their position, Alt types English, and everything the
+// translation leaves alone (shortcuts, Ctrl+1 … Ctrl+5, arrows, Return, Backspace) reaches
+// the field and the menus as before. While a script language is current a field with the
+// keyboard has its input method off, so that keys reach the translation first. Password
+// fields are left to the keyboard as it is. Installed once, on the application.
+class ScriptFieldTyping : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ScriptFieldTyping(std::function<input::KeyboardLanguage()> currentLanguage, QObject *parent = nullptr);
+    ~ScriptFieldTyping() override;
+
+    // Tells it the language changed, so that the field with the keyboard follows.
+    void languageChanged();
+
+    // The line edit this types into for `object`, or null.
+    static QLineEdit *typedField(QObject *object);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool translates(QKeyEvent *key, QString *text) const;
+    void followLanguage(QLineEdit *field) const;
+
+    std::function<input::KeyboardLanguage()> m_currentLanguage;
+};
+
+} // namespace quillo::keyboard
