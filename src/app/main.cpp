@@ -1,3 +1,4 @@
+#include "app/ApplicationFont.h"
 #include "app/CommandLineExport.h"
 #include "app/ContentView.h"
 #include "app/QuilloApp.h"
@@ -316,6 +317,7 @@ int main(int argc, char *argv[])
     provideRuntimeDirectory();
     QApplication application(argc, argv);
     ui::installAppStyle(application);
+    app::installApplicationFont();
     QApplication::setApplicationName(QStringLiteral("Quillo"));
     QApplication::setOrganizationName(QStringLiteral("Quillo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillo/QuilloLogo.svg")));

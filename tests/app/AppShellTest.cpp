@@ -2,6 +2,9 @@
 #include "browse/NewNoteKind.h"
 #include "app/QuilloApp.h"
 #include "app/AppMenus.h"
+#include "app/ApplicationFont.h"
+#include "browse/SearchField.h"
+#include "text/ScriptFonts.h"
 #include "app/QuilloTabBar.h"
 #include "browse/HomeView.h"
 #include "browse/NotesGalleryView.h"
@@ -38,6 +41,10 @@
 #include <QScreen>
 #include <QImage>
 #include <QMenu>
+#include <QRawFont>
+#include <QGlyphRun>
+#include <QTextLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -115,6 +122,54 @@ TEST_F(AppShellTest, CreateNoteMakesEachKind)
     view.goBack();
     EXPECT_FALSE(view.editorView());
     EXPECT_EQ(view.selectedTab(), AppTab::home);
+}
+
+// Myanmar-script text in the interface (a note's title field, the search field, the Keyboard
+// menu's native names, the language list) is drawn in the Myanmar family the app chose,
+// never in a family the system falls back to (such as a font of another encoding).
+TEST_F(AppShellTest, ScriptTextInTheInterfaceUsesTheScriptFont)
+{
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    installApplicationFont();
+    const QString sgaw = QStringLiteral("\u1005\u103E\u102E\u1064 \u1000\u1060\u1064");
+    // The families that draw `text` in `font`, glyph run by glyph run.
+    const auto familiesDrawing = [&](const QFont &font) {
+        QTextLayout layout(sgaw, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QSet<QString> families;
+        for (const QGlyphRun &run : layout.glyphRuns())
+            families.insert(run.rawFont().familyName());
+        return families;
+    };
+    const QSet<QString> chosen{text::ScriptFonts::myanmarFamily()};
+
+    QuilloApp window(*m_store, *m_preferences);
+    window.show();
+    ContentView &view = *window.contentView();
+    ASSERT_TRUE(view.createNote(NewNoteKind::karen));
+    auto *title = view.editorView()->findChild<QLineEdit *>();
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->accessibleName(), QStringLiteral("Title"));
+    const struct
+    {
+        const char *name;
+        QFont font;
+    } cases[] = {
+        {"the title field", title->font()},
+        {"the Keyboard menu", window.keyboardMenu()->font()},
+        {"a headline, as the language list's", ui::Theme::font(ui::TextStyle::headline)},
+        {"a label", QLabel().font()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(familiesDrawing(c.font), chosen) << c.name;
+    view.goBack();
+    view.setSelectedTab(AppTab::notes);
+    auto *search = view.notesView()->findChild<SearchField *>();
+    ASSERT_TRUE(search);
+    EXPECT_EQ(familiesDrawing(search->font()), chosen);
 }
 
 TEST_F(AppShellTest, KeyboardMenuChecksTheStoredLanguageOnly)
