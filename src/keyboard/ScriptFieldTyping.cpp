@@ -13,12 +13,27 @@ namespace quillo::keyboard {
 ScriptFieldTyping::ScriptFieldTyping(std::function<input::KeyboardLanguage()> currentLanguage, QObject *parent)
     : QObject(parent), m_currentLanguage(std::move(currentLanguage))
 {
-    qApp->installEventFilter(this);
+    // Keys go to the widget with the keyboard, so only that field is watched: a filter on the
+    // whole application would see every event of every object.
+    connect(qApp, &QApplication::focusChanged, this, &ScriptFieldTyping::focusChanged);
+    focusChanged(nullptr, QApplication::focusWidget());
 }
 
 ScriptFieldTyping::~ScriptFieldTyping()
 {
-    qApp->removeEventFilter(this);
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+}
+
+void ScriptFieldTyping::focusChanged(QWidget *, QWidget *now)
+{
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+    m_watched = typedField(now);
+    if (m_watched) {
+        m_watched->installEventFilter(this);
+        followLanguage(m_watched);
+    }
 }
 
 QLineEdit *ScriptFieldTyping::typedField(QObject *object)
@@ -61,10 +76,6 @@ bool ScriptFieldTyping::translates(QKeyEvent *key, QString *text) const
 bool ScriptFieldTyping::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::FocusIn:
-        if (QLineEdit *field = typedField(watched))
-            followLanguage(field);
-        break;
     case QEvent::ShortcutOverride:
         // A key this types is claimed before any shortcut sees it (Alt with a letter types
         // English and must not reach a menu).

@@ -3,6 +3,7 @@
 #include "input/KeyboardLanguage.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -17,7 +18,7 @@ namespace quillo::keyboard {
 // translation leaves alone (shortcuts, Ctrl+1 … Ctrl+5, arrows, Return, Backspace) reaches
 // the field and the menus as before. While a script language is current a field with the
 // keyboard has its input method off, so that keys reach the translation first. Password
-// fields are left to the keyboard as it is. Installed once, on the application.
+// fields are left to the keyboard as it is. One for the application, made with its window.
 class ScriptFieldTyping : public QObject
 {
     Q_OBJECT
@@ -36,10 +37,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void focusChanged(QWidget *old, QWidget *now);
     bool translates(QKeyEvent *key, QString *text) const;
     void followLanguage(QLineEdit *field) const;
 
     std::function<input::KeyboardLanguage()> m_currentLanguage;
+    QPointer<QLineEdit> m_watched; // the field with the keyboard, if it is one this types into
 };
 
 } // namespace quillo::keyboard
