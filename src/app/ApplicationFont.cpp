@@ -8,7 +8,14 @@ namespace quillo::app {
 
 void installApplicationFont()
 {
-    QApplication::setFont(text::ScriptFonts::withScriptFallback(QApplication::font()));
+    installApplicationFont(QApplication::font());
+}
+
+void installApplicationFont(const QFont &desktopFont)
+{
+    const QFont font = text::ScriptFonts::withScriptFallback(desktopFont);
+    if (font != QApplication::font())
+        QApplication::setFont(font);
 }
 
 } // namespace quillo::app

@@ -1,6 +1,7 @@
 #include "app/QuilloApp.h"
 
 #include "app/AppMenus.h"
+#include "app/ApplicationFont.h"
 #include "app/ContentView.h"
 #include "app/SignalHandler.h"
 #include "input/KeyboardLanguage.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -30,7 +32,9 @@ QuilloApp::QuilloApp(model::NoteStore &store, model::Preferences &preferences, Q
     setWindowTitle(QStringLiteral("Quillo"));
     // Every field of the window types the current language, as the note does.
     m_fieldTyping = new keyboard::ScriptFieldTyping(
-        [this] { return input::currentKeyboardLanguage(m_preferences); }, this);
+        [this] { return input::currentKeyboardLanguage(m_preferences); },
+        [this](input::KeyboardLanguage language) { input::setCurrentKeyboardLanguage(m_preferences, language); },
+        this);
     m_content = new ContentView(store, preferences, this);
     // The window's own minimum follows from its layout: the content's plus the menu bar.
     m_content->setMinimumSize(minimumContentSize);
@@ -242,9 +246,13 @@ void QuilloApp::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // A change of the desktop's colour scheme matters when the appearance follows the system.
-    if (event->type() == QEvent::ThemeChange && !m_appearanceOverride) {
-        ui::Theme::refreshPlatformPalette(*qApp);
-        applyAppearance();
+    if (event->type() == QEvent::ThemeChange) {
+        // The desktop's font may have changed with its theme; it keeps the Myanmar fallback.
+        installApplicationFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+        if (!m_appearanceOverride) {
+            ui::Theme::refreshPlatformPalette(*qApp);
+            applyAppearance();
+        }
     }
 }
 

@@ -38,13 +38,17 @@ void LineEditInput::deleteBackward()
 
 void LineEditInput::insertNewline()
 {
-    if (!m_edit)
+    // Held here: what Return does may take the field, and this with it, away at once.
+    const QPointer<QLineEdit> edit = m_edit;
+    if (!edit)
         return;
     // As the Return key: the field's own handling (returnPressed, editingFinished) runs.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QCoreApplication::sendEvent(m_edit, &press);
+    QCoreApplication::sendEvent(edit, &press);
+    if (!edit)
+        return;
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QCoreApplication::sendEvent(m_edit, &release);
+    QCoreApplication::sendEvent(edit, &release);
 }
 
 } // namespace quillo::keyboard

@@ -1,17 +1,19 @@
 #include "keyboard/ScriptFieldTyping.h"
 
 #include "input/KeyEventCodes.h"
-#include "input/KeyTranslation.h"
 #include "input/PhysicalKeys.h"
 
 #include <QApplication>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 namespace quillo::keyboard {
 
-ScriptFieldTyping::ScriptFieldTyping(std::function<input::KeyboardLanguage()> currentLanguage, QObject *parent)
-    : QObject(parent), m_currentLanguage(std::move(currentLanguage))
+ScriptFieldTyping::ScriptFieldTyping(std::function<input::KeyboardLanguage()> currentLanguage,
+                                     std::function<void(input::KeyboardLanguage)> setLanguage, QObject *parent)
+    : QObject(parent), m_currentLanguage(std::move(currentLanguage)), m_setLanguage(std::move(setLanguage))
 {
     // Keys go to the widget with the keyboard, so only that field is watched: a filter on the
     // whole application would see every event of every object.
@@ -23,17 +25,26 @@ ScriptFieldTyping::~ScriptFieldTyping()
 {
     if (m_watched)
         m_watched->removeEventFilter(this);
+    if (m_watchedPopup)
+        m_watchedPopup->removeEventFilter(this);
 }
 
 void ScriptFieldTyping::focusChanged(QWidget *, QWidget *now)
 {
     if (m_watched)
         m_watched->removeEventFilter(this);
+    if (m_watchedPopup)
+        m_watchedPopup->removeEventFilter(this);
+    m_watchedPopup = nullptr;
     m_watched = typedField(now);
-    if (m_watched) {
-        m_watched->installEventFilter(this);
-        followLanguage(m_watched);
+    if (!m_watched)
+        return;
+    m_watched->installEventFilter(this);
+    if (QCompleter *completer = m_watched->completer(); completer && completer->popup()) {
+        m_watchedPopup = completer->popup();
+        m_watchedPopup->installEventFilter(this);
     }
+    followLanguage(m_watched);
 }
 
 QLineEdit *ScriptFieldTyping::typedField(QObject *object)
@@ -61,45 +72,38 @@ void ScriptFieldTyping::followLanguage(QLineEdit *field) const
         QGuiApplication::inputMethod()->update(Qt::ImEnabled);
 }
 
-bool ScriptFieldTyping::translates(QKeyEvent *key, QString *text) const
+input::KeyDecision ScriptFieldTyping::decide(QKeyEvent *key) const
 {
-    const input::KeyDecision decision =
-        input::decideKey(input::keyPositionCode(*key), input::currentKeyPlatform(), key->modifiers(),
-                         input::charactersIgnoringModifiers(*key), m_currentLanguage());
-    // Format shortcuts and language requests are the note's and the menus' to take.
-    if (decision.action != input::KeyDecision::Action::insertText)
-        return false;
-    *text = decision.text;
-    return true;
+    return input::decideKey(input::keyPositionCode(*key), input::currentKeyPlatform(), key->modifiers(),
+                            input::charactersIgnoringModifiers(*key), m_currentLanguage());
 }
 
 bool ScriptFieldTyping::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        // A key this types is claimed before any shortcut sees it (Alt with a letter types
-        // English and must not reach a menu).
-        if (typedField(watched)) {
-            QString text;
-            if (translates(static_cast<QKeyEvent *>(event), &text)) {
-                event->accept();
-                return true;
-            }
-        }
-        break;
-    case QEvent::KeyPress:
-        if (QLineEdit *field = typedField(watched)) {
-            QString text;
-            if (translates(static_cast<QKeyEvent *>(event), &text)) {
-                field->insert(text);
-                return true;
-            }
-        }
-        break;
-    default:
-        break;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    // The field the keys are for: the watched one, also while its completer's list is open.
+    QLineEdit *field = watched == m_watchedPopup ? typedField(m_watched) : typedField(watched);
+    if (!field)
+        return QObject::eventFilter(watched, event);
+    const input::KeyDecision decision = decide(static_cast<QKeyEvent *>(event));
+    // Format shortcuts are the note's; everything else the translation leaves alone goes on.
+    const bool takes = decision.action == input::KeyDecision::Action::insertText ||
+                       (decision.action == input::KeyDecision::Action::requestLanguage && m_setLanguage);
+    if (!takes)
+        return QObject::eventFilter(watched, event);
+    if (type == QEvent::ShortcutOverride) {
+        // Claimed before any shortcut sees it: Alt with a letter types English and must not
+        // reach a menu, and Ctrl+1 … Ctrl+5 switch the language here as in the note.
+        event->accept();
+        return true;
     }
-    return QObject::eventFilter(watched, event);
+    if (decision.action == input::KeyDecision::Action::insertText)
+        field->insert(decision.text);
+    else
+        m_setLanguage(decision.language);
+    return true;
 }
 
 } // namespace quillo::keyboard

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "input/KeyTranslation.h"
 #include "input/KeyboardLanguage.h"
 
 #include <QObject>
@@ -15,8 +16,8 @@ namespace quillo::keyboard {
 // Types the current language into every line edit of the application (a note's title, the
 // search field, the "Add a to-do" field, a rename), exactly as the note's text view types:
 // physical keys are translated by their position, Alt types English, and everything the
-// translation leaves alone (shortcuts, Ctrl+1 … Ctrl+5, arrows, Return, Backspace) reaches
-// the field and the menus as before. While a script language is current a field with the
+// translation leaves alone (shortcuts, arrows, Return, Backspace) reaches the field and the
+// menus as before, and Ctrl+1 … Ctrl+5 switch the language from any field. While a script language is current a field with the
 // keyboard has its input method off, so that keys reach the translation first. Password
 // fields are left to the keyboard as it is. One for the application, made with its window.
 class ScriptFieldTyping : public QObject
@@ -24,7 +25,10 @@ class ScriptFieldTyping : public QObject
     Q_OBJECT
 
 public:
-    explicit ScriptFieldTyping(std::function<input::KeyboardLanguage()> currentLanguage, QObject *parent = nullptr);
+    // `setLanguage` takes Ctrl+1 … Ctrl+5 typed in any field, also in a dialog, where the
+    // Keyboard menu's shortcuts do not reach.
+    ScriptFieldTyping(std::function<input::KeyboardLanguage()> currentLanguage,
+                      std::function<void(input::KeyboardLanguage)> setLanguage, QObject *parent = nullptr);
     ~ScriptFieldTyping() override;
 
     // Tells it the language changed, so that the field with the keyboard follows.
@@ -38,10 +42,14 @@ protected:
 
 private:
     void focusChanged(QWidget *old, QWidget *now);
-    bool translates(QKeyEvent *key, QString *text) const;
+    input::KeyDecision decide(QKeyEvent *key) const;
     void followLanguage(QLineEdit *field) const;
 
     std::function<input::KeyboardLanguage()> m_currentLanguage;
+    std::function<void(input::KeyboardLanguage)> m_setLanguage;
+    // While a completer's list is open it has the keyboard and hands keys to the field
+    // past its filters, so the list is watched too.
+    QPointer<QWidget> m_watchedPopup;
     QPointer<QLineEdit> m_watched; // the field with the keyboard, if it is one this types into
 };
 

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -67,7 +70,7 @@ protected:
     }
 
     KeyboardLanguage language = KeyboardLanguage::karen;
-    ScriptFieldTyping typing{[this] { return language; }};
+    ScriptFieldTyping typing{[this] { return language; }, [this](KeyboardLanguage chosen) { language = chosen; }};
     QWidget window;
     QLineEdit *field = nullptr;
 };
@@ -104,7 +107,7 @@ TEST_F(ScriptFieldTypingTest, FieldsTranslateKeysByPositionAsTheNoteDoes)
     }
 
     // What the translation leaves alone reaches the field: editing and selection keys, and
-    // Ctrl with a letter (Ctrl+1 … Ctrl+5 reach the Keyboard menu's shortcuts the same way).
+    // Ctrl with a letter.
     language = KeyboardLanguage::karen;
     field->clear();
     pressKey(field, u'u');
@@ -115,9 +118,6 @@ TEST_F(ScriptFieldTypingTest, FieldsTranslateKeysByPositionAsTheNoteDoes)
     EXPECT_EQ(field->text(), typed.left(1));
     pressKey(field, u'a', Qt::ControlModifier);
     EXPECT_EQ(field->selectedText(), typed.left(1));
-    QKeyEvent digit(QEvent::ShortcutOverride, Qt::Key_1, Qt::ControlModifier, codeOf(u'1'), 0, 0, QString());
-    QApplication::sendEvent(field, &digit);
-    EXPECT_FALSE(digit.isAccepted());
     // A typed key is claimed before any shortcut: Alt with a letter must reach the field.
     QKeyEvent alt(QEvent::ShortcutOverride, Qt::Key_Q, Qt::AltModifier, codeOf(u'q'), 0, 0, QStringLiteral("q"));
     QApplication::sendEvent(field, &alt);
@@ -128,6 +128,45 @@ TEST_F(ScriptFieldTypingTest, FieldsTranslateKeysByPositionAsTheNoteDoes)
     field->setEchoMode(QLineEdit::Password);
     pressKey(field, u'q');
     EXPECT_EQ(field->text(), QStringLiteral("q"));
+}
+
+// Ctrl+1 … Ctrl+5 switch the language from any field, also from one in a dialog, where the
+// main window's Keyboard menu does not reach; and while a completer's list is open (it has
+// the keyboard then) the field still types the language.
+TEST_F(ScriptFieldTypingTest, LanguageKeysAndCompletersWorkInEveryField)
+{
+    QDialog dialog;
+    auto *inDialog = new QLineEdit(&dialog);
+    (new QVBoxLayout(&dialog))->addWidget(inDialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    inDialog->setFocus();
+    ASSERT_TRUE(inDialog->hasFocus());
+    const struct
+    {
+        QChar digit;
+        KeyboardLanguage language;
+    } switches[] = {{u'3', KeyboardLanguage::myanmar}, {u'1', KeyboardLanguage::english},
+                    {u'2', KeyboardLanguage::karen}};
+    for (const auto &s : switches) {
+        const Qt::Key key = Qt::Key(s.digit.unicode());
+        QKeyEvent override(QEvent::ShortcutOverride, key, Qt::ControlModifier, codeOf(s.digit), 0, 0, QString());
+        QApplication::sendEvent(inDialog, &override);
+        EXPECT_TRUE(override.isAccepted());
+        sendKey(inDialog, QEvent::KeyPress, key, QString(), codeOf(s.digit), Qt::ControlModifier);
+        EXPECT_EQ(language, s.language);
+    }
+    EXPECT_TRUE(inDialog->text().isEmpty());
+
+    QCompleter completer(QStringList{QStringLiteral("alpha"), QStringLiteral("alps")});
+    completer.setCompletionMode(QCompleter::PopupCompletion);
+    inDialog->setCompleter(&completer);
+    inDialog->clearFocus();
+    inDialog->setFocus();
+    completer.complete();
+    ASSERT_TRUE(completer.popup()->isVisible());
+    pressKey(completer.popup(), u'q');
+    EXPECT_EQ(inDialog->text(), input::translate(codeOf(u'q'), kPlatform, {}, KeyboardLanguage::karen).value());
 }
 
 TEST_F(ScriptFieldTypingTest, TheInputMethodIsOffWhileAScriptIsCurrent)
