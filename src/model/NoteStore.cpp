@@ -761,6 +761,9 @@ bool NoteStore::loadNotes(OpenError *error)
         // the scan of the index itself: the driver's own SQLite reads them here. The rows are
         // read on a thread of their own while this one makes their notes; if that read fails
         // they are read again here, on the store's own connection, which then names the fault.
+        // The reader opens the file by its name: one put in its place meanwhile (by a sync
+        // program, say) is not the store's, and its rows are not taken.
+        const FileIdentity opened = FileIdentity::of(m_path);
         std::optional<ListingReader> listing(std::in_place, m_path, kListing);
         DriverSqlite::Rows counts(*sqlite, kCounts);
         while (counts.next())
@@ -779,7 +782,7 @@ bool NoteStore::loadNotes(OpenError *error)
                     add(row.id, std::move(row.title), time(row.createdKind, row.createdInteger, row.createdReal),
                         time(row.modifiedKind, row.modifiedInteger, row.modifiedReal),
                         std::move(row.paperStyleRawValue), std::move(row.backgroundRawValue));
-            if (!listing->succeeded()) {
+            if (!listing->succeeded() || FileIdentity::of(m_path) != opened) {
                 listing.reset();
                 qDeleteAll(loaded);
                 loaded.clear();
