@@ -1,6 +1,8 @@
 #include "model/ListingReader.h"
 
 #include "model/DriverSqlite.h"
+#include "model/SharedTexts.h"
+#include "model/StoredTime.h"
 
 #include <QAtomicInteger>
 #include <QSqlDatabase>
@@ -11,43 +13,6 @@ namespace quillo::model {
 namespace {
 
 constexpr int kRowsPerBatch = 2048;
-
-// Keeps one copy of each of the few texts many rows repeat (page styles and colours).
-class RepeatedTexts
-{
-public:
-    QString of(QStringView stored)
-    {
-        for (const QString &text : std::as_const(m_texts))
-            if (text == stored)
-                return text;
-        QString text = stored.toString();
-        // Stores written by hand could hold many different values; only the first few are kept.
-        if (m_texts.size() < 64)
-            m_texts.append(text);
-        return text;
-    }
-
-private:
-    QList<QString> m_texts;
-};
-
-void readTime(const DriverSqlite::Rows &rows, int column, int *kind, qint64 *integer, double *real)
-{
-    switch (rows.type(column)) {
-    case DriverSqlite::Rows::Type::integer:
-        *kind = ListingReader::integer;
-        *integer = rows.integer(column);
-        break;
-    case DriverSqlite::Rows::Type::real:
-        *kind = ListingReader::real;
-        *real = rows.real(column);
-        break;
-    default:
-        *kind = ListingReader::unknown;
-        break;
-    }
-}
 
 } // namespace
 
@@ -79,7 +44,7 @@ bool ListingReader::next(QList<Row> *batch)
 
 bool ListingReader::succeeded() const
 {
-    std::lock_guard guard(const_cast<std::mutex &>(m_lock));
+    std::lock_guard guard(m_lock);
     return m_finished && m_succeeded;
 }
 
@@ -97,7 +62,7 @@ void ListingReader::run(QString databasePath, const char *listingSql)
         if (db.open()) {
             if (const std::optional<DriverSqlite> sqlite = DriverSqlite::of(db)) {
                 DriverSqlite::Rows rows(*sqlite, listingSql);
-                RepeatedTexts repeated;
+                SharedTexts repeated;
                 QList<Row> batch;
                 batch.reserve(kRowsPerBatch);
                 bool stopping = false;
@@ -105,8 +70,8 @@ void ListingReader::run(QString databasePath, const char *listingSql)
                     Row row;
                     row.id = rows.integer(0);
                     row.title = rows.text(1).toString();
-                    readTime(rows, 2, &row.createdKind, &row.createdInteger, &row.createdReal);
-                    readTime(rows, 3, &row.modifiedKind, &row.modifiedInteger, &row.modifiedReal);
+                    row.createdAt = storedTime(rows, 2);
+                    row.modifiedAt = storedTime(rows, 3);
                     row.paperStyleRawValue = repeated.of(rows.text(4));
                     row.backgroundRawValue = repeated.of(rows.text(5));
                     batch.append(std::move(row));

@@ -23,17 +23,11 @@ public:
     {
         qint64 id = 0;
         QString title;
-        // As SQLite gives them: integers, reals, or neither (kind 0).
-        int createdKind = 0;
-        qint64 createdInteger = 0;
-        double createdReal = 0;
-        int modifiedKind = 0;
-        qint64 modifiedInteger = 0;
-        double modifiedReal = 0;
+        qint64 createdAt = 0; // as storedTime reads them
+        qint64 modifiedAt = 0;
         QString paperStyleRawValue;
         QString backgroundRawValue;
     };
-    enum TimeKind { unknown = 0, integer = 1, real = 2 };
 
     ListingReader(const QString &databasePath, const char *listingSql);
     // Waits for the thread, which stops at its next batch.
@@ -50,7 +44,7 @@ public:
 private:
     void run(QString databasePath, const char *listingSql);
 
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<QList<Row>> m_batches;
     bool m_finished = false;

@@ -2,6 +2,8 @@
 
 #include "model/DriverSqlite.h"
 #include "model/ListingReader.h"
+#include "model/SharedTexts.h"
+#include "model/StoredTime.h"
 #include "model/Note.h"
 #include "model/SearchFolding.h"
 #include "model/StoreReader.h"
@@ -21,7 +23,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cmath>
 
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
@@ -48,75 +49,6 @@ bool comesBefore(const Note *a, const Note *b)
         return a->modifiedAtMs() > b->modifiedAtMs();
     return a->id() > b->id();
 }
-
-// The first and the last millisecond of the years 1 to 9999 (UTC): the times a list can
-// show as a date with a year of at most four digits.
-constexpr qint64 kEarliestTime = -62'135'596'800'000;
-constexpr qint64 kLatestTime = 253'402'300'799'999;
-
-// A time column as SQLite hands it over: whole milliseconds, or a real number written by
-// another program. Text, bytes, NULL and numbers outside the years above are no moment
-// to sort or show, and read as unknown.
-qint64 storedTime(qint64 ms)
-{
-    return ms >= kEarliestTime && ms <= kLatestTime ? ms : Note::unknownTime;
-}
-
-qint64 storedTime(double ms)
-{
-    // Compared as a double first: converting one beyond the range of qint64 is undefined.
-    ms = std::round(ms);
-    return ms >= double(kEarliestTime) && ms <= double(kLatestTime) ? qint64(ms) : Note::unknownTime;
-}
-
-qint64 storedTime(const QVariant &value)
-{
-    if (value.isNull())
-        return Note::unknownTime;
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return storedTime(value.toLongLong());
-    case QMetaType::Double:
-        return storedTime(value.toDouble());
-    default:
-        return Note::unknownTime;
-    }
-}
-
-// The same for a column read through SQLite's own interface.
-qint64 storedTime(const DriverSqlite::Rows &rows, int column)
-{
-    switch (rows.type(column)) {
-    case DriverSqlite::Rows::Type::integer:
-        return storedTime(rows.integer(column));
-    case DriverSqlite::Rows::Type::real:
-        return storedTime(rows.real(column));
-    default:
-        return Note::unknownTime;
-    }
-}
-
-// Keeps one copy of each of the few texts many rows repeat (page styles and colours), so
-// that reading them makes no new string per row.
-class SharedTexts
-{
-public:
-    QString of(QStringView stored)
-    {
-        for (const QString &text : std::as_const(m_texts))
-            if (text == stored)
-                return text;
-        QString text = stored.toString();
-        // Stores written by hand could hold many different values; only the first few are kept.
-        if (m_texts.size() < 64)
-            m_texts.append(text);
-        return text;
-    }
-
-private:
-    QList<QString> m_texts;
-};
 
 // SQLite primary result codes.
 constexpr int kSqliteBusy = 5;
@@ -772,16 +704,10 @@ bool NoteStore::loadNotes(OpenError *error)
             failure = counts.error();
         } else {
             QList<ListingReader::Row> batch;
-            const auto time = [](int kind, qint64 integer, double real) {
-                return kind == ListingReader::integer ? storedTime(integer)
-                       : kind == ListingReader::real  ? storedTime(real)
-                                                      : Note::unknownTime;
-            };
             while (listing->next(&batch))
                 for (ListingReader::Row &row : batch)
-                    add(row.id, std::move(row.title), time(row.createdKind, row.createdInteger, row.createdReal),
-                        time(row.modifiedKind, row.modifiedInteger, row.modifiedReal),
-                        std::move(row.paperStyleRawValue), std::move(row.backgroundRawValue));
+                    add(row.id, std::move(row.title), row.createdAt, row.modifiedAt, std::move(row.paperStyleRawValue),
+                        std::move(row.backgroundRawValue));
             if (!listing->succeeded() || FileIdentity::of(m_path) != opened) {
                 listing.reset();
                 qDeleteAll(loaded);
