@@ -20,7 +20,7 @@ void PdfOf100Pages(benchmark::State &state)
     qsizetype pages = 0;
     for (auto _ : state) {
         const QByteArray pdf = exporting::ExportRenderer::pdfData(text, QStringLiteral("Long note"), {});
-        pages = pdf.count("/Type /Page\n");
+        pages = pdf.count("/Type /Page") - pdf.count("/Type /Pages");
         benchmark::DoNotOptimize(pdf.data());
     }
     state.counters["pages"] = double(pages);
@@ -37,7 +37,7 @@ void PdfOfOneParagraphOfManyRuns(benchmark::State &state)
     qsizetype pages = 0;
     for (auto _ : state) {
         const QByteArray pdf = exporting::ExportRenderer::pdfData(text, QStringLiteral("Runs"), {});
-        pages = pdf.count("/Type /Page\n");
+        pages = pdf.count("/Type /Page") - pdf.count("/Type /Pages");
         benchmark::DoNotOptimize(pdf.data());
     }
     state.counters["pages"] = double(pages);

@@ -1,5 +1,7 @@
 #include "export/ExportRenderer.h"
 
+#include "export/PdfReplacementText.h"
+#include "export/PdfTextRecorder.h"
 #include "export/PngEncoder.h"
 
 #include "text/PaperDrawing.h"
@@ -153,6 +155,7 @@ QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QStr
     const int pages = laidOut.layout->pageCount();
 
     QByteArray bytes;
+    PdfTextPages textObjects;
     {
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::WriteOnly))
@@ -165,38 +168,56 @@ QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QStr
         if (!writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF())))
             return {};
         const QSize rounded = size.sizePoints();
-        QPainter painter;
-        if (!painter.begin(&writer))
+        // Each page is drawn twice: on the writer, and on a recorder that notes what each of
+        // the writer's text objects was drawn from, so that the file can be given its text.
+        auto drawPages = [&](QPaintDevice &device, const std::function<bool()> &newPage) {
+            QPainter painter;
+            if (!painter.begin(&device))
+                return false;
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            const QFont numberFont = systemFont(pageNumberPointSize, 400);
+            for (int number = 1; number <= pages; ++number) {
+                if (stopped())
+                    return false;
+                if (number > 1 && !newPage())
+                    return false;
+                painter.save();
+                // Qt's page runs from its rounded height down; anchor the drawing to the exact top.
+                painter.translate(0, rounded.height() - pageHeight);
+                text::drawPaper(painter, page.paperStyle, page.background, darkPage,
+                                QRectF(0, 0, pageWidth, pageHeight));
+                painter.save();
+                painter.translate(textArea.topLeft());
+                const qreal top = (number - 1) * textArea.height();
+                drawText(painter, *laidOut.layout, top, top + textArea.height());
+                painter.restore();
+                painter.setFont(numberFont);
+                painter.setPen(QColor::fromRgbF(0.5f, 0.5f, 0.5f));
+                painter.drawText(QRectF(0, pageNumberTop, pageWidth, pageHeight - pageNumberTop),
+                                 Qt::AlignHCenter | Qt::AlignTop, QString::number(number));
+                painter.restore();
+            }
+            return painter.end();
+        };
+        if (!drawPages(writer, [&writer] { return writer.newPage(); }))
             return {};
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        const QFont numberFont = systemFont(pageNumberPointSize, 400);
-        for (int number = 1; number <= pages; ++number) {
-            if (stopped())
-                return {};
-            if (number > 1 && !writer.newPage())
-                return {};
-            painter.save();
-            // Qt's page runs from its rounded height down; anchor the drawing to the exact top.
-            painter.translate(0, rounded.height() - pageHeight);
-            text::drawPaper(painter, page.paperStyle, page.background, darkPage,
-                              QRectF(0, 0, pageWidth, pageHeight));
-            painter.save();
-            painter.translate(textArea.topLeft());
-            const qreal top = (number - 1) * textArea.height();
-            drawText(painter, *laidOut.layout, top, top + textArea.height());
-            painter.restore();
-            painter.setFont(numberFont);
-            painter.setPen(QColor::fromRgbF(0.5f, 0.5f, 0.5f));
-            painter.drawText(QRectF(0, pageNumberTop, pageWidth, pageHeight - pageNumberTop),
-                             Qt::AlignHCenter | Qt::AlignTop, QString::number(number));
-            painter.restore();
-        }
-        if (!painter.end())
+        PdfTextRecorder recorder(writer);
+        if (!drawPages(recorder, [&recorder] {
+                recorder.newPage();
+                return true;
+            }))
             return {};
+        textObjects = recorder.takePages();
         if (!writeExactMediaBoxes(bytes, pages, rounded))
             return {};
     }
+    // Without its text the file still shows every page; only search and copy would read the
+    // glyphs back as Qt maps them.
+    const PdfReplacementResult replaced = addPdfReplacementText(bytes, textObjects);
+    if (replaced.unmatched > 0)
+        qWarning("%d of the PDF's %d text objects were left without their text", replaced.unmatched,
+                 replaced.matched + replaced.unmatched);
     return bytes;
 }
 

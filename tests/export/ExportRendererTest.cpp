@@ -323,3 +323,30 @@ TEST(PngEncoder, RoundTripsEveryPixelAcrossBandsAndTransparency)
     EXPECT_EQ(differences, 0);
     EXPECT_TRUE(exporting::encodePng(QImage()).isEmpty());
 }
+
+TEST(ExportRenderer, PdfTextLayerGivesBackTheWordsAsWritten)
+{
+    // A sentence in each language. The script words reorder in drawing (U+1031 and U+103C
+    // are drawn before their consonant), stack (kinzi) or take ligatures ("fi", "ffi").
+    const QStringList sentences = {
+        u"The office staff finished the first draft."_s,
+        u"\u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B \u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A "
+        u"\u1000\u103C\u1031\u1038\u1019\u102F\u1036 \u1014\u102D\u102F\u1004\u103A\u1004\u1036\u104B"_s,
+        u"\u1000\u100A\u102E \u1000\u103B\u102D\u102C\u103A \u1010\u1062\u103A \u1021\u1031\u1063 "
+        u"\u1015\u1062\u1010\u1062\u103A \u101C\u102D\u1062\u103A \u1016\u1064\u104A"_s,
+        u"\u1015\u1065\u1067 \u1000\u1068\u1010\u1069 \u1019\u106A\u101C\u106B \u1014\u106C\u1066\u1067\u106D "
+        u"\u1000\u103C\u1031\u1069\u104B"_s,
+        u"\u106E\u102C \u106F\u1031\u102C\u103A \u1070\u102D\u1062 \u1005\u103C\u1036\u1064 \u101E\u1031\u1063\u104B"_s,
+    };
+    const QByteArray pdf = ExportRenderer::pdfData(
+        exporting::normalizedForExport(model::AttributedText(sentences.join(u'\n'), model::defaultAttributes())),
+        QStringLiteral("t"), ExportPage{});
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("words.pdf"), pdf);
+    if (qEnvironmentVariableIsSet("QUILLO_KEEP_PDF"))
+        QFile::copy(path, qEnvironmentVariable("QUILLO_KEEP_PDF"));
+    const QString text = run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    for (const QString &sentence : sentences)
+        for (const QString &word : sentence.split(u' '))
+            EXPECT_TRUE(text.contains(word)) << qPrintable(word) << "\n" << qPrintable(text);
+}
