@@ -41,22 +41,25 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
     m_navigation->addWidget(m_root);
 
     m_home = new HomeView(m_store, m_preferences, m_tabs);
-    m_home->onCreate = [this](NewNoteKind kind) { createNote(kind); };
-    m_home->onOpen = [this](model::Note *note) { openNote(note); };
-    m_home->onDelete = [this](model::Note *note) { deleteNote(note); };
-    m_home->setOnShowAllNotes([this] { setSelectedTab(AppTab::notes); });
-    m_home->setOnShowTodos([this] { setSelectedTab(AppTab::todos); });
+    connect(m_home, &HomeView::createRequested, this, [this](NewNoteKind kind) { createNote(kind); });
+    connect(m_home, &HomeView::openRequested, this, [this](model::Note *note) { openNote(note); });
+    connect(m_home, &HomeView::deleteRequested, this, [this](model::Note *note) { deleteNote(note); });
+    connect(m_home, &HomeView::showAllNotesRequested, this, [this] { setSelectedTab(AppTab::notes); });
+    connect(m_home, &HomeView::showTodosRequested, this, [this] { setSelectedTab(AppTab::todos); });
+    m_home->setOffersAllNotes(true);
+    m_home->setOffersTodos(true);
     m_tabs->addWidget(m_home);
 
     m_notes = new browse::NotesGalleryView(m_store, m_preferences, m_tabs);
-    m_notes->onOpen = [this](model::Note *note) { openNote(note); };
-    m_notes->onDelete = [this](model::Note *note) { deleteNote(note); };
+    connect(m_notes, &browse::NotesGalleryView::openRequested, this, [this](model::Note *note) { openNote(note); });
+    connect(m_notes, &browse::NotesGalleryView::deleteRequested, this,
+            [this](model::Note *note) { deleteNote(note); });
     m_tabs->addWidget(m_notes);
 
     m_todos = new browse::TodoListsView(m_store, m_preferences, m_tabs);
-    m_todos->onOpen = [this](model::Note *note) { openNote(note); };
-    m_todos->onCreate = [this] { createNote(NewNoteKind::todo); };
-    m_todos->onDelete = [this](model::Note *note) { deleteNote(note); };
+    connect(m_todos, &browse::TodoListsView::openRequested, this, [this](model::Note *note) { openNote(note); });
+    connect(m_todos, &browse::TodoListsView::createRequested, this, [this] { createNote(NewNoteKind::todo); });
+    connect(m_todos, &browse::TodoListsView::deleteRequested, this, [this](model::Note *note) { deleteNote(note); });
     m_tabs->addWidget(m_todos);
 
     // The tab bar floats over the tab's screen at the bottom edge.

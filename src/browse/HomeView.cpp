@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTextLayout>
@@ -255,19 +256,17 @@ QWidget *HomeView::buildCreateRow()
     auto *newNote = new CreateCard(QStringLiteral("New Note"), QStringLiteral("doc.text"),
                                    model::Palette::blueGradient(), createRow);
     connect(newNote, &QAbstractButton::clicked, this, [this] {
-        if (onCreate)
-            onCreate(NewNoteKind::note);
+        Q_EMIT createRequested(NewNoteKind::note);
     });
     auto *newTask = new CreateCard(QStringLiteral("New Task"), QStringLiteral("checklist"),
                                    model::Palette::coralGradient(), createRow);
     connect(newTask, &QAbstractButton::clicked, this, [this] {
-        if (onCreate)
-            onCreate(NewNoteKind::todo);
+        Q_EMIT createRequested(NewNoteKind::todo);
     });
     m_progressCard = new TodoProgressCard(createRow);
     connect(m_progressCard, &QAbstractButton::clicked, this, [this] {
-        if (m_onShowTodos)
-            m_onShowTodos();
+        if (m_offersTodos)
+            Q_EMIT showTodosRequested();
     });
     m_createButtons = {newNote, newTask};
     row->addWidget(newNote, 1);
@@ -291,8 +290,7 @@ QWidget *HomeView::buildActions()
                              NewNoteKind::myanmar}) {
         auto *tile = new ActionTile(kind, true, grid);
         connect(tile, &QAbstractButton::clicked, this, [this, kind] {
-            if (onCreate)
-                onCreate(kind);
+            Q_EMIT createRequested(kind);
         });
         layout->addWidget(tile);
         m_createButtons.append(tile);
@@ -315,8 +313,8 @@ QWidget *HomeView::buildRecent()
     auto *seeAll = new TextButton(QStringLiteral("See All"), recent);
     seeAll->setFont(ui::Theme::font(ui::TextStyle::subheadline, QFont::DemiBold));
     connect(seeAll, &QAbstractButton::clicked, this, [this] {
-        if (m_onShowAllNotes)
-            m_onShowAllNotes();
+        if (m_offersAllNotes)
+            Q_EMIT showAllNotesRequested();
     });
     m_seeAll = seeAll;
     header->addWidget(seeAll, 0, Qt::AlignVCenter);
@@ -382,15 +380,15 @@ void HomeView::showEvent(QShowEvent *event)
         refresh();
 }
 
-void HomeView::setOnShowAllNotes(std::function<void()> showAllNotes)
+void HomeView::setOffersAllNotes(bool offered)
 {
-    m_onShowAllNotes = std::move(showAllNotes);
+    m_offersAllNotes = offered;
     refresh();
 }
 
-void HomeView::setOnShowTodos(std::function<void()> showTodos)
+void HomeView::setOffersTodos(bool offered)
 {
-    m_onShowTodos = std::move(showTodos);
+    m_offersTodos = offered;
     refresh();
 }
 
@@ -416,28 +414,25 @@ void HomeView::refresh()
             continue;
         }
         auto *row = new RecentNoteRow(recent[i], m_recentGrid);
-        row->onOpen = [this](model::Note *note) {
-            if (onOpen)
-                onOpen(note);
-        };
-        row->onDelete = [this](model::Note *note) { deleteNote(note); };
+        connect(row, &RecentNoteRow::openRequested, this, &HomeView::openRequested);
+        connect(row, &RecentNoteRow::deleteRequested, this, [this](model::Note *note) { deleteNote(note); });
         m_recentLayout->addWidget(row);
         row->show();
         m_rows.append(row);
     }
     const bool empty = notes.isEmpty();
     // Controls that lead to another screen show only where that screen exists.
-    m_seeAll->setVisible(!empty && bool(m_onShowAllNotes));
-    m_progressCard->setAttribute(Qt::WA_TransparentForMouseEvents, !m_onShowTodos);
-    m_progressCard->setFocusPolicy(m_onShowTodos ? Qt::StrongFocus : Qt::NoFocus);
+    m_seeAll->setVisible(!empty && m_offersAllNotes);
+    m_progressCard->setAttribute(Qt::WA_TransparentForMouseEvents, !m_offersTodos);
+    m_progressCard->setFocusPolicy(m_offersTodos ? Qt::StrongFocus : Qt::NoFocus);
     m_recentGrid->setVisible(!empty);
     m_emptyState->setVisible(empty);
 }
 
 void HomeView::deleteNote(model::Note *note)
 {
-    if (onDelete)
-        onDelete(note);
+    if (isSignalConnected(QMetaMethod::fromSignal(&HomeView::deleteRequested)))
+        Q_EMIT deleteRequested(note);
     else
         m_store.remove(note);
 }

@@ -45,13 +45,10 @@ public:
     HomeView(model::NoteStore &store, model::Preferences &preferences, QWidget *parent = nullptr);
     ~HomeView() override;
 
-    std::function<void(NewNoteKind)> onCreate;
-    std::function<void(model::Note *)> onOpen;
-    // Deletes a note chosen for deletion here; without it the note is removed from the store.
-    std::function<void(model::Note *)> onDelete;
-    // The screens these lead to; without one, its control is not offered.
-    void setOnShowAllNotes(std::function<void()> showAllNotes);
-    void setOnShowTodos(std::function<void()> showTodos);
+    // Whether the screens that "See All" and the progress card lead to exist; a control
+    // that leads nowhere is not offered. Both are off until the host says so.
+    void setOffersAllNotes(bool offered);
+    void setOffersTodos(bool offered);
 
     // The parts, for the shell and for tests.
     QToolButton *appearanceButton() const { return m_appearanceButton; }
@@ -64,6 +61,15 @@ public:
 
     // Extra room below the last section, for a bar that floats over the bottom edge.
     void setBottomInset(int points);
+
+Q_SIGNALS:
+    void createRequested(NewNoteKind kind);
+    void openRequested(model::Note *note);
+    // A note chosen for deletion here; with nobody connected, the view removes it from
+    // the store itself.
+    void deleteRequested(model::Note *note);
+    void showAllNotesRequested();
+    void showTodosRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -80,8 +86,8 @@ private:
     void refresh();
     void deleteNote(model::Note *note);
 
-    std::function<void()> m_onShowAllNotes;
-    std::function<void()> m_onShowTodos;
+    bool m_offersAllNotes = false;
+    bool m_offersTodos = false;
     model::NoteStore &m_store;
     model::Preferences &m_preferences;
     QScrollArea *m_scroll = nullptr;

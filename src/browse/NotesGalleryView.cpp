@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -315,8 +316,8 @@ void NotesGalleryView::showEvent(QShowEvent *event)
 
 void NotesGalleryView::open(model::Note *note)
 {
-    if (note && onOpen)
-        onOpen(note);
+    if (note)
+        Q_EMIT openRequested(note);
 }
 
 void NotesGalleryView::showContextMenu(const QModelIndex &index, const QPoint &globalPosition)
@@ -445,8 +446,8 @@ void NotesGalleryView::deleteNote(model::Note *note)
 {
     if (!note)
         return;
-    if (onDelete)
-        onDelete(note);
+    if (isSignalConnected(QMetaMethod::fromSignal(&NotesGalleryView::deleteRequested)))
+        Q_EMIT deleteRequested(note);
     else
         m_store.remove(note);
 }

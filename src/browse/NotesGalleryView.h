@@ -33,7 +33,7 @@ class NotesGalleryModel;
 
 // The Notes tab: every note as a page-shaped thumbnail in a grid, with a search field
 // (Ctrl+F), a Sort menu, and a context menu per note for renaming, duplicating, page
-// colour, export and deleting. Clicking a note (or Return) opens it through `onOpen`.
+// colour, export and deleting. Clicking a note (or Return) asks for it to be opened.
 // The gallery keeps no copy of the notes: it shows the store's notes, filtered and
 // ordered, and follows the store's changes.
 class NotesGalleryView : public QWidget
@@ -43,10 +43,6 @@ class NotesGalleryView : public QWidget
 public:
     NotesGalleryView(model::NoteStore &store, model::Preferences &preferences, QWidget *parent = nullptr);
     ~NotesGalleryView() override;
-
-    std::function<void(model::Note *)> onOpen;
-    // Deletes a note; without it the gallery removes the note from the store itself.
-    std::function<void(model::Note *)> onDelete;
 
     // Extra room below the last row, for a bar that floats over the bottom edge.
     void setBottomInset(int points);
@@ -88,6 +84,11 @@ public:
     NotesGalleryModel *galleryModel() const { return m_model; }
     NoteThumbnailDelegate *thumbnailDelegate() const { return m_delegate; }
     NotesEmptyState *emptyState() const { return m_emptyState; }
+
+Q_SIGNALS:
+    void openRequested(model::Note *note);
+    // A note to delete; with nobody connected, the gallery removes it from the store itself.
+    void deleteRequested(model::Note *note);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -98,14 +98,14 @@ RecentNoteRow::RecentNoteRow(model::Note *note, QWidget *parent) : PressableButt
     m_deleteAction = new QAction(ui::Icons::icon(QStringLiteral("trash"), QColor(0xFF, 0x3B, 0x30)),
                                  QStringLiteral("Delete"), this);
     connect(m_deleteAction, &QAction::triggered, this, [this] {
-        if (onDelete && m_note)
-            onDelete(m_note);
+        if (m_note)
+            Q_EMIT deleteRequested(m_note);
     });
     addAction(m_deleteAction);
     ui::exposeActionsToAccessibility(this);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (onOpen && m_note)
-            onOpen(m_note);
+        if (m_note)
+            Q_EMIT openRequested(m_note);
     });
     setNote(note);
 }

@@ -32,11 +32,13 @@ public:
 
     QAction *deleteAction() const { return m_deleteAction; }
 
-    std::function<void(model::Note *)> onOpen;
-    std::function<void(model::Note *)> onDelete;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void openRequested(model::Note *note);
+    void deleteRequested(model::Note *note);
 
 protected:
     void paintContent(QPainter &painter) override;

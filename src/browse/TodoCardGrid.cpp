@@ -273,19 +273,10 @@ TodoListCard *TodoCardGrid::takeCard()
     if (!m_spare.isEmpty())
         return m_spare.takeLast();
     auto *card = new TodoListCard(this);
-    card->onOpen = [this](model::Note *note) {
-        if (onOpen)
-            onOpen(note);
-    };
-    card->onToggle = [this](model::Note *note, int location) {
-        if (onToggle)
-            onToggle(note, location);
-    };
-    card->onAdd = [this](model::Note *note, const QString &text) { return onAdd && onAdd(note, text); };
-    card->onDelete = [this](model::Note *note) {
-        if (onDelete)
-            onDelete(note);
-    };
+    connect(card, &TodoListCard::openRequested, this, &TodoCardGrid::openRequested);
+    connect(card, &TodoListCard::toggleRequested, this, &TodoCardGrid::toggleRequested);
+    connect(card, &TodoListCard::deleteRequested, this, &TodoCardGrid::deleteRequested);
+    card->setAddHandler([this](model::Note *note, const QString &text) { return m_add && m_add(note, text); });
     m_chain.clear(); // a new widget joins the focus chain at its end
     return card;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/TodoCardMetrics.h"
+#include "browse/TodoListCard.h"
 #include "browse/TodoLists.h"
 
 #include <QHash>
@@ -50,10 +51,8 @@ public:
     // cards alone until the next setLists.
     void markListsStale();
 
-    std::function<void(model::Note *)> onOpen;
-    std::function<void(model::Note *, int location)> onToggle;
-    std::function<bool(model::Note *, const QString &text)> onAdd; // false: not written
-    std::function<void(model::Note *)> onDelete;
+    // Adds an item to a card's list; false: not written. A handler: the card needs its answer.
+    void setAddHandler(TodoListCard::AddHandler add) { m_add = std::move(add); }
 
     static int columnCount(int width);
     // Where the card of `lists()[index]` goes, at the grid's current width.
@@ -75,12 +74,18 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+Q_SIGNALS:
+    void openRequested(model::Note *note);
+    void toggleRequested(model::Note *note, int location);
+    void deleteRequested(model::Note *note);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    TodoListCard::AddHandler m_add;
     // The text widths of a list's rows, read once per list of items. Quick widths are
     // replaced by shaped ones where they cannot tell the line count, or where a card
     // shows that they were wrong.

@@ -88,10 +88,6 @@ TodoItemRow::TodoItemRow(QWidget *parent) : QAbstractButton(parent)
         m_symbolScale = value.toReal();
         update();
     });
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (onToggle)
-            onToggle();
-    });
 }
 
 TodoItemRow::~TodoItemRow() = default;

@@ -27,8 +27,6 @@ public:
     // A change of the done state of the same item is announced and its symbol springs in.
     void setItem(const model::ChecklistItem &item);
 
-    std::function<void()> onToggle;
-
     QString accessibleValue() const;
     static QString accessibleHint();
 

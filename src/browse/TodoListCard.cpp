@@ -283,15 +283,15 @@ TodoListCard::TodoListCard(QWidget *parent) : QWidget(parent)
 
     auto *header = new CardHeader(this);
     connect(header, &QAbstractButton::clicked, this, [this] {
-        if (onOpen && m_note)
-            onOpen(m_note);
+        if (m_note)
+            Q_EMIT openRequested(m_note);
     });
     m_header = header;
 
     m_showAll = new ShowAllButton(this);
     connect(m_showAll, &QAbstractButton::clicked, this, [this] {
-        if (onOpen && m_note)
-            onOpen(m_note);
+        if (m_note)
+            Q_EMIT openRequested(m_note);
     });
     m_showAll->hide();
 
@@ -347,8 +347,8 @@ void TodoListCard::setList(const TodoList &list, bool animated)
         } else {
             row = new TodoItemRow(this);
             connect(row, &QAbstractButton::clicked, this, [this, row] {
-                if (onToggle && m_note)
-                    onToggle(m_note, row->item().location);
+                if (m_note)
+                    Q_EMIT toggleRequested(m_note, row->item().location);
             });
         }
         next[i] = row;
@@ -425,10 +425,10 @@ void TodoListCard::addDraft()
         m_field->clear();
         return;
     }
-    if (!onAdd || !m_note)
+    if (!m_add || !m_note)
         return;
     QPointer<QLineEdit> field = m_field;
-    if (onAdd(m_note, text) && field && field->text() == text)
+    if (m_add(m_note, text) && field && field->text() == text)
         field->clear();
 }
 
@@ -560,8 +560,8 @@ QMenu *TodoListCard::createContextMenu(QWidget *parent)
     QAction *open =
         menu->addAction(ui::Icons::icon(QStringLiteral("arrow.up.right"), text), QStringLiteral("Open"));
     connect(open, &QAction::triggered, this, [this, note] {
-        if (onOpen && note)
-            onOpen(note);
+        if (note)
+            Q_EMIT openRequested(note);
     });
 
     menu->addMenu(new BackgroundMenu(note, menu));
@@ -570,8 +570,8 @@ QMenu *TodoListCard::createContextMenu(QWidget *parent)
     QAction *remove = menu->addAction(ui::Icons::icon(QStringLiteral("trash"), QColor(0xFF, 0x3B, 0x30)),
                                       QStringLiteral("Delete"));
     connect(remove, &QAction::triggered, this, [this, note] {
-        if (onDelete && note)
-            onDelete(note);
+        if (note)
+            Q_EMIT deleteRequested(note);
     });
     return menu;
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QAbstractButton;
 class QLineEdit;
@@ -45,11 +46,10 @@ public:
     bool shows(const TodoList &list) const;
     model::Note *note() const { return m_note; }
 
-    std::function<void(model::Note *)> onOpen;
-    std::function<void(model::Note *, int location)> onToggle;
     // Adds an item; false when it could not be written, and the field then keeps the text.
-    std::function<bool(model::Note *, const QString &text)> onAdd;
-    std::function<void(model::Note *)> onDelete;
+    // A handler rather than a signal: the card needs its answer.
+    using AddHandler = std::function<bool(model::Note *, const QString &text)>;
+    void setAddHandler(AddHandler add) { m_add = std::move(add); }
 
     // The add field's text, kept by the grid while the card is not on screen.
     QString draft() const;
@@ -71,6 +71,11 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    void openRequested(model::Note *note);
+    void toggleRequested(model::Note *note, int location);
+    void deleteRequested(model::Note *note);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -78,6 +83,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    AddHandler m_add;
     void addDraft();
     void layoutChildren(bool animated);
     void refreshAppearance();

@@ -14,6 +14,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -121,10 +122,7 @@ TodoListsView::TodoListsView(model::NoteStore &store, model::Preferences &, QWid
     m_sections->setSpacing(kSectionSpacing);
 
     m_summary = new TodoSummaryCard(column);
-    m_summary->onCreate = [this] {
-        if (onCreate)
-            onCreate();
-    };
+    connect(m_summary, &TodoSummaryCard::createRequested, this, &TodoListsView::createRequested);
     m_sections->addWidget(m_summary);
 
     m_picker = new TodoFilterPicker(column);
@@ -132,13 +130,11 @@ TodoListsView::TodoListsView(model::NoteStore &store, model::Preferences &, QWid
     m_sections->addWidget(m_picker, 0, Qt::AlignLeading);
 
     m_grid = new TodoCardGrid(column);
-    m_grid->onOpen = [this](model::Note *note) {
-        if (onOpen)
-            onOpen(note);
-    };
-    m_grid->onToggle = [this](model::Note *note, int location) { toggle(note, location); };
-    m_grid->onAdd = [this](model::Note *note, const QString &text) { return add(note, text); };
-    m_grid->onDelete = [this](model::Note *note) { deleteNote(note); };
+    connect(m_grid, &TodoCardGrid::openRequested, this, &TodoListsView::openRequested);
+    connect(m_grid, &TodoCardGrid::toggleRequested, this,
+            [this](model::Note *note, int location) { toggle(note, location); });
+    m_grid->setAddHandler([this](model::Note *note, const QString &text) { return add(note, text); });
+    connect(m_grid, &TodoCardGrid::deleteRequested, this, [this](model::Note *note) { deleteNote(note); });
     m_grid->setTabOrderAnchor(m_picker->segments().last());
     m_sections->addWidget(m_grid);
 
@@ -258,8 +254,8 @@ bool TodoListsView::add(model::Note *note, const QString &text)
 
 void TodoListsView::deleteNote(model::Note *note)
 {
-    if (onDelete)
-        onDelete(note);
+    if (isSignalConnected(QMetaMethod::fromSignal(&TodoListsView::deleteRequested)))
+        Q_EMIT deleteRequested(note);
     else
         m_store.remove(note);
 }

@@ -41,11 +41,6 @@ public:
     TodoListsView(model::NoteStore &store, model::Preferences &preferences, QWidget *parent = nullptr);
     ~TodoListsView() override;
 
-    std::function<void(model::Note *)> onOpen;
-    // Makes a new to-do list (and opens it).
-    std::function<void()> onCreate;
-    // Deletes a note from a card's menu; without it the note is removed from the store.
-    std::function<void(model::Note *)> onDelete;
 
     // Extra room below the last section, for a bar that floats over the bottom edge.
     void setBottomInset(int points);
@@ -64,6 +59,14 @@ public:
     QLabel *messageLabel() const { return m_message; }
     QWidget *noListsView() const { return m_noLists; }
     QScrollArea *scrollArea() const { return m_scroll; }
+
+Q_SIGNALS:
+    void openRequested(model::Note *note);
+    // Makes a new to-do list (and opens it).
+    void createRequested();
+    // A note deleted from a card's menu; with nobody connected, the view removes it from
+    // the store itself.
+    void deleteRequested(model::Note *note);
 
 protected:
     void showEvent(QShowEvent *event) override;

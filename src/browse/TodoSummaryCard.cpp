@@ -132,8 +132,7 @@ TodoSummaryCard::TodoSummaryCard(QWidget *parent) : QWidget(parent)
 
     auto *button = new NewListButton(this);
     connect(button, &QAbstractButton::clicked, this, [this] {
-        if (onCreate)
-            onCreate();
+        Q_EMIT createRequested();
     });
     m_newList = button;
     row->addWidget(button, 0, Qt::AlignVCenter);

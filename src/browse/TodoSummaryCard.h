@@ -31,13 +31,15 @@ public:
 
     void setCounts(int done, int total, int listCount);
 
-    std::function<void()> onCreate;
-
     QString title() const;
     QString subtitle() const;
     QString percentText() const;
     ui::ProgressRing *ring() const { return m_ring; }
     QAbstractButton *newListButton() const { return m_newList; }
+
+Q_SIGNALS:
+    // The "New To-Do List" action.
+    void createRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

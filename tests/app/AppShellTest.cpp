@@ -480,7 +480,7 @@ TEST_F(AppShellTest, ADeletedNoteComesBackWhole)
     };
 
     // Through the Home screen's delete, then the message's Undo.
-    view.homeView()->onDelete(note);
+    Q_EMIT view.homeView()->deleteRequested(note);
     EXPECT_TRUE(m_store->notes().isEmpty());
     QList<ui::Toast *> toasts = view.window()->findChildren<ui::Toast *>();
     toasts.removeIf([](const ui::Toast *toast) { return !toast->isVisible(); });

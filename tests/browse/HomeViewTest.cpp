@@ -153,8 +153,8 @@ TEST_F(HomeViewTest, WithoutNotesShowsTheInvitationAndAnEmptyProgressCard)
     EXPECT_FALSE(view->emptyState()->isVisible());
     EXPECT_FALSE(view->seeAllButton()->isVisible());
     EXPECT_TRUE(view->progressCard()->testAttribute(Qt::WA_TransparentForMouseEvents));
-    view->setOnShowAllNotes([] {});
-    view->setOnShowTodos([] {});
+    view->setOffersAllNotes(true);
+    view->setOffersTodos(true);
     EXPECT_TRUE(view->seeAllButton()->isVisible());
     EXPECT_FALSE(view->progressCard()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(rowTitles(*view), QStringList{"First"});
@@ -216,10 +216,12 @@ TEST_F(HomeViewTest, EveryControlCallsItsCallback)
     QList<model::Note *> opened;
     int allNotes = 0;
     int todos = 0;
-    view->onCreate = [&](NewNoteKind kind) { created.append(kind); };
-    view->onOpen = [&](model::Note *n) { opened.append(n); };
-    view->setOnShowAllNotes([&] { ++allNotes; });
-    view->setOnShowTodos([&] { ++todos; });
+    QObject::connect(view.get(), &HomeView::createRequested, [&](NewNoteKind kind) { created.append(kind); });
+    QObject::connect(view.get(), &HomeView::openRequested, [&](model::Note *n) { opened.append(n); });
+    view->setOffersAllNotes(true);
+    QObject::connect(view.get(), &HomeView::showAllNotesRequested, [&] { ++allNotes; });
+    view->setOffersTodos(true);
+    QObject::connect(view.get(), &HomeView::showTodosRequested, [&] { ++todos; });
 
     for (QAbstractButton *button : view->createButtons())
         QTest::mouseClick(button, Qt::LeftButton);

@@ -488,13 +488,13 @@ TEST_F(GalleryTest, DeletesThroughTheCallbackOrTheStore)
     model::Note *drop = addNote(QStringLiteral("Drop"));
     auto view = makeView();
     QList<model::Note *> asked;
-    view->onDelete = [&](model::Note *note) { asked.append(note); };
+    QObject::connect(view.get(), &NotesGalleryView::deleteRequested, [&](model::Note *note) { asked.append(note); });
     std::unique_ptr<QMenu> menu(view->makeContextMenu(drop, nullptr));
     actionNamed(*menu, "Delete")->trigger();
     EXPECT_EQ(asked, QList<model::Note *>{drop});
     EXPECT_EQ(store->notes().size(), 2);
 
-    view->onDelete = nullptr;
+    QObject::disconnect(view.get(), &NotesGalleryView::deleteRequested, nullptr, nullptr);
     actionNamed(*menu, "Delete")->trigger();
     EXPECT_EQ(store->notes(), QList<model::Note *>{keep});
     EXPECT_EQ(view->displayedNotes(), QList<model::Note *>{keep});
@@ -513,8 +513,8 @@ TEST_F(GalleryTest, KeyboardMovesOpensDeletesAndAsksForTheMenu)
     ASSERT_EQ(grid->columnCount(), 5); // 960 points of room: five columns of at least 150
     QList<model::Note *> opened;
     QList<model::Note *> deleted;
-    view->onOpen = [&](model::Note *note) { opened.append(note); };
-    view->onDelete = [&](model::Note *note) { deleted.append(note); };
+    QObject::connect(view.get(), &NotesGalleryView::openRequested, [&](model::Note *note) { opened.append(note); });
+    QObject::connect(view.get(), &NotesGalleryView::deleteRequested, [&](model::Note *note) { deleted.append(note); });
     const QList<model::Note *> shown = view->displayedNotes();
 
     grid->setFocus(Qt::TabFocusReason);
@@ -551,7 +551,7 @@ TEST_F(GalleryTest, ClickingACellOpensItsNoteAndCtrlFFocusesTheSearch)
     model::Note *second = addNote(QStringLiteral("Second"));
     auto view = makeView();
     QList<model::Note *> opened;
-    view->onOpen = [&](model::Note *note) { opened.append(note); };
+    QObject::connect(view.get(), &NotesGalleryView::openRequested, [&](model::Note *note) { opened.append(note); });
     NoteGridView *grid = view->gridView();
     const QRect cell = grid->visualRect(view->galleryModel()->index(0));
     ASSERT_TRUE(grid->viewport()->rect().contains(cell));

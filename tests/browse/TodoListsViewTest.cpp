@@ -246,7 +246,7 @@ TEST_F(TodoListsViewTest, WithoutListsShowsAnEmptySummaryAndTheNoListsView)
 
     // "New List" stays usable above the no-lists view.
     int created = 0;
-    view->onCreate = [&] { ++created; };
+    QObject::connect(view.get(), &TodoListsView::createRequested, [&] { ++created; });
     QTest::mouseClick(summary->newListButton(), Qt::LeftButton);
     EXPECT_EQ(created, 1);
 
@@ -320,7 +320,7 @@ TEST_F(TodoListsViewTest, ShowsSixItemsOpenFirstAndTickingMovesOneToTheDoneGroup
     EXPECT_EQ(card->showAllButton()->text(), "Show all 8 items");
 
     QList<model::Note *> opened;
-    view->onOpen = [&](model::Note *n) { opened.append(n); };
+    QObject::connect(view.get(), &TodoListsView::openRequested, [&](model::Note *n) { opened.append(n); });
     QTest::mouseClick(card->showAllButton(), Qt::LeftButton);
     QTest::mouseClick(card->headerButton(), Qt::LeftButton);
     EXPECT_EQ(opened, (QList<model::Note *>{note, note}));
@@ -461,7 +461,7 @@ TEST_F(TodoListsViewTest, CardMenuOpensRecoloursAndDeletes)
     TodoListCard *card = view->grid()->cardFor(note);
     ASSERT_NE(card, nullptr);
     QList<model::Note *> opened;
-    view->onOpen = [&](model::Note *n) { opened.append(n); };
+    QObject::connect(view.get(), &TodoListsView::openRequested, [&](model::Note *n) { opened.append(n); });
 
     std::unique_ptr<QMenu> menu(card->createContextMenu(nullptr));
     QStringList texts;
@@ -485,11 +485,11 @@ TEST_F(TodoListsViewTest, CardMenuOpensRecoloursAndDeletes)
 
     // Without a handler the note goes from the store; with one, the handler decides.
     QList<model::Note *> deleted;
-    view->onDelete = [&](model::Note *n) { deleted.append(n); };
+    QObject::connect(view.get(), &TodoListsView::deleteRequested, [&](model::Note *n) { deleted.append(n); });
     menu->actions().last()->trigger();
     EXPECT_EQ(deleted, QList<model::Note *>{note});
     EXPECT_EQ(store->notes().size(), 1);
-    view->onDelete = nullptr;
+    QObject::disconnect(view.get(), &TodoListsView::deleteRequested, nullptr, nullptr);
     menu->actions().last()->trigger();
     EXPECT_TRUE(store->notes().isEmpty());
     settle(*view);
