@@ -1,6 +1,6 @@
 #include "app/QuilloTabBar.h"
 
-#include "browse/SoftShadow.h"
+#include "ui/SoftShadow.h"
 #include "model/Palette.h"
 #include "ui/Icons.h"
 #include "ui/PaletteWatcher.h"
@@ -193,7 +193,7 @@ protected:
             QColor navy = model::Palette::navy();
             navy.setAlphaF(0.35f);
             const QRectF bar = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
-            m_image = browse::softShadow(capsule(bar.translated(0, 8)), QSizeF(size()), navy, 6, ratio);
+            m_image = ui::softShadow(capsule(bar.translated(0, 8)), QSizeF(size()), navy, 6, ratio);
         }
         QPainter painter(this);
         painter.drawImage(QRectF(rect()), m_image);

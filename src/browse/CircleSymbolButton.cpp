@@ -1,6 +1,7 @@
 #include "browse/CircleSymbolButton.h"
 
 #include "model/Palette.h"
+#include "ui/FocusReason.h"
 #include "ui/Icons.h"
 #include "ui/Theme.h"
 
@@ -46,9 +47,7 @@ void CircleSymbolButton::paintEvent(QPaintEvent *)
 void CircleSymbolButton::focusInEvent(QFocusEvent *event)
 {
     // The ring shows for the keyboard only, not after a click.
-    const Qt::FocusReason reason = event->reason();
-    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-                      || reason == Qt::ShortcutFocusReason;
+    m_keyboardFocus = ui::isKeyboardFocusReason(event->reason());
     QToolButton::focusInEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #include "browse/NoteGridView.h"
 
 #include "browse/NoteThumbnail.h"
+#include "ui/FocusReason.h"
 #include "ui/Spring.h"
 
 #include <QAccessible>
@@ -19,12 +20,6 @@ namespace {
 constexpr qreal kPressedScale = 0.97;
 // The focus ring's reach past the page (gap and half its pen).
 constexpr int kFocusRingReach = 5;
-
-bool isKeyboardReason(Qt::FocusReason reason)
-{
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-           reason == Qt::ShortcutFocusReason;
-}
 
 } // namespace
 
@@ -519,7 +514,7 @@ void NoteGridView::requestContextMenu(const QModelIndex &index, const QPoint &gl
 void NoteGridView::focusInEvent(QFocusEvent *event)
 {
     QAbstractItemView::focusInEvent(event);
-    if (isKeyboardReason(event->reason()))
+    if (ui::isKeyboardFocusReason(event->reason()))
         showKeyboardFocus(true);
     if (currentIndex().isValid())
         viewport()->update(paintedRect(currentIndex().row()).translated(0, -verticalOffset()));

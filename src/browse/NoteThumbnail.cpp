@@ -2,7 +2,7 @@
 
 #include "browse/LineBreak.h"
 #include "browse/ListDate.h"
-#include "browse/SoftShadow.h"
+#include "ui/SoftShadow.h"
 
 #include "text/PaperDrawing.h"
 #include "model/Note.h"
@@ -264,12 +264,9 @@ void NoteThumbnail::paint(QPainter &painter, const Content &content, qreal width
 
 QImage NoteThumbnail::rulingImage(model::PaperStyle style, const QSizeF &pageSize, qreal devicePixelRatio)
 {
-    QImage image(qCeil(pageSize.width() * devicePixelRatio), qCeil(pageSize.height() * devicePixelRatio),
-                 QImage::Format_ARGB32_Premultiplied);
+    QImage image = ui::transparentImage(pageSize, devicePixelRatio);
     if (image.isNull())
         return image;
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
     QPainter painter(&image);
     text::drawPaperPattern(painter, style, patternSpacing, pageSize);
     return image;
@@ -281,7 +278,7 @@ QImage NoteThumbnail::shadowImage(const QSizeF &pageSize, qreal devicePixelRatio
     QColor color = model::Palette::navy();
     color.setAlphaF(float(kShadowOpacity));
     const QRectF page(QPointF(margins.left(), margins.top() + kShadowOffsetY), pageSize);
-    return softShadow(ui::continuousRoundedRect(page, cornerRadius), pageSize.grownBy(margins), color,
+    return ui::softShadow(ui::continuousRoundedRect(page, cornerRadius), pageSize.grownBy(margins), color,
                       kShadowSigma, devicePixelRatio);
 }
 

@@ -1,7 +1,7 @@
 #include "browse/NotesEmptyState.h"
 
 #include "browse/SearchField.h"
-#include "browse/SoftShadow.h"
+#include "ui/SoftShadow.h"
 
 #include "model/Palette.h"
 #include "ui/Accessibility.h"
@@ -158,7 +158,7 @@ void NotesEmptyState::paintEvent(QPaintEvent *)
         QColor color = model::Palette::royalBlue();
         color.setAlphaF(float(kLogoShadowOpacity));
         const QRectF square(reach, reach + kLogoShadowOffsetY, kLogoSide, kLogoSide);
-        m_logoShadow = softShadow(ui::continuousRoundedRect(square, kLogoCornerRadius),
+        m_logoShadow = ui::softShadow(ui::continuousRoundedRect(square, kLogoCornerRadius),
                                   QSizeF(kLogoSide + 2 * reach, kLogoSide + 2 * reach + kLogoShadowOffsetY),
                                   color, kLogoShadowSigma, dpr);
     }

@@ -1,6 +1,7 @@
 #include "browse/TodoFilterPicker.h"
 
 #include "model/Palette.h"
+#include "ui/FocusReason.h"
 #include "ui/Shapes.h"
 #include "ui/Spring.h"
 #include "ui/Theme.h"
@@ -78,9 +79,8 @@ protected:
 
     void focusInEvent(QFocusEvent *event) override
     {
-        m_keyboardFocus =
-            event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-            event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::OtherFocusReason;
+        // Focus handed over by the picker itself (OtherFocusReason) shows the ring too.
+        m_keyboardFocus = ui::isKeyboardFocusReason(event->reason()) || event->reason() == Qt::OtherFocusReason;
         QAbstractButton::focusInEvent(event);
     }
 

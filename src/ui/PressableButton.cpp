@@ -1,5 +1,7 @@
 #include "ui/PressableButton.h"
 
+#include "ui/FocusReason.h"
+
 #include "ui/Spring.h"
 
 #include <QEvent>
@@ -47,8 +49,7 @@ bool PressableButton::event(QEvent *event)
     const bool handled = QAbstractButton::event(event);
     if (event->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                          reason == Qt::ShortcutFocusReason;
+        m_keyboardFocus = isKeyboardFocusReason(reason);
     }
     switch (event->type()) {
     case QEvent::FocusOut:

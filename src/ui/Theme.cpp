@@ -29,13 +29,13 @@ void recordPlatformPalette(QApplication &app)
     app.setProperty(kPlatformPaletteProperty, QVariant::fromValue(QGuiApplication::palette()));
 }
 
-QColor withAlpha(QColor color, float alpha)
+} // namespace
+
+QColor withAlpha(QColor color, qreal alpha)
 {
-    color.setAlphaF(alpha);
+    color.setAlphaF(float(alpha));
     return color;
 }
-
-} // namespace
 
 int pixelSize(TextStyle style)
 {
@@ -76,9 +76,14 @@ QFont font(TextStyle style, QFont::Weight weight)
     return result;
 }
 
+bool isDark(const QColor &windowColor)
+{
+    return windowColor.lightnessF() < 0.5;
+}
+
 bool isDark(const QPalette &palette)
 {
-    return palette.color(QPalette::Window).lightnessF() < 0.5;
+    return isDark(palette.color(QPalette::Window));
 }
 
 bool isDark(const QWidget *widget)

@@ -44,6 +44,9 @@ bool systemIsDark();
 // Whether an appearance choice comes out dark on this desktop.
 bool isDarkAppearance(model::AppAppearance appearance);
 
+// Whether a window colour is a dark one: lightness below one half. The one rule for
+// "dark" in the application; everything that picks dark values asks it.
+bool isDark(const QColor &windowColor);
 // Whether a palette is one of the dark ones, by its window colour; widgets use this to
 // pick the dark values of the palette colours.
 bool isDark(const QPalette &palette);
@@ -60,6 +63,9 @@ void applyAppearance(QApplication &app, bool dark);
 // briefly giving the application the platform palette, and leaves it installed; call
 // `applyAppearance` afterwards.
 void refreshPlatformPalette(QApplication &app);
+
+// `color` with its alpha set to `alpha` (0 to 1).
+QColor withAlpha(QColor color, qreal alpha);
 
 // The secondary text colour of a palette (PlaceholderText role).
 QColor secondaryText(const QPalette &palette);

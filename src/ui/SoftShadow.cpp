@@ -1,19 +1,17 @@
-#include "browse/SoftShadow.h"
+#include "ui/SoftShadow.h"
 
 #include <QPainter>
 #include <QtMath>
 
 #include <vector>
 
-namespace quillo::browse {
-
-namespace {
+namespace quillo::ui {
 
 // Three passes of a box blur approximate a Gaussian of standard deviation `sigma` (pixels):
 // each pass of width 2r + 1 adds a variance of ((2r + 1)^2 - 1) / 12. Each pass keeps a
 // running sum, so its cost does not grow with the radius. The image is premultiplied, so
 // every channel is blurred alike.
-void blur(QImage &image, qreal sigma)
+void blurPremultiplied(QImage &image, qreal sigma)
 {
     const int radius = qMax(1, qRound((qSqrt(4 * sigma * sigma + 1) - 1) / 2));
     const int span = 2 * radius + 1;
@@ -54,25 +52,31 @@ void blur(QImage &image, qreal sigma)
     }
 }
 
-} // namespace
-
-QImage softShadow(const QPainterPath &shape, const QSizeF &canvasSize, const QColor &color, qreal sigma,
-                  qreal devicePixelRatio)
+QImage transparentImage(const QSizeF &size, qreal devicePixelRatio)
 {
-    QImage image(qCeil(canvasSize.width() * devicePixelRatio), qCeil(canvasSize.height() * devicePixelRatio),
+    QImage image(qCeil(size.width() * devicePixelRatio), qCeil(size.height() * devicePixelRatio),
                  QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
+    return image;
+}
+
+QImage softShadow(const QPainterPath &shape, const QSizeF &canvasSize, const QColor &color, qreal sigma,
+                  qreal devicePixelRatio)
+{
+    QImage image = transparentImage(canvasSize, devicePixelRatio);
+    if (image.isNull())
+        return image;
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(shape, color);
     }
     if (sigma > 0)
-        blur(image, sigma * devicePixelRatio);
+        blurPremultiplied(image, sigma * devicePixelRatio);
     return image;
 }
 
-} // namespace quillo::browse
+} // namespace quillo::ui
