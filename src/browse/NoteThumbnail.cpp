@@ -1,6 +1,6 @@
 #include "browse/NoteThumbnail.h"
 
-#include "browse/LineBreak.h"
+#include "model/LineBreak.h"
 #include "browse/ListDate.h"
 #include "ui/SoftShadow.h"
 
@@ -69,7 +69,7 @@ QString oneLine(const QString &text)
 {
     QString line = text.left(kTitleLimit);
     for (QChar &c : line) {
-        if (isLineBreak(c))
+        if (model::isLineBreak(c))
             c = QLatin1Char(' ');
     }
     return line;
@@ -210,7 +210,7 @@ QString NoteThumbnail::previewExcerpt(const QString &text, const QSizeF &size)
     qsizetype breaks = 0;
     for (qsizetype i = 0; i < limit; ++i) {
         const QChar c = text.at(i);
-        if (!isLineBreak(c)) {
+        if (!model::isLineBreak(c)) {
             excerpt.append(c);
             continue;
         }

@@ -1,6 +1,6 @@
 #include "browse/RecentNoteRow.h"
 
-#include "browse/LineBreak.h"
+#include "model/LineBreak.h"
 #include "browse/ListDate.h"
 
 #include "model/Note.h"
@@ -66,11 +66,11 @@ QString recentNotePreview(const QString &plainText)
     QString first;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= plainText.size(); ++i) {
-        if (i < plainText.size() && !isLineBreak(plainText.at(i)) && i - start < kLongestPreview * 4)
+        if (i < plainText.size() && !model::isLineBreak(plainText.at(i)) && i - start < kLongestPreview * 4)
             continue;
         QString piece = plainText.mid(start, std::min(i - start, kLongestPreview * 4)).trimmed();
         // Move past the rest of a long line before looking at the next one.
-        while (i < plainText.size() && !isLineBreak(plainText.at(i)))
+        while (i < plainText.size() && !model::isLineBreak(plainText.at(i)))
             ++i;
         start = i + 1;
         if (!piece.isEmpty()) {

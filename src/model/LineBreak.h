@@ -2,9 +2,9 @@
 
 #include <QChar>
 
-namespace quillo::browse {
+namespace quillo::model {
 
-// Whether `c` ends a line of a note's plain text when a list shows part of it: line feed,
+// Whether `c` ends a line of a note's plain text (a preview, an empty list line): line feed,
 // vertical tab, form feed, carriage return, next line, line and paragraph separator.
 constexpr bool isLineBreak(QChar c)
 {
@@ -22,4 +22,4 @@ constexpr bool isLineBreak(QChar c)
     }
 }
 
-} // namespace quillo::browse
+} // namespace quillo::model
