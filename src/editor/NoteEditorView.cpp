@@ -2,7 +2,7 @@
 
 #include "editor/EditorController.h"
 #include "editor/FormatPanel.h"
-#include "editor/MacScriptKeyboard.h"
+#include "editor/KeyboardDock.h"
 #include "editor/NoteFontPicker.h"
 #include "editor/NoteTextView.h"
 #include "editor/RichTextEditor.h"
@@ -223,8 +223,11 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     m_languageButton->setLanguage(language());
     m_languageButton->onLanguageChange = [this](input::KeyboardLanguage chosen) { setLanguage(chosen); };
 
-    m_scriptKeyboard = new MacScriptKeyboard(this);
+    m_scriptKeyboard = new KeyboardDock(this);
     layout->addWidget(m_scriptKeyboard);
+    connect(m_scriptKeyboard, &KeyboardDock::nextLanguageRequested, this,
+            [this] { setLanguage(input::next(language())); });
+    connect(m_scriptKeyboard, &KeyboardDock::dismissRequested, this, &NoteEditorView::dismissKeyboard);
 
     // Title keystrokes are written like the text: together with the modification time, once
     // typing pauses.
@@ -379,18 +382,7 @@ void NoteEditorView::updateKeyboard(bool animated)
         m_keyboardButton->setProperty("symbolName", symbol);
         applySymbol(m_keyboardButton);
     }
-    QPointer<NoteEditorView> self(this);
-    m_scriptKeyboard->updateKeyboard(
-        layout, m_controller,
-        [self] {
-            if (self)
-                self->setLanguage(input::next(self->language()));
-        },
-        [self] {
-            if (self)
-                self->dismissKeyboard();
-        },
-        animated);
+    m_scriptKeyboard->updateKeyboard(layout, m_controller, animated);
 }
 
 FormatPanel *NoteEditorView::formatPanel() const
