@@ -217,11 +217,19 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     m_editor->setOnLanguageChange([this](input::KeyboardLanguage language) { setLanguage(language); });
 
     // The language button floats over the text area, in a bottom corner of its own choice.
-    m_languageButton = new keyboard::FloatingLanguageButton(m_preferences, m_editor);
+    // Its side is stored, and shared by every screen.
+    m_languageButton = new keyboard::FloatingLanguageButton(m_editor);
     m_languageButton->setButtonSize(58);
     m_languageButton->setEdgePadding(16);
     m_languageButton->setLanguage(language());
-    m_languageButton->onLanguageChange = [this](input::KeyboardLanguage chosen) { setLanguage(chosen); };
+    if (m_preferences)
+        m_languageButton->setOnLeft(m_preferences->floatingButtonOnLeft());
+    connect(m_languageButton, &keyboard::FloatingLanguageButton::languageChosen, this,
+            &NoteEditorView::setLanguage);
+    connect(m_languageButton, &keyboard::FloatingLanguageButton::sideChanged, this, [this](bool onLeft) {
+        if (m_preferences && m_preferences->floatingButtonOnLeft() != onLeft)
+            m_preferences->setFloatingButtonOnLeft(onLeft);
+    });
 
     m_scriptKeyboard = new KeyboardDock(this);
     layout->addWidget(m_scriptKeyboard);
@@ -284,6 +292,9 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
                 languageChanged();
             else if (key == model::Preferences::showsOnScreenKeyboardKey)
                 updateKeyboard(true);
+            else if (key == model::Preferences::floatingButtonOnLeftKey &&
+                     m_preferences->floatingButtonOnLeft() != m_languageButton->isOnLeft())
+                m_languageButton->setOnLeft(m_preferences->floatingButtonOnLeft());
         });
     }
     // Save whenever the application stops being active, and before it quits.

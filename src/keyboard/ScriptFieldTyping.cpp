@@ -12,7 +12,8 @@
 
 namespace quillo::keyboard {
 
-ScriptFieldTyping::ScriptFieldTyping(std::function<input::KeyboardLanguage()> currentLanguage, QObject *parent)
+ScriptFieldTyping::ScriptFieldTyping(std::function<input::KeyboardLanguage()> currentLanguage,
+                                     QObject *parent)
     : QObject(parent), m_currentLanguage(std::move(currentLanguage))
 {
     // Keys go to the widget with the keyboard, so only that field is watched: a filter on the

@@ -79,8 +79,7 @@ TEST_F(OnScreenKeyboardTest, EnglishKeyboardIsPerScreenScriptKeyboardIsRemembere
     KeyboardDock *strip = screen.scriptKeyboard();
     EXPECT_TRUE(QTest::qWaitFor([&] { return strip->progress() == 1; }, 3000));
     EXPECT_EQ(strip->height(), KeyboardDock::keyboardHeight + 1);
-    EXPECT_EQ(strip->keyboardView()->geometry(),
-              QRect(0, 1, strip->width(), KeyboardDock::keyboardHeight));
+    EXPECT_EQ(strip->keyboardView()->geometry(), QRect(0, 1, strip->width(), KeyboardDock::keyboardHeight));
     EXPECT_EQ(screen.editor()->geometry().bottom() + 1, strip->geometry().top());
     {
         NoteEditorView other(note, preferences.get());
@@ -164,6 +163,38 @@ TEST_F(OnScreenKeyboardTest, KeysTypeIntoTheNoteAsTypedTextAndSwitchLanguages)
     click(view, KeyKind::of(KeyKind::Type::nextLanguage));
     EXPECT_EQ(preferences->keyboardLanguageRawValue(), QStringLiteral("english"));
     EXPECT_FALSE(screen.scriptKeyboard()->isShowing());
+}
+
+TEST_F(OnScreenKeyboardTest, LanguageButtonChoosesTheLanguageAndItsSideIsStoredForEveryScreen)
+{
+    model::Note *note = insertNote();
+    NoteEditorView screen(note, preferences.get());
+    NoteEditorView other(note, preferences.get());
+    keyboard::FloatingLanguageButton *button = screen.languageButton();
+    EXPECT_FALSE(button->isOnLeft());
+
+    // A language picked from the list becomes the current one, on every screen.
+    button->toggleExpanded();
+    QTest::mouseClick(button->languageRows().at(int(input::KeyboardLanguage::myanmar)), Qt::LeftButton);
+    EXPECT_EQ(preferences->keyboardLanguageRawValue(), QStringLiteral("myanmar"));
+    EXPECT_EQ(other.languageButton()->language(), input::KeyboardLanguage::myanmar);
+
+    // Moving the button stores its side, and the other screen's button follows.
+    button->toggleExpanded();
+    QTest::mouseClick(button->moveButton(), Qt::LeftButton);
+    EXPECT_TRUE(button->isOnLeft());
+    EXPECT_TRUE(preferences->floatingButtonOnLeft());
+    EXPECT_TRUE(other.languageButton()->isOnLeft());
+
+    // A new screen and a new start begin on the stored side.
+    EXPECT_TRUE(NoteEditorView(note, preferences.get()).languageButton()->isOnLeft());
+    model::Preferences restarted(dir.path());
+    EXPECT_TRUE(NoteEditorView(note, &restarted).languageButton()->isOnLeft());
+
+    // A side stored elsewhere moves the buttons already shown.
+    preferences->setFloatingButtonOnLeft(false);
+    EXPECT_FALSE(button->isOnLeft());
+    EXPECT_FALSE(other.languageButton()->isOnLeft());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "keyboard/KeyCapColors.h"
 #include "keyboard/KeyCap.h"
-#include "keyboard/KeyCapText.h"
-#include "keyboard/KeyCapGlyphs.h"
 #include "input/KeyboardLayout.h"
+#include "keyboard/KeyCapColors.h"
+#include "keyboard/KeyCapGlyphs.h"
+#include "keyboard/KeyCapText.h"
 #include "text/ScriptFonts.h"
 
 #include <gtest/gtest.h>

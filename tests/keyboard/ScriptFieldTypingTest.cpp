@@ -4,8 +4,8 @@
 #include "input/KeyTranslation.h"
 #include "input/KeyboardLayout.h"
 #include "input/PhysicalKeys.h"
-#include "keyboard/KeyKind.h"
 #include "keyboard/KeyCap.h"
+#include "keyboard/KeyKind.h"
 #include "keyboard/ScriptKeyboardView.h"
 #include "keyboard/TextInputTarget.h"
 

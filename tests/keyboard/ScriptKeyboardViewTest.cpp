@@ -2,9 +2,9 @@
 #include "input/KeyboardLanguage.h"
 #include "input/KeyboardLayout.h"
 #include "input/PhysicalKeys.h"
-#include "keyboard/KeyCapText.h"
 #include "keyboard/KeyCap.h"
 #include "keyboard/KeyCapGlyphs.h"
+#include "keyboard/KeyCapText.h"
 #include "keyboard/TextInputTarget.h"
 
 #include <gtest/gtest.h>
@@ -95,10 +95,7 @@ protected:
         view->setPhysicalModifiers(false, false);
     }
 
-    KeyCap *key(const QString &character) const
-    {
-        return view->control(KeyKind::characterKey(character));
-    }
+    KeyCap *key(const QString &character) const { return view->control(KeyKind::characterKey(character)); }
     KeyCap *special(Type type) const { return view->control(KeyKind::of(type)); }
     static QString title(KeyCap *cap) { return cap->glyphs()->title().value_or(QString()); }
     static QString hint(KeyCap *cap) { return cap->glyphs()->hint().value_or(QString()); }
