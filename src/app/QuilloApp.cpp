@@ -32,9 +32,11 @@ QuilloApp::QuilloApp(model::NoteStore &store, model::Preferences &preferences, Q
     setWindowTitle(QStringLiteral("Quillo"));
     // Every field of the window types the current language, as the note does.
     m_fieldTyping = new keyboard::ScriptFieldTyping(
-        [this] { return input::currentKeyboardLanguage(m_preferences); },
-        [this](input::KeyboardLanguage language) { input::setCurrentKeyboardLanguage(m_preferences, language); },
-        this);
+        [this] { return input::currentKeyboardLanguage(m_preferences); }, this);
+    connect(m_fieldTyping, &keyboard::ScriptFieldTyping::languageRequested, this,
+            [this](input::KeyboardLanguage language) {
+                input::setCurrentKeyboardLanguage(m_preferences, language);
+            });
     m_content = new ContentView(store, preferences, this);
     // The window's own minimum follows from its layout: the content's plus the menu bar.
     m_content->setMinimumSize(minimumContentSize);

@@ -2,7 +2,7 @@
 
 #include "editor/EditorController.h"
 #include "editor/FormatPanel.h"
-#include "editor/MacScriptKeyboard.h"
+#include "editor/KeyboardDock.h"
 #include "editor/NoteFontPicker.h"
 #include "editor/NoteTextView.h"
 #include "editor/RichTextEditor.h"
@@ -217,14 +217,25 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     m_editor->setOnLanguageChange([this](input::KeyboardLanguage language) { setLanguage(language); });
 
     // The language button floats over the text area, in a bottom corner of its own choice.
-    m_languageButton = new keyboard::FloatingLanguageButton(m_preferences, m_editor);
+    // Its side is stored, and shared by every screen.
+    m_languageButton = new keyboard::FloatingLanguageButton(m_editor);
     m_languageButton->setButtonSize(58);
     m_languageButton->setEdgePadding(16);
     m_languageButton->setLanguage(language());
-    m_languageButton->onLanguageChange = [this](input::KeyboardLanguage chosen) { setLanguage(chosen); };
+    if (m_preferences)
+        m_languageButton->setOnLeft(m_preferences->floatingButtonOnLeft());
+    connect(m_languageButton, &keyboard::FloatingLanguageButton::languageChosen, this,
+            &NoteEditorView::setLanguage);
+    connect(m_languageButton, &keyboard::FloatingLanguageButton::sideChanged, this, [this](bool onLeft) {
+        if (m_preferences && m_preferences->floatingButtonOnLeft() != onLeft)
+            m_preferences->setFloatingButtonOnLeft(onLeft);
+    });
 
-    m_scriptKeyboard = new MacScriptKeyboard(this);
+    m_scriptKeyboard = new KeyboardDock(this);
     layout->addWidget(m_scriptKeyboard);
+    connect(m_scriptKeyboard, &KeyboardDock::nextLanguageRequested, this,
+            [this] { setLanguage(input::next(language())); });
+    connect(m_scriptKeyboard, &KeyboardDock::dismissRequested, this, &NoteEditorView::dismissKeyboard);
 
     // Title keystrokes are written like the text: together with the modification time, once
     // typing pauses.
@@ -281,6 +292,9 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
                 languageChanged();
             else if (key == model::Preferences::showsOnScreenKeyboardKey)
                 updateKeyboard(true);
+            else if (key == model::Preferences::floatingButtonOnLeftKey &&
+                     m_preferences->floatingButtonOnLeft() != m_languageButton->isOnLeft())
+                m_languageButton->setOnLeft(m_preferences->floatingButtonOnLeft());
         });
     }
     // Save whenever the application stops being active, and before it quits.
@@ -379,18 +393,7 @@ void NoteEditorView::updateKeyboard(bool animated)
         m_keyboardButton->setProperty("symbolName", symbol);
         applySymbol(m_keyboardButton);
     }
-    QPointer<NoteEditorView> self(this);
-    m_scriptKeyboard->updateKeyboard(
-        layout, m_controller,
-        [self] {
-            if (self)
-                self->setLanguage(input::next(self->language()));
-        },
-        [self] {
-            if (self)
-                self->dismissKeyboard();
-        },
-        animated);
+    m_scriptKeyboard->updateKeyboard(layout, m_controller, animated);
 }
 
 FormatPanel *NoteEditorView::formatPanel() const

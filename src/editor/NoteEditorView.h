@@ -31,7 +31,7 @@ namespace quillo::editor {
 
 class EditorController;
 class FormatPanel;
-class MacScriptKeyboard;
+class KeyboardDock;
 class RichTextEditor;
 
 // The screen on which one note is edited: a toolbar with the note's title, Undo, Redo
@@ -105,7 +105,7 @@ public:
     void toggleKeyboard();
     // The keyboard's hide key.
     void dismissKeyboard();
-    MacScriptKeyboard *scriptKeyboard() const { return m_scriptKeyboard; }
+    KeyboardDock *scriptKeyboard() const { return m_scriptKeyboard; }
     // The round language button floating over the text.
     keyboard::FloatingLanguageButton *languageButton() const { return m_languageButton; }
     // The title the screen shows, as it is typed.
@@ -141,7 +141,7 @@ private:
     QToolButton *m_formatButton = nullptr;
     QToolButton *m_exportButton = nullptr;
     QPointer<ui::Popover> m_formatPopover;
-    MacScriptKeyboard *m_scriptKeyboard = nullptr;
+    KeyboardDock *m_scriptKeyboard = nullptr;
     keyboard::FloatingLanguageButton *m_languageButton = nullptr;
     bool m_showsMacEnglishKeyboard = false;
     input::KeyboardLanguage m_shownLanguage = input::KeyboardLanguage::english;

@@ -1,28 +1,20 @@
 #include "keyboard/FloatingLanguageButton.h"
 
-#include "model/Palette.h"
-#include "model/Preferences.h"
-#include "ui/Icons.h"
+#include "keyboard/LanguageMainButton.h"
+#include "keyboard/LanguageRow.h"
+#include "keyboard/MoveSideButton.h"
 #include "ui/PaletteWatcher.h"
-#include "ui/PressableButton.h"
 #include "ui/Shapes.h"
 #include "ui/Spring.h"
-#include "ui/TextLine.h"
 #include "ui/Theme.h"
 
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
-#include <QTextLayout>
 #include <QVariantAnimation>
-#include <QtMath>
 
-#include <deque>
 #include <vector>
 
 namespace quillo::keyboard {
@@ -32,14 +24,6 @@ using input::KeyboardLanguage;
 namespace {
 
 constexpr qreal kStackSpacing = 10;
-constexpr qreal kRowPaddingH = 16;
-constexpr qreal kRowPaddingV = 10;
-constexpr qreal kRowItemSpacing = 8;
-constexpr qreal kMoveIconSpacing = 6;
-constexpr qreal kLabelPadding = 6;
-constexpr qreal kLabelMinimumScale = 0.6;
-constexpr qreal kListTintOpacity = 0.45;
-constexpr qreal kMainTintOpacity = 0.85;
 
 constexpr ui::Spring kListSpring{0.5, 0.7};
 constexpr ui::Spring kDropSpring{0.4, 0.8};
@@ -50,8 +34,6 @@ constexpr qreal kShadowBlur = 7;
 constexpr qreal kShadowDrop = 3;
 constexpr int kShadowMargin = 10;
 
-// Release velocity is measured over the pointer's last moves within this window.
-constexpr quint64 kVelocityWindowMs = 100;
 // A flick slows down like a scrolled list, by a factor of 0.998 every millisecond, so it
 // comes to rest after v * 0.998 / (1 - 0.998) milliseconds' worth of its speed.
 constexpr qreal kDecelerationPerMs = 0.998;
@@ -65,27 +47,6 @@ QRectF lerp(const QRectF &from, const QRectF &to, qreal t)
 {
     return QRectF(lerp(from.x(), to.x(), t), lerp(from.y(), to.y(), t), lerp(from.width(), to.width(), t),
                   lerp(from.height(), to.height(), t));
-}
-
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
-
-// The height of one line of `text`, counting the fallback fonts its script needs.
-qreal lineHeightOf(const QFont &font, const QString &text)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    return line.isValid() ? qMax(line.height(), ui::lineHeight(font)) : ui::lineHeight(font);
-}
-
-QColor labelColour(bool dark)
-{
-    return dark ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 // Box-blurs an image of one colour (only its alpha varies) three times each way, which
@@ -134,347 +95,27 @@ void blurAlpha(QImage &image, int radius)
 
 } // namespace
 
-namespace detail {
-
-// A button drawn as a piece of glass: a translucent fill, optionally tinted, with a light
-// sheen, a hairline border and a label. While the list opens and closes the container
-// resizes it between the main button and its own size and fades it; the label keeps its
-// proportions and is scaled down to fit.
-class GlassButton : public ui::PressableButton
-{
-public:
-    explicit GlassButton(QWidget *parent) : ui::PressableButton(parent)
-    {
-        setFocusPolicy(Qt::TabFocus);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-
-    // The size the button has when the list is fully open.
-    virtual QSizeF naturalSize() const = 0;
-    QSize sizeHint() const override { return naturalSize().toSize(); }
-
-    void setFade(qreal opacity)
-    {
-        if (m_fade == opacity)
-            return;
-        m_fade = opacity;
-        update();
-    }
-
-protected:
-    // The glass tint, or an invalid colour for plain glass.
-    virtual QColor tint() const { return {}; }
-    // Paints the label into `area`, which has the natural size.
-    virtual void paintLabel(QPainter &painter, const QRectF &area, bool dark) = 0;
-
-    void paintContent(QPainter &painter) override
-    {
-        if (m_fade <= 0)
-            return;
-        painter.setOpacity(qMin<qreal>(m_fade, 1));
-        const bool dark = ui::Theme::isDark(this);
-        const QRectF area = QRectF(rect());
-        const QPainterPath shape = ui::capsule(area);
-
-        // The frosted body, the tint over it, then a sheen that lights its upper half.
-        painter.fillPath(shape, dark ? QColor(46, 46, 52, 222) : QColor(252, 252, 254, 226));
-        const QColor colour = tint();
-        const bool tinted = colour.isValid();
-        if (tinted)
-            painter.fillPath(shape, colour);
-        QLinearGradient sheen(area.topLeft(), area.bottomLeft());
-        sheen.setColorAt(0, withAlpha(Qt::white, tinted ? 0.22 : (dark ? 0.12 : 0.5)));
-        sheen.setColorAt(0.55, withAlpha(Qt::white, 0));
-        painter.fillPath(shape, sheen);
-        if (isDown())
-            painter.fillPath(shape, dark ? withAlpha(Qt::white, 0.1) : withAlpha(Qt::black, 0.07));
-
-        // Hairline: a faint outer edge, and a brighter inner rim towards the top.
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(
-            QPen(dark ? withAlpha(Qt::white, 0.16) : withAlpha(Qt::black, tinted ? 0.16 : 0.1), 0.75));
-        painter.drawPath(ui::capsule(area.adjusted(0.375, 0.375, -0.375, -0.375)));
-        QLinearGradient rim(area.topLeft(), area.bottomLeft());
-        rim.setColorAt(0, withAlpha(Qt::white, dark ? 0.3 : 0.75));
-        rim.setColorAt(1, withAlpha(Qt::white, dark ? 0.04 : 0.15));
-        painter.setPen(QPen(QBrush(rim), 0.75));
-        painter.drawPath(ui::capsule(area.adjusted(1.1, 1.1, -1.1, -1.1)));
-
-        const QSizeF natural = naturalSize();
-        if (!natural.isEmpty()) {
-            const qreal scale =
-                qMin<qreal>(1, qMin(area.width() / natural.width(), area.height() / natural.height()));
-            painter.save();
-            painter.translate(area.center());
-            painter.scale(scale, scale);
-            // Labels fade faster than the glass so they never smear while it is small.
-            const qreal fade = qMin<qreal>(m_fade, 1);
-            painter.setOpacity(fade * fade);
-            paintLabel(painter, QRectF(QPointF(-natural.width() / 2, -natural.height() / 2), natural), dark);
-            painter.restore();
-        }
-        if (showsFocusRing())
-            paintFocusRing(painter, ui::capsule(area.adjusted(1.5, 1.5, -1.5, -1.5)));
-    }
-
-private:
-    qreal m_fade = 1;
-};
-
-// The round button with the language's short label. It turns a press that moves far
-// enough into a drag and reports the drag's translation and release velocity.
-class LanguageMainButton : public GlassButton
-{
-public:
-    explicit LanguageMainButton(QWidget *parent) : GlassButton(parent) {}
-
-    std::function<void()> onDragBegin;
-    std::function<void(QPointF translation)> onDragMove;
-    std::function<void(QPointF translation, QPointF velocity)> onDragEnd;
-
-    void setDiameter(qreal diameter)
-    {
-        m_diameter = diameter;
-        update();
-    }
-    QSizeF naturalSize() const override { return {m_diameter, m_diameter}; }
-
-protected:
-    QColor tint() const override { return withAlpha(model::Palette::royalBlue(), kMainTintOpacity); }
-
-    void paintLabel(QPainter &painter, const QRectF &area, bool) override
-    {
-        const QRectF inner = area.adjusted(kLabelPadding, kLabelPadding, -kLabelPadding, -kLabelPadding);
-        painter.setFont(ui::shrunkToFit(ui::Theme::font(ui::TextStyle::headline), text(), inner.width(),
-                                        kLabelMinimumScale));
-        painter.setPen(Qt::white);
-        ui::drawOneLine(painter, inner, text(), Qt::AlignCenter);
-    }
-
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton) {
-            m_tracking = true;
-            m_dragging = false;
-            m_pressPosition = event->globalPosition();
-            m_samples.clear();
-            record(event);
-        }
-        GlassButton::mousePressEvent(event);
-    }
-
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        if (m_tracking && (event->buttons() & Qt::LeftButton)) {
-            record(event);
-            const QPointF translation = event->globalPosition() - m_pressPosition;
-            if (!m_dragging &&
-                qHypot(translation.x(), translation.y()) >= FloatingLanguageButton::dragThreshold) {
-                // From here on the press is a drag and can no longer click.
-                m_dragging = true;
-                setDown(false);
-                if (onDragBegin)
-                    onDragBegin();
-            }
-            if (m_dragging) {
-                if (onDragMove)
-                    onDragMove(translation);
-                event->accept();
-                return;
-            }
-        }
-        GlassButton::mouseMoveEvent(event);
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const bool endsDrag = event->button() == Qt::LeftButton && m_dragging;
-        if (event->button() == Qt::LeftButton)
-            m_tracking = m_dragging = false;
-        if (!endsDrag) {
-            GlassButton::mouseReleaseEvent(event);
-            return;
-        }
-        record(event);
-        setDown(false);
-        // Lets the base class forget the press; with the button up it clicks nothing.
-        GlassButton::mouseReleaseEvent(event);
-        event->accept();
-        if (onDragEnd)
-            onDragEnd(event->globalPosition() - m_pressPosition, releaseVelocity());
-    }
-
-private:
-    struct Sample
-    {
-        quint64 time;
-        QPointF position;
-    };
-
-    void record(const QMouseEvent *event)
-    {
-        m_samples.push_back({event->timestamp(), event->globalPosition()});
-        while (m_samples.size() > 1 && m_samples.front().time + kVelocityWindowMs < m_samples.back().time)
-            m_samples.pop_front();
-    }
-
-    // Points per second over the last moves; zero when the pointer rested before release.
-    QPointF releaseVelocity() const
-    {
-        if (m_samples.size() < 2)
-            return {};
-        const Sample &first = m_samples.front(), &last = m_samples.back();
-        if (last.time <= first.time)
-            return {};
-        return (last.position - first.position) * (1000.0 / qreal(last.time - first.time));
-    }
-
-    qreal m_diameter = 58;
-    bool m_tracking = false;
-    bool m_dragging = false;
-    QPointF m_pressPosition;
-    std::deque<Sample> m_samples;
-};
-
-// One language of the list: its own name, its English name and, when current, a check mark.
-class LanguageRow : public GlassButton
-{
-public:
-    LanguageRow(KeyboardLanguage language, QWidget *parent) : GlassButton(parent), m_language(language)
-    {
-        setCheckable(true);
-        setAutoExclusive(true);
-        setText(input::displayName(language));
-        setAccessibleName(input::displayName(language));
-        setAccessibleDescription(input::nativeName(language));
-    }
-
-    QSizeF naturalSize() const override
-    {
-        qreal width =
-            kRowPaddingH * 2 + QFontMetricsF(nativeFont()).horizontalAdvance(input::nativeName(m_language)) +
-            kRowItemSpacing + QFontMetricsF(nameFont()).horizontalAdvance(input::displayName(m_language));
-        if (isChecked())
-            width += kRowItemSpacing + checkSize();
-        return QSizeF(qCeil(width), rowHeight());
-    }
-
-protected:
-    QColor tint() const override
-    {
-        return isChecked() ? withAlpha(model::Palette::skyBlue(), kListTintOpacity) : QColor();
-    }
-
-    void paintLabel(QPainter &painter, const QRectF &area, bool dark) override
-    {
-        qreal x = area.left() + kRowPaddingH;
-        const QString native = input::nativeName(m_language), name = input::displayName(m_language);
-        painter.setFont(nativeFont());
-        painter.setPen(labelColour(dark));
-        const qreal nativeWidth = QFontMetricsF(nativeFont()).horizontalAdvance(native);
-        painter.drawText(QRectF(x, area.top(), nativeWidth + 1, area.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, native);
-        x += nativeWidth + kRowItemSpacing;
-        painter.setFont(nameFont());
-        painter.setPen(ui::Theme::secondaryText(palette()));
-        const qreal nameWidth = QFontMetricsF(nameFont()).horizontalAdvance(name);
-        painter.drawText(QRectF(x, area.top(), nameWidth + 1, area.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, name);
-        x += nameWidth + kRowItemSpacing;
-        if (isChecked()) {
-            const qreal side = checkSize();
-            ui::Icons::paint(painter, QStringLiteral("checkmark"),
-                             QRectF(x, area.center().y() - side / 2, side, side), labelColour(dark),
-                             ui::Icons::Weight::semibold);
-        }
-    }
-
-private:
-    static QFont nativeFont() { return ui::Theme::font(ui::TextStyle::headline); }
-    static QFont nameFont() { return ui::Theme::font(ui::TextStyle::subheadline); }
-    static qreal checkSize() { return ui::Theme::pixelSize(ui::TextStyle::subheadline); }
-
-    // Every row has the height of the tallest, so the list reads as one column.
-    static qreal rowHeight()
-    {
-        qreal line = ui::lineHeight(nameFont());
-        for (KeyboardLanguage language : input::allKeyboardLanguages())
-            line = qMax(line, lineHeightOf(nativeFont(), input::nativeName(language)));
-        return qCeil(line + kRowPaddingV * 2);
-    }
-
-    KeyboardLanguage m_language;
-};
-
-// Moves the floating button to the other corner.
-class MoveButton : public GlassButton
-{
-public:
-    explicit MoveButton(QWidget *parent) : GlassButton(parent) { setSide(false); }
-
-    void setSide(bool onLeft)
-    {
-        m_onLeft = onLeft;
-        setText(onLeft ? QStringLiteral("Move to Right") : QStringLiteral("Move to Left"));
-        setAccessibleName(text());
-        update();
-    }
-
-    QSizeF naturalSize() const override
-    {
-        const QFont font = ui::Theme::font(ui::TextStyle::subheadline);
-        const qreal width =
-            kRowPaddingH * 2 + iconSize() + kMoveIconSpacing + QFontMetricsF(font).horizontalAdvance(text());
-        return QSizeF(qCeil(width), qCeil(ui::lineHeight(font) + kRowPaddingV * 2));
-    }
-
-protected:
-    void paintLabel(QPainter &painter, const QRectF &area, bool dark) override
-    {
-        const QFont font = ui::Theme::font(ui::TextStyle::subheadline);
-        const qreal side = iconSize();
-        qreal x = area.left() + kRowPaddingH;
-        ui::Icons::paint(painter, m_onLeft ? QStringLiteral("arrow.right") : QStringLiteral("arrow.left"),
-                         QRectF(x, area.center().y() - side / 2, side, side), labelColour(dark));
-        x += side + kMoveIconSpacing;
-        painter.setFont(font);
-        painter.setPen(labelColour(dark));
-        painter.drawText(QRectF(x, area.top(), area.right() - x, area.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-private:
-    static qreal iconSize() { return ui::Theme::pixelSize(ui::TextStyle::subheadline); }
-
-    bool m_onLeft = false;
-};
-
-} // namespace detail
-
-FloatingLanguageButton::FloatingLanguageButton(model::Preferences *preferences, QWidget *parent)
-    : QWidget(parent), m_preferences(preferences)
+FloatingLanguageButton::FloatingLanguageButton(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);
-    m_onLeft = m_preferences && m_preferences->floatingButtonOnLeft();
-    m_alignment = m_onLeft ? 1 : 0;
 
     const auto languages = input::allKeyboardLanguages();
     for (size_t i = 0; i < languages.size(); ++i) {
-        auto *row = new detail::LanguageRow(languages[i], this);
+        auto *row = new LanguageRow(languages[i], this);
         row->hide();
         connect(row, &QAbstractButton::clicked, this,
                 [this, language = languages[i]] { chooseLanguage(language); });
         m_rows[i] = row;
     }
-    m_move = new detail::MoveButton(this);
+    m_move = new MoveSideButton(this);
     m_move->hide();
     connect(m_move, &QAbstractButton::clicked, this, &FloatingLanguageButton::moveToOtherSide);
-    m_main = new detail::LanguageMainButton(this);
+    m_main = new LanguageMainButton(this);
     connect(m_main, &QAbstractButton::clicked, this, &FloatingLanguageButton::toggleExpanded);
-    m_main->onDragBegin = [this] { beginDrag(); };
-    m_main->onDragMove = [this](QPointF translation) { dragBy(translation); };
-    m_main->onDragEnd = [this](QPointF translation, QPointF velocity) { endDrag(translation, velocity); };
+    connect(m_main, &LanguageMainButton::dragBegan, this, &FloatingLanguageButton::beginDrag);
+    connect(m_main, &LanguageMainButton::dragMoved, this, &FloatingLanguageButton::dragBy);
+    connect(m_main, &LanguageMainButton::dragEnded, this, &FloatingLanguageButton::endDrag);
 
     // Keyboard order follows the list from the top down to the main button.
     QWidget *previous = nullptr;
@@ -514,12 +155,6 @@ FloatingLanguageButton::FloatingLanguageButton(model::Preferences *preferences, 
         relayout();
     });
 
-    if (m_preferences) {
-        connect(m_preferences, &model::Preferences::changed, this, [this](const QString &key) {
-            if (key == model::Preferences::floatingButtonOnLeftKey)
-                adoptStoredSide();
-        });
-    }
     if (parent)
         parent->installEventFilter(this);
     ui::PaletteWatcher::watch(this, [this] {
@@ -544,21 +179,15 @@ void FloatingLanguageButton::setLanguage(KeyboardLanguage language)
 void FloatingLanguageButton::setOnLeft(bool onLeft)
 {
     m_dockAnimation->stop();
+    const bool changed = onLeft != m_onLeft;
     m_onLeft = onLeft;
-    if (m_preferences && m_preferences->floatingButtonOnLeft() != onLeft)
-        m_preferences->setFloatingButtonOnLeft(onLeft);
     m_alignment = onLeft ? 1 : 0;
     if (!m_dragging)
         m_dragOffset = {};
     updateTexts();
     relayout();
-}
-
-void FloatingLanguageButton::adoptStoredSide()
-{
-    const bool stored = m_preferences->floatingButtonOnLeft();
-    if (stored != m_onLeft)
-        setOnLeft(stored);
+    if (changed)
+        Q_EMIT sideChanged(onLeft);
 }
 
 void FloatingLanguageButton::toggleExpanded()
@@ -597,8 +226,7 @@ void FloatingLanguageButton::chooseLanguage(KeyboardLanguage language)
 {
     setLanguage(language);
     setExpanded(false);
-    if (onLanguageChange)
-        onLanguageChange(language);
+    Q_EMIT languageChosen(language);
 }
 
 void FloatingLanguageButton::moveToOtherSide()
@@ -615,7 +243,7 @@ QAbstractButton *FloatingLanguageButton::mainButton() const
 QList<QAbstractButton *> FloatingLanguageButton::languageRows() const
 {
     QList<QAbstractButton *> rows;
-    for (detail::GlassButton *row : m_rows)
+    for (LanguageRow *row : m_rows)
         rows << row;
     return rows;
 }
@@ -700,7 +328,7 @@ void FloatingLanguageButton::updateTexts()
         if (languages[i] == m_language)
             m_rows[i]->setChecked(true);
     }
-    static_cast<detail::MoveButton *>(m_move)->setSide(m_onLeft);
+    m_move->setSide(m_onLeft);
 }
 
 QRectF FloatingLanguageButton::dockedMainRect() const
@@ -719,7 +347,7 @@ void FloatingLanguageButton::relayout()
     const bool listShows = m_expanded || m_listProgress > 0;
     struct Placed
     {
-        detail::GlassButton *button;
+        ui::GlassButton *button;
         QRectF rect;
         qreal fade;
     };
@@ -727,10 +355,10 @@ void FloatingLanguageButton::relayout()
     if (listShows) {
         const qreal fade = qBound<qreal>(0, m_listProgress, 1);
         qreal bottom = main.top() - kStackSpacing;
-        QList<detail::GlassButton *> upwards{m_move};
+        QList<ui::GlassButton *> upwards{m_move};
         for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it)
             upwards << *it;
-        for (detail::GlassButton *button : upwards) {
+        for (ui::GlassButton *button : upwards) {
             const QSizeF size = button->naturalSize();
             const qreal x = main.left() + (1 - m_alignment) * (main.width() - size.width());
             const QRectF target(x, bottom - size.height(), size.width(), size.height());

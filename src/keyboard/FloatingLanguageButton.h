@@ -10,26 +10,20 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 class QAbstractButton;
 class QVariantAnimation;
 
-namespace quillo::model {
-class Preferences;
-}
-
 namespace quillo::keyboard {
 
-namespace detail {
-class GlassButton;
 class LanguageMainButton;
-} // namespace detail
+class LanguageRow;
+class MoveSideButton;
 
 // A round button floating in a bottom corner of the area it is placed over, showing the
 // current input language. A click opens a list of the languages and a button that moves
 // it to the other corner; a drag moves it too, and it docks on the side the flick points
-// to. The side is kept in the preferences.
+// to. It reports the language chosen and the side it moved to; its host keeps them.
 //
 // The widget covers only its glass shapes and their shadows (a mask keeps the gaps
 // between them open), so clicks beside it reach the text below. Its buttons take focus
@@ -39,22 +33,17 @@ class FloatingLanguageButton : public QWidget
     Q_OBJECT
 
 public:
-    // How far the pointer moves before a press becomes a drag.
-    static constexpr qreal dragThreshold = 8;
-
     // `parent` is the area the button floats over; the widget places itself in the
     // parent's bottom corner and follows the parent's resizes.
-    FloatingLanguageButton(model::Preferences *preferences, QWidget *parent);
+    explicit FloatingLanguageButton(QWidget *parent);
     ~FloatingLanguageButton() override;
 
     input::KeyboardLanguage language() const { return m_language; }
     // The host's current language: updates the label, the list and the accessible name.
     void setLanguage(input::KeyboardLanguage language);
-    // Called when the user picks a language from the list.
-    std::function<void(input::KeyboardLanguage)> onLanguageChange;
 
     bool isOnLeft() const { return m_onLeft; }
-    // Docks at once on that side and stores it.
+    // Docks at once on that side (the host's stored side); reports a change of side.
     void setOnLeft(bool onLeft);
 
     // The list's state changes at once; only its look animates.
@@ -79,6 +68,12 @@ public:
     // Where a flick released at `translation` moving at `velocityPerSecond` comes to rest.
     static qreal predictedEnd(qreal translation, qreal velocityPerSecond);
 
+Q_SIGNALS:
+    // The user picked a language from the list.
+    void languageChosen(input::KeyboardLanguage language);
+    // The button moved to the other side: by the move button, by a drag, or by `setOnLeft`.
+    void sideChanged(bool onLeft);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -88,7 +83,6 @@ private:
     void chooseLanguage(input::KeyboardLanguage language);
     void moveToOtherSide();
     void setExpanded(bool expanded);
-    void adoptStoredSide();
 
     void beginDrag();
     void dragBy(QPointF translation);
@@ -103,7 +97,6 @@ private:
 
     const QImage &shadowFor(QSize size, qreal scale) const;
 
-    model::Preferences *m_preferences = nullptr;
     input::KeyboardLanguage m_language = input::KeyboardLanguage::english;
     bool m_onLeft = false;
     bool m_expanded = false;
@@ -125,9 +118,9 @@ private:
     QVariantAnimation *m_listAnimation = nullptr;
     QVariantAnimation *m_dockAnimation = nullptr;
 
-    detail::LanguageMainButton *m_main = nullptr;
-    std::array<detail::GlassButton *, 5> m_rows{};
-    detail::GlassButton *m_move = nullptr;
+    LanguageMainButton *m_main = nullptr;
+    std::array<LanguageRow *, 5> m_rows{};
+    MoveSideButton *m_move = nullptr;
 
     // The glass shapes as drawn now, in this widget's coordinates, for the shadows.
     QList<QRect> m_shadowedShapes;

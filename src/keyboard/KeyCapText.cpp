@@ -1,6 +1,6 @@
 #include "keyboard/KeyCapText.h"
 
-#include "keyboard/MacKeyCapGlyphView.h"
+#include "keyboard/KeyCapGlyphs.h"
 #include "keyboard/UnicodeNames.h"
 #include "text/ScriptFonts.h"
 
@@ -43,7 +43,7 @@ QString titleCased(const QString &name)
 
 } // namespace
 
-KeyCapText::KeyCapText() : m_font(MacKeyCapGlyphView::capFont(20)), m_scriptFont(m_font)
+KeyCapText::KeyCapText() : m_font(KeyCapGlyphs::capFont(20)), m_scriptFont(m_font)
 {
     m_scriptFont.setFamilies({text::ScriptFonts::myanmarFamily()});
 }

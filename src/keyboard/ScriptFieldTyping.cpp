@@ -8,12 +8,13 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaMethod>
 
 namespace quillo::keyboard {
 
 ScriptFieldTyping::ScriptFieldTyping(std::function<input::KeyboardLanguage()> currentLanguage,
-                                     std::function<void(input::KeyboardLanguage)> setLanguage, QObject *parent)
-    : QObject(parent), m_currentLanguage(std::move(currentLanguage)), m_setLanguage(std::move(setLanguage))
+                                     QObject *parent)
+    : QObject(parent), m_currentLanguage(std::move(currentLanguage))
 {
     // Keys go to the widget with the keyboard, so only that field is watched: a filter on the
     // whole application would see every event of every object.
@@ -90,7 +91,8 @@ bool ScriptFieldTyping::eventFilter(QObject *watched, QEvent *event)
     const input::KeyDecision decision = decide(static_cast<QKeyEvent *>(event));
     // Format shortcuts are the note's; everything else the translation leaves alone goes on.
     const bool takes = decision.action == input::KeyDecision::Action::insertText ||
-                       (decision.action == input::KeyDecision::Action::requestLanguage && m_setLanguage);
+                       (decision.action == input::KeyDecision::Action::requestLanguage &&
+                        isSignalConnected(QMetaMethod::fromSignal(&ScriptFieldTyping::languageRequested)));
     if (!takes)
         return QObject::eventFilter(watched, event);
     if (type == QEvent::ShortcutOverride) {
@@ -102,7 +104,7 @@ bool ScriptFieldTyping::eventFilter(QObject *watched, QEvent *event)
     if (decision.action == input::KeyDecision::Action::insertText)
         field->insert(decision.text);
     else
-        m_setLanguage(decision.language);
+        Q_EMIT languageRequested(decision.language);
     return true;
 }
 

@@ -25,10 +25,9 @@ class ScriptFieldTyping : public QObject
     Q_OBJECT
 
 public:
-    // `setLanguage` takes Ctrl+1 … Ctrl+5 typed in any field, also in a dialog, where the
-    // Keyboard menu's shortcuts do not reach.
-    ScriptFieldTyping(std::function<input::KeyboardLanguage()> currentLanguage,
-                      std::function<void(input::KeyboardLanguage)> setLanguage, QObject *parent = nullptr);
+    // `currentLanguage` tells which language the fields type.
+    explicit ScriptFieldTyping(std::function<input::KeyboardLanguage()> currentLanguage,
+                               QObject *parent = nullptr);
     ~ScriptFieldTyping() override;
 
     // Tells it the language changed, so that the field with the keyboard follows.
@@ -36,6 +35,11 @@ public:
 
     // The line edit this types into for `object`, or null.
     static QLineEdit *typedField(QObject *object);
+
+Q_SIGNALS:
+    // Ctrl+1 … Ctrl+5 was typed in a field, also in a dialog, where the Keyboard menu's
+    // shortcuts do not reach. While nothing is connected the keys go on to the field.
+    void languageRequested(input::KeyboardLanguage language);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -46,7 +50,6 @@ private:
     void followLanguage(QLineEdit *field) const;
 
     std::function<input::KeyboardLanguage()> m_currentLanguage;
-    std::function<void(input::KeyboardLanguage)> m_setLanguage;
     // While a completer's list is open it has the keyboard and hands keys to the field
     // past its filters, so the list is watched too.
     QPointer<QWidget> m_watchedPopup;

@@ -3,8 +3,8 @@
 #include "input/KeyboardLanguage.h"
 #include "input/KeyboardLayout.h"
 #include "input/PhysicalKeys.h"
-#include "keyboard/MacKeyCapControl.h"
-#include "keyboard/MacKeyCapGlyphView.h"
+#include "keyboard/KeyCap.h"
+#include "keyboard/KeyCapGlyphs.h"
 #include "keyboard/LineEditInput.h"
 #include "keyboard/ScriptFieldTyping.h"
 #include "keyboard/TextInputTarget.h"
@@ -120,24 +120,14 @@ void ScriptKeyboardView::buildRows()
                 {KeyKind::of(Type::space), 11.0},
                 {KeyKind::of(Type::dismiss), 1.5}};
 
-    QPointer<ScriptKeyboardView> self(this);
     for (const auto &rowKeys : table) {
         std::vector<Key> row;
         for (const auto &[kind, units] : rowKeys) {
-            auto *control = new MacKeyCapControl(kind, this);
+            auto *control = new KeyCap(kind, this);
             control->setForcedAppearance(m_forcedDark);
-            control->onPressDown = [self, kind = kind] {
-                if (self)
-                    self->keyPressDown(kind);
-            };
-            control->onPressUpInside = [self, kind = kind] {
-                if (self)
-                    self->keyPressUpInside(kind);
-            };
-            control->onPressCancel = [self] {
-                if (self)
-                    self->cancelDeleteRepeat();
-            };
+            connect(control, &KeyCap::pressDown, this, [this, kind = kind] { keyPressDown(kind); });
+            connect(control, &KeyCap::pressUpInside, this, [this, kind = kind] { keyPressUpInside(kind); });
+            connect(control, &KeyCap::pressCancel, this, &ScriptKeyboardView::cancelDeleteRepeat);
             control->show();
             row.push_back({kind, units, control});
         }
@@ -146,7 +136,7 @@ void ScriptKeyboardView::buildRows()
     layoutKeys();
 }
 
-MacKeyCapControl *ScriptKeyboardView::control(const KeyKind &kind) const
+KeyCap *ScriptKeyboardView::control(const KeyKind &kind) const
 {
     for (const auto &row : m_rows) {
         for (const Key &key : row) {
@@ -189,8 +179,8 @@ void ScriptKeyboardView::refreshKeyCaps()
     const bool shifted = effectiveShift();
     for (const auto &row : m_rows) {
         for (const Key &key : row) {
-            MacKeyCapControl *cap = key.control;
-            MacKeyCapGlyphView *glyphs = cap->glyphView();
+            KeyCap *cap = key.control;
+            KeyCapGlyphs *glyphs = cap->glyphs();
             QString label;
             bool prominent = false;
             switch (key.kind.type) {
@@ -330,13 +320,10 @@ void ScriptKeyboardView::keyPressUpInside(const KeyKind &kind)
             input->insertNewline();
         return;
     case Type::nextLanguage:
-        // A copy: switching the language applies a new layout, which replaces the callbacks.
-        if (const auto onNextLanguage = m_onNextLanguage)
-            onNextLanguage();
+        Q_EMIT nextLanguageRequested();
         return;
     case Type::dismiss:
-        if (const auto onDismiss = m_onDismiss)
-            onDismiss();
+        Q_EMIT dismissRequested();
         return;
     case Type::character: {
         TextInputTarget *input = focusedTarget();
@@ -355,8 +342,7 @@ void ScriptKeyboardView::keyPressUpInside(const KeyKind &kind)
     }
 }
 
-void ScriptKeyboardView::applyLayout(const input::KeyboardLayout &layout, QWidget *textView,
-                                     std::function<void()> onNextLanguage, std::function<void()> onDismiss)
+void ScriptKeyboardView::applyLayout(const input::KeyboardLayout &layout, QWidget *textView)
 {
     const QString previousName = m_keyboardLayout->name();
     m_keyboardLayout = &layout;
@@ -367,8 +353,6 @@ void ScriptKeyboardView::applyLayout(const input::KeyboardLayout &layout, QWidge
         refreshKeyCaps();
     }
     m_textView = textView;
-    m_onNextLanguage = std::move(onNextLanguage);
-    m_onDismiss = std::move(onDismiss);
 }
 
 void ScriptKeyboardView::setPhysicalModifiers(bool shiftDown, bool optionDown)

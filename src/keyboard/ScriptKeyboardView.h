@@ -19,7 +19,7 @@ class KeyboardLayout;
 
 namespace quillo::keyboard {
 
-class MacKeyCapControl;
+class KeyCap;
 class TextInputTarget;
 
 // The keyboard drawn under a note: the 47 character keys in their US positions, two
@@ -37,7 +37,7 @@ public:
     {
         KeyKind kind;
         qreal units = 1; // width in key units; a row is 14 units wide
-        MacKeyCapControl *control = nullptr;
+        KeyCap *control = nullptr;
     };
 
     // The timing of the backspace repeat: a first delay, then a steady interval, until
@@ -61,8 +61,7 @@ public:
 
     // Shows and types `layout` into `textView` (held weakly; it must offer
     // TextInputTarget). A layout of another name turns shift and caps lock off.
-    void applyLayout(const input::KeyboardLayout &layout, QWidget *textView,
-                     std::function<void()> onNextLanguage, std::function<void()> onDismiss);
+    void applyLayout(const input::KeyboardLayout &layout, QWidget *textView);
 
     const input::KeyboardLayout &keyboardLayout() const { return *m_keyboardLayout; }
     QWidget *textView() const { return m_textView; }
@@ -74,7 +73,7 @@ public:
 
     const std::vector<std::vector<Key>> &rows() const { return m_rows; }
     // The first key of that kind (the left shift for shift).
-    MacKeyCapControl *control(const KeyKind &kind) const;
+    KeyCap *control(const KeyKind &kind) const;
 
     // Sets every cap up for the current layout, shift and held modifiers.
     void refreshKeyCaps();
@@ -107,6 +106,12 @@ public:
     int heightForWidth(int width) const override { return naturalHeight(width); }
     QSize sizeHint() const override { return QSize(820, naturalHeight(820)); }
 
+Q_SIGNALS:
+    // The next-language key was typed; the host moves on to the next language.
+    void nextLanguageRequested();
+    // The hide key was typed; the host hides the keyboard.
+    void dismissRequested();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -126,8 +131,6 @@ private:
     bool effectiveShift() const { return m_isShifted || m_physicalShiftDown; }
 
     QPointer<QWidget> m_textView;
-    std::function<void()> m_onNextLanguage;
-    std::function<void()> m_onDismiss;
     const input::KeyboardLayout *m_keyboardLayout = nullptr;
     std::vector<std::vector<Key>> m_rows;
     bool m_isShifted = false;

@@ -1,11 +1,11 @@
 #include "editor/EditorController.h"
-#include "editor/MacScriptKeyboard.h"
+#include "editor/KeyboardDock.h"
 #include "editor/NoteEditorView.h"
 #include "editor/NoteTextView.h"
 #include "editor/RichTextEditor.h"
 #include "input/KeyboardLayout.h"
 #include "keyboard/FloatingLanguageButton.h"
-#include "keyboard/MacKeyCapControl.h"
+#include "keyboard/KeyCap.h"
 #include "keyboard/ScriptKeyboardView.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
@@ -53,7 +53,7 @@ protected:
 
     static void click(keyboard::ScriptKeyboardView *view, const KeyKind &kind)
     {
-        keyboard::MacKeyCapControl *cap = view->control(kind);
+        keyboard::KeyCap *cap = view->control(kind);
         QTest::mouseClick(cap, Qt::LeftButton, {}, cap->rect().center());
     }
 
@@ -76,11 +76,10 @@ TEST_F(OnScreenKeyboardTest, EnglishKeyboardIsPerScreenScriptKeyboardIsRemembere
     EXPECT_EQ(screen.keyboardButton()->property("symbolName").toString(), QStringLiteral("keyboard.fill"));
     EXPECT_TRUE(screen.scriptKeyboard()->isShowing());
     // It slides in under the text and ends fully shown, the divider above the keyboard.
-    MacScriptKeyboard *strip = screen.scriptKeyboard();
+    KeyboardDock *strip = screen.scriptKeyboard();
     EXPECT_TRUE(QTest::qWaitFor([&] { return strip->progress() == 1; }, 3000));
-    EXPECT_EQ(strip->height(), MacScriptKeyboard::keyboardHeight + 1);
-    EXPECT_EQ(strip->keyboardView()->geometry(),
-              QRect(0, 1, strip->width(), MacScriptKeyboard::keyboardHeight));
+    EXPECT_EQ(strip->height(), KeyboardDock::keyboardHeight + 1);
+    EXPECT_EQ(strip->keyboardView()->geometry(), QRect(0, 1, strip->width(), KeyboardDock::keyboardHeight));
     EXPECT_EQ(screen.editor()->geometry().bottom() + 1, strip->geometry().top());
     {
         NoteEditorView other(note, preferences.get());
@@ -143,7 +142,7 @@ TEST_F(OnScreenKeyboardTest, KeysTypeIntoTheNoteAsTypedTextAndSwitchLanguages)
     EXPECT_EQ(text->undoActionName(), QStringLiteral("Typing"));
 
     // Backspace deletes one character; Return continues the checklist as the key does.
-    keyboard::MacKeyCapControl *backspace = view->control(KeyKind::of(KeyKind::Type::backspace));
+    keyboard::KeyCap *backspace = view->control(KeyKind::of(KeyKind::Type::backspace));
     QTest::mousePress(backspace, Qt::LeftButton, {}, backspace->rect().center());
     QTest::mouseRelease(backspace, Qt::LeftButton, {}, backspace->rect().center());
     EXPECT_EQ(text->toPlainText(), QStringLiteral("\u2610 tea\u1006 "));
@@ -164,6 +163,38 @@ TEST_F(OnScreenKeyboardTest, KeysTypeIntoTheNoteAsTypedTextAndSwitchLanguages)
     click(view, KeyKind::of(KeyKind::Type::nextLanguage));
     EXPECT_EQ(preferences->keyboardLanguageRawValue(), QStringLiteral("english"));
     EXPECT_FALSE(screen.scriptKeyboard()->isShowing());
+}
+
+TEST_F(OnScreenKeyboardTest, LanguageButtonChoosesTheLanguageAndItsSideIsStoredForEveryScreen)
+{
+    model::Note *note = insertNote();
+    NoteEditorView screen(note, preferences.get());
+    NoteEditorView other(note, preferences.get());
+    keyboard::FloatingLanguageButton *button = screen.languageButton();
+    EXPECT_FALSE(button->isOnLeft());
+
+    // A language picked from the list becomes the current one, on every screen.
+    button->toggleExpanded();
+    QTest::mouseClick(button->languageRows().at(int(input::KeyboardLanguage::myanmar)), Qt::LeftButton);
+    EXPECT_EQ(preferences->keyboardLanguageRawValue(), QStringLiteral("myanmar"));
+    EXPECT_EQ(other.languageButton()->language(), input::KeyboardLanguage::myanmar);
+
+    // Moving the button stores its side, and the other screen's button follows.
+    button->toggleExpanded();
+    QTest::mouseClick(button->moveButton(), Qt::LeftButton);
+    EXPECT_TRUE(button->isOnLeft());
+    EXPECT_TRUE(preferences->floatingButtonOnLeft());
+    EXPECT_TRUE(other.languageButton()->isOnLeft());
+
+    // A new screen and a new start begin on the stored side.
+    EXPECT_TRUE(NoteEditorView(note, preferences.get()).languageButton()->isOnLeft());
+    model::Preferences restarted(dir.path());
+    EXPECT_TRUE(NoteEditorView(note, &restarted).languageButton()->isOnLeft());
+
+    // A side stored elsewhere moves the buttons already shown.
+    preferences->setFloatingButtonOnLeft(false);
+    EXPECT_FALSE(button->isOnLeft());
+    EXPECT_FALSE(other.languageButton()->isOnLeft());
 }
 
 } // namespace

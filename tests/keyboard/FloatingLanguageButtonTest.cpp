@@ -1,6 +1,5 @@
 #include "keyboard/FloatingLanguageButton.h"
 
-#include "model/Preferences.h"
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +9,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QVariantAnimation>
 
-#include <memory>
 #include <optional>
+#include <vector>
 
 using namespace quillo;
 using input::KeyboardLanguage;
@@ -29,10 +27,10 @@ class FloatingLanguageButtonTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_preferences = std::make_unique<model::Preferences>(m_dir.path());
         m_area.resize(800, 600);
-        m_button = new FloatingLanguageButton(m_preferences.get(), &m_area);
+        m_button = new FloatingLanguageButton(&m_area);
+        QObject::connect(m_button, &FloatingLanguageButton::sideChanged,
+                         [this](bool onLeft) { m_sides.push_back(onLeft); });
     }
 
     // Runs every animation to its end, as if the springs had settled.
@@ -55,10 +53,10 @@ protected:
         return m_button->languageRows().at(int(language));
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<model::Preferences> m_preferences;
     QWidget m_area;
     FloatingLanguageButton *m_button = nullptr;
+    // Every side the button reported, in order.
+    std::vector<bool> m_sides;
 };
 
 QColor colourAt(const QImage &image, QPoint point)
@@ -137,7 +135,8 @@ TEST_F(FloatingLanguageButtonTest, OpenListHasOneCheckedRowPerLanguageInOrder)
 TEST_F(FloatingLanguageButtonTest, ChoosingALanguageReportsItAndCloses)
 {
     std::optional<KeyboardLanguage> chosen;
-    m_button->onLanguageChange = [&](KeyboardLanguage language) { chosen = language; };
+    QObject::connect(m_button, &FloatingLanguageButton::languageChosen,
+                     [&](KeyboardLanguage language) { chosen = language; });
     m_button->setLanguage(KeyboardLanguage::myanmar);
     m_button->toggleExpanded();
 
@@ -191,33 +190,30 @@ TEST_F(FloatingLanguageButtonTest, StackIsPinnedToItsCornerAndAlignedToItsSide)
     }
 }
 
-TEST_F(FloatingLanguageButtonTest, MoveButtonFlipsTheSideStoresItAndCloses)
+TEST_F(FloatingLanguageButtonTest, MoveButtonFlipsTheSideReportsItAndCloses)
 {
     for (const bool startOnLeft : {false, true}) {
         SCOPED_TRACE(startOnLeft ? "from left" : "from right");
         m_button->setOnLeft(startOnLeft);
         m_button->toggleExpanded();
+        m_sides.clear();
         QTest::mouseClick(m_button->moveButton(), Qt::LeftButton);
         settle();
         EXPECT_EQ(m_button->isOnLeft(), !startOnLeft);
-        EXPECT_EQ(m_preferences->floatingButtonOnLeft(), !startOnLeft);
+        EXPECT_EQ(m_sides, std::vector<bool>{!startOnLeft});
         EXPECT_FALSE(m_button->isExpanded());
         EXPECT_EQ(inArea(m_button->mainButton()).left(), startOnLeft ? 800 - 16 - 58 : 16);
     }
 }
 
-TEST_F(FloatingLanguageButtonTest, SideSurvivesANewButtonAndANewStart)
+TEST_F(FloatingLanguageButtonTest, SettingTheSideReportsOnlyAChange)
 {
+    m_button->setOnLeft(false);
+    EXPECT_TRUE(m_sides.empty());
     m_button->setOnLeft(true);
-
-    QWidget otherArea;
-    otherArea.resize(500, 400);
-    FloatingLanguageButton again(m_preferences.get(), &otherArea);
-    EXPECT_TRUE(again.isOnLeft());
-    EXPECT_EQ(again.mainButton()->mapTo(&otherArea, QPoint(0, 0)), QPoint(16, 400 - 16 - 58));
-
-    model::Preferences restarted(m_dir.path());
-    EXPECT_TRUE(FloatingLanguageButton(&restarted, &otherArea).isOnLeft());
+    m_button->setOnLeft(true);
+    m_button->setOnLeft(false);
+    EXPECT_EQ(m_sides, (std::vector<bool>{true, false}));
 }
 
 TEST_F(FloatingLanguageButtonTest, FollowsTheAreaWhenItResizes)
@@ -283,7 +279,8 @@ TEST_P(FloatingLanguageButtonDrag, DocksWhereTheFlickPoints)
     settle();
 
     EXPECT_EQ(m_button->isOnLeft(), c.docksLeft);
-    EXPECT_EQ(m_preferences->floatingButtonOnLeft(), c.docksLeft);
+    // Only a drag that ends on the other side reports one.
+    EXPECT_EQ(m_sides, c.docksLeft ? std::vector<bool>{true} : std::vector<bool>{});
     EXPECT_EQ(inArea(main).topLeft(), QPoint(c.docksLeft ? 16 : 800 - 16 - 58, 600 - 16 - 58));
     // A drag never clicks; a press that stayed under 8 points is a click.
     EXPECT_EQ(m_button->isExpanded(), c.listOpen != !c.movesWhileDragging);

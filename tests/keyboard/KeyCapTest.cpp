@@ -1,8 +1,8 @@
-#include "keyboard/KeyCapColors.h"
-#include "keyboard/MacKeyCapControl.h"
-#include "keyboard/KeyCapText.h"
-#include "keyboard/MacKeyCapGlyphView.h"
+#include "keyboard/KeyCap.h"
 #include "input/KeyboardLayout.h"
+#include "keyboard/KeyCapColors.h"
+#include "keyboard/KeyCapGlyphs.h"
+#include "keyboard/KeyCapText.h"
 #include "text/ScriptFonts.h"
 
 #include <gtest/gtest.h>
@@ -60,16 +60,16 @@ struct Events
     int down = 0, upInside = 0, cancel = 0;
 };
 
-void track(MacKeyCapControl &cap, Events &events)
+void track(KeyCap &cap, Events &events)
 {
-    cap.onPressDown = [&] { ++events.down; };
-    cap.onPressUpInside = [&] { ++events.upInside; };
-    cap.onPressCancel = [&] { ++events.cancel; };
+    QObject::connect(&cap, &KeyCap::pressDown, [&] { ++events.down; });
+    QObject::connect(&cap, &KeyCap::pressUpInside, [&] { ++events.upInside; });
+    QObject::connect(&cap, &KeyCap::pressCancel, [&] { ++events.cancel; });
 }
 
-TEST(MacKeyCapControlTest, DragOutAndBackInThenReleaseInsideIsAClick)
+TEST(KeyCapTest, DragOutAndBackInThenReleaseInsideIsAClick)
 {
-    MacKeyCapControl cap(KeyKind::characterKey(QStringLiteral("q")));
+    KeyCap cap(KeyKind::characterKey(QStringLiteral("q")));
     cap.setForcedAppearance(false);
     cap.resize(40, 40);
     cap.show();
@@ -98,9 +98,9 @@ TEST(MacKeyCapControlTest, DragOutAndBackInThenReleaseInsideIsAClick)
     EXPECT_EQ(events.cancel, 1);
 }
 
-TEST(MacKeyCapControlTest, ReleaseOutsideCancelsAndTheCapNeverTakesFocus)
+TEST(KeyCapTest, ReleaseOutsideCancelsAndTheCapNeverTakesFocus)
 {
-    MacKeyCapControl cap(KeyKind::of(KeyKind::Type::shift));
+    KeyCap cap(KeyKind::of(KeyKind::Type::shift));
     cap.setForcedAppearance(false);
     cap.resize(40, 40);
     cap.show();
@@ -120,9 +120,9 @@ TEST(MacKeyCapControlTest, ReleaseOutsideCancelsAndTheCapNeverTakesFocus)
     EXPECT_EQ(cap.colors().title, QColor(Qt::black));
 }
 
-TEST(MacKeyCapGlyphViewTest, SizesAndRegionsFollowTheCapHeight)
+TEST(KeyCapGlyphsTest, SizesAndRegionsFollowTheCapHeight)
 {
-    MacKeyCapGlyphView view;
+    KeyCapGlyphs view;
     view.setTitle(QStringLiteral("q"));
     view.setHint(QStringLiteral("Q"));
     view.resize(40, 40);
@@ -150,9 +150,9 @@ TEST(MacKeyCapGlyphViewTest, SizesAndRegionsFollowTheCapHeight)
     EXPECT_FALSE(view.titlePlacement()); // too small to draw anything
 }
 
-TEST(MacKeyCapGlyphViewTest, LongTitlesShrinkToFitButNotBelowTheirSmallestSize)
+TEST(KeyCapGlyphsTest, LongTitlesShrinkToFitButNotBelowTheirSmallestSize)
 {
-    MacKeyCapGlyphView view;
+    KeyCapGlyphs view;
     view.setCharacterKey(false);
     view.setRequestedFontSize(14);
     view.setTitle(QStringLiteral("English (Alt)"));
@@ -176,16 +176,16 @@ TEST(MacKeyCapGlyphViewTest, LongTitlesShrinkToFitButNotBelowTheirSmallestSize)
     EXPECT_EQ(tiny->pixelSize, 5); // never below 35 % (4.9, rounded)
 }
 
-TEST(MacKeyCapGlyphViewTest, AsciiTitlesSitOnTheirCapitalsScriptTitlesOnTheirGlyphs)
+TEST(KeyCapGlyphsTest, AsciiTitlesSitOnTheirCapitalsScriptTitlesOnTheirGlyphs)
 {
-    MacKeyCapGlyphView view;
+    KeyCapGlyphs view;
     view.setCharacterKey(false);
     view.setRequestedFontSize(14);
     view.resize(120, 40);
     view.setTitle(QStringLiteral("return"));
     const auto ascii = view.titlePlacement();
     ASSERT_TRUE(ascii);
-    const qreal capHeight = QFontMetricsF(MacKeyCapGlyphView::capFont(14)).capHeight();
+    const qreal capHeight = QFontMetricsF(KeyCapGlyphs::capFont(14)).capHeight();
     EXPECT_NEAR(ascii->origin.y(), 20 + capHeight / 2, 1e-6);
 
     view.setTitle(QStringLiteral("\u1000\u100A\u102E"));
@@ -202,7 +202,7 @@ TEST(MacKeyCapGlyphViewTest, AsciiTitlesSitOnTheirCapitalsScriptTitlesOnTheirGly
 // has no base in its own run).
 int dottedCirclesDrawn(const QString &text)
 {
-    QTextLayout layout(text, MacKeyCapGlyphView::capFont(40));
+    QTextLayout layout(text, KeyCapGlyphs::capFont(40));
     layout.setFormats(quillo::text::ScriptFonts::myanmarRuns(text));
     layout.beginLayout();
     layout.createLine();
@@ -245,11 +245,11 @@ TEST(KeyCapTextTest, EachMarkIsShownOnOneDottedCircle)
     EXPECT_GT(marks, 40);
 }
 
-TEST(MacKeyCapControlTest, DrawsSharpAtDoubleScaleAndFollowsTheAppearance)
+TEST(KeyCapTest, DrawsSharpAtDoubleScaleAndFollowsTheAppearance)
 {
-    MacKeyCapControl cap(KeyKind::characterKey(QStringLiteral("q")));
+    KeyCap cap(KeyKind::characterKey(QStringLiteral("q")));
     cap.setForcedAppearance(false);
-    cap.glyphView()->setTitle(QStringLiteral("\u1006"));
+    cap.glyphs()->setTitle(QStringLiteral("\u1006"));
     cap.resize(40, 40);
     auto render = [&](qreal ratio) {
         QImage image((QSizeF(40, 40) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);

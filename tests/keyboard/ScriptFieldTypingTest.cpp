@@ -4,8 +4,8 @@
 #include "input/KeyTranslation.h"
 #include "input/KeyboardLayout.h"
 #include "input/PhysicalKeys.h"
+#include "keyboard/KeyCap.h"
 #include "keyboard/KeyKind.h"
-#include "keyboard/MacKeyCapControl.h"
 #include "keyboard/ScriptKeyboardView.h"
 #include "keyboard/TextInputTarget.h"
 
@@ -67,10 +67,12 @@ protected:
         window.show();
         field->setFocus();
         QApplication::setActiveWindow(&window);
+        QObject::connect(&typing, &ScriptFieldTyping::languageRequested,
+                         [this](KeyboardLanguage chosen) { language = chosen; });
     }
 
     KeyboardLanguage language = KeyboardLanguage::karen;
-    ScriptFieldTyping typing{[this] { return language; }, [this](KeyboardLanguage chosen) { language = chosen; }};
+    ScriptFieldTyping typing{[this] { return language; }};
     QWidget window;
     QLineEdit *field = nullptr;
 };
@@ -204,11 +206,11 @@ TEST_F(ScriptFieldTypingTest, TheOnScreenKeyboardTypesIntoTheFieldWithTheKeyboar
     auto *keys = new ScriptKeyboardView(input::KeyboardLayout::sgaw(), &window);
     keys->resize(1040, 248);
     window.layout()->addWidget(keys);
-    keys->applyLayout(input::KeyboardLayout::sgaw(), note, {}, {});
+    keys->applyLayout(input::KeyboardLayout::sgaw(), note);
     window.resize(1040, 400);
     QApplication::processEvents();
     const auto click = [&](const KeyKind &kind) {
-        MacKeyCapControl *cap = keys->control(kind);
+        KeyCap *cap = keys->control(kind);
         ASSERT_TRUE(cap);
         QTest::mouseClick(cap, Qt::LeftButton, {}, cap->rect().center());
     };

@@ -2,9 +2,9 @@
 #include "input/KeyboardLanguage.h"
 #include "input/KeyboardLayout.h"
 #include "input/PhysicalKeys.h"
+#include "keyboard/KeyCap.h"
+#include "keyboard/KeyCapGlyphs.h"
 #include "keyboard/KeyCapText.h"
-#include "keyboard/MacKeyCapControl.h"
-#include "keyboard/MacKeyCapGlyphView.h"
 #include "keyboard/TextInputTarget.h"
 
 #include <gtest/gtest.h>
@@ -86,22 +86,20 @@ protected:
         auto timer = std::make_unique<ManualRepeatTimer>();
         repeat = timer.get();
         view->setRepeatTimer(std::move(timer));
-        view->applyLayout(
-            input::KeyboardLayout::sgaw(), &target, [this] { ++nextLanguage; }, [this] { ++dismissed; });
+        view->applyLayout(input::KeyboardLayout::sgaw(), &target);
+        QObject::connect(view.get(), &ScriptKeyboardView::nextLanguageRequested, [this] { ++nextLanguage; });
+        QObject::connect(view.get(), &ScriptKeyboardView::dismissRequested, [this] { ++dismissed; });
         view->show();
         // Showing reads the application's modifier state, which earlier key events of other
         // tests may have left behind.
         view->setPhysicalModifiers(false, false);
     }
 
-    MacKeyCapControl *key(const QString &character) const
-    {
-        return view->control(KeyKind::characterKey(character));
-    }
-    MacKeyCapControl *special(Type type) const { return view->control(KeyKind::of(type)); }
-    static QString title(MacKeyCapControl *cap) { return cap->glyphView()->title().value_or(QString()); }
-    static QString hint(MacKeyCapControl *cap) { return cap->glyphView()->hint().value_or(QString()); }
-    void click(MacKeyCapControl *cap, Qt::KeyboardModifiers modifiers = {})
+    KeyCap *key(const QString &character) const { return view->control(KeyKind::characterKey(character)); }
+    KeyCap *special(Type type) const { return view->control(KeyKind::of(type)); }
+    static QString title(KeyCap *cap) { return cap->glyphs()->title().value_or(QString()); }
+    static QString hint(KeyCap *cap) { return cap->glyphs()->hint().value_or(QString()); }
+    void click(KeyCap *cap, Qt::KeyboardModifiers modifiers = {})
     {
         QTest::mouseClick(cap, Qt::LeftButton, modifiers, cap->rect().center());
     }
@@ -124,8 +122,8 @@ protected:
 
 TEST_F(ScriptKeyboardViewTest, OneShotShiftShowsAndTypesTheShiftedLayerOnce)
 {
-    MacKeyCapControl *q = key(QStringLiteral("q"));
-    MacKeyCapControl *shift = special(Type::shift);
+    KeyCap *q = key(QStringLiteral("q"));
+    KeyCap *shift = special(Type::shift);
     EXPECT_EQ(title(q), QStringLiteral("\u1006"));
     EXPECT_EQ(hint(q), QStringLiteral("\u1061"));
     EXPECT_EQ(shift->symbolName(), QStringLiteral("shift"));
@@ -153,17 +151,17 @@ TEST_F(ScriptKeyboardViewTest, OneShotShiftShowsAndTypesTheShiftedLayerOnce)
 // after a shift click must be what a cap drawn afresh shows.
 TEST_F(ScriptKeyboardViewTest, CapsDrawnAheadMatchCapsDrawnAfresh)
 {
-    MacKeyCapControl *q = key(QStringLiteral("q"));
+    KeyCap *q = key(QStringLiteral("q"));
     q->grab();
     QApplication::processEvents();
     for (int click = 0; click < 3; ++click) {
         now += 1000;
         view->keyPressUpInside(KeyKind::of(Type::shift));
         const QImage shown = q->grab().toImage();
-        MacKeyCapControl fresh(KeyKind::characterKey(QStringLiteral("q")));
+        KeyCap fresh(KeyKind::characterKey(QStringLiteral("q")));
         fresh.resize(q->size());
-        fresh.glyphView()->setTitle(q->glyphView()->title());
-        fresh.glyphView()->setHint(q->glyphView()->hint());
+        fresh.glyphs()->setTitle(q->glyphs()->title());
+        fresh.glyphs()->setHint(q->glyphs()->hint());
         EXPECT_EQ(shown, fresh.grab().toImage()) << click;
         QApplication::processEvents();
     }
@@ -171,7 +169,7 @@ TEST_F(ScriptKeyboardViewTest, CapsDrawnAheadMatchCapsDrawnAfresh)
 
 TEST_F(ScriptKeyboardViewTest, DoubleTapLocksCapsAndAThirdTapTurnsEverythingOff)
 {
-    MacKeyCapControl *shift = special(Type::shift);
+    KeyCap *shift = special(Type::shift);
     click(shift);
     now += 349;
     click(shift);
@@ -202,8 +200,8 @@ TEST_F(ScriptKeyboardViewTest, DoubleTapLocksCapsAndAThirdTapTurnsEverythingOff)
 
 TEST_F(ScriptKeyboardViewTest, HeldAltShowsAndTypesEnglishAndHeldShiftShowsTheShiftedLayer)
 {
-    MacKeyCapControl *q = key(QStringLiteral("q"));
-    MacKeyCapControl *space = special(Type::space);
+    KeyCap *q = key(QStringLiteral("q"));
+    KeyCap *space = special(Type::space);
     EXPECT_EQ(title(space), QStringLiteral("Sgaw"));
 
     sendModifierKey(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
@@ -244,14 +242,14 @@ TEST_F(ScriptKeyboardViewTest, HeldAltShowsAndTypesEnglishAndHeldShiftShowsTheSh
 TEST_F(ScriptKeyboardViewTest, MarksGetADottedCircleAndUndrawableDigitsShowAsAscii)
 {
     KeyCapText text;
-    MacKeyCapControl *f = key(QStringLiteral("f"));
+    KeyCap *f = key(QStringLiteral("f"));
     EXPECT_EQ(title(f), QStringLiteral("\u25CC\u103A"));
     EXPECT_EQ(f->accessibleName(), QStringLiteral("\u103A")); // the Myanmar family draws it
     EXPECT_EQ(text.accessibilityLabel(QString::fromUcs4(U"\U000116DA")),
               QStringLiteral("Myanmar Eastern Pwo Karen Digit Zero"));
 
     // No font that the setup installs draws the Eastern Pwo Karen digits.
-    view->applyLayout(input::KeyboardLayout::eastPwo(), &target, {}, {});
+    view->applyLayout(input::KeyboardLayout::eastPwo(), &target);
     const QString one = QString::fromUcs4(U"\U000116DB");
     ASSERT_FALSE(text.canRender(one));
     EXPECT_EQ(title(key(QStringLiteral("1"))), QStringLiteral("1"));
@@ -321,9 +319,9 @@ TEST_F(ScriptKeyboardViewTest, ALanguageChangeClearsCapsLockTheSameLayoutKeepsIt
     now += 100;
     view->keyPressUpInside(KeyKind::of(Type::shift));
     ASSERT_TRUE(view->isCapsLocked());
-    view->applyLayout(input::KeyboardLayout::sgaw(), &target, {}, {});
+    view->applyLayout(input::KeyboardLayout::sgaw(), &target);
     EXPECT_TRUE(view->isCapsLocked());
-    view->applyLayout(input::KeyboardLayout::myanmar(), &target, {}, {});
+    view->applyLayout(input::KeyboardLayout::myanmar(), &target);
     EXPECT_FALSE(view->isCapsLocked());
     EXPECT_FALSE(view->isShifted());
     EXPECT_EQ(title(special(Type::space)), input::KeyboardLayout::myanmar().name());
@@ -332,7 +330,7 @@ TEST_F(ScriptKeyboardViewTest, ALanguageChangeClearsCapsLockTheSameLayoutKeepsIt
 TEST_F(ScriptKeyboardViewTest, BackspaceDeletesAtOnceThenRepeatsAfterADelayUntilReleased)
 {
     target.text = QStringLiteral("abcdefghijklmnop");
-    MacKeyCapControl *backspace = special(Type::backspace);
+    KeyCap *backspace = special(Type::backspace);
     QTest::mousePress(backspace, Qt::LeftButton, {}, backspace->rect().center());
     EXPECT_EQ(target.deletions, 1);
     EXPECT_EQ(repeat->firstDelay, 450);
@@ -372,10 +370,10 @@ TEST_F(ScriptKeyboardViewTest, SpecialKeysTypeThroughTheTargetAndCallBack)
 TEST_F(ScriptKeyboardViewTest, WithoutATextViewKeysDoNothing)
 {
     auto gone = std::make_unique<RecordingTarget>();
-    view->applyLayout(input::KeyboardLayout::sgaw(), gone.get(), {}, {});
+    view->applyLayout(input::KeyboardLayout::sgaw(), gone.get());
     gone.reset();
     click(key(QStringLiteral("q")));
-    MacKeyCapControl *backspace = special(Type::backspace);
+    KeyCap *backspace = special(Type::backspace);
     QTest::mousePress(backspace, Qt::LeftButton, {}, backspace->rect().center());
     repeat->advance(2000); // the repeat idles without a text view
     EXPECT_TRUE(view->isDeleteRepeating());

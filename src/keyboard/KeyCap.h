@@ -6,35 +6,32 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
-#include <functional>
 #include <optional>
 #include <utility>
 
 namespace quillo::keyboard {
 
-class MacKeyCapGlyphView;
+class KeyCapGlyphs;
 
+// The key cap control of the on-screen keyboard.
+//
 // One key of the on-screen keyboard: a rounded cap that tracks the mouse itself and
 // reports a press, a release inside and an abandoned press. A drag out of the cap
 // abandons the press; coming back in highlights the cap again, and a release inside
 // still counts as a click. It never takes the keyboard focus, so clicking keys leaves
 // the focus in the note. The cap shows either a symbol or text (drawn by its glyph view).
-class MacKeyCapControl : public QAbstractButton
+class KeyCap : public QAbstractButton
 {
     Q_OBJECT
 
 public:
-    explicit MacKeyCapControl(const KeyKind &kind, QWidget *parent = nullptr);
-    ~MacKeyCapControl() override;
+    explicit KeyCap(const KeyKind &kind, QWidget *parent = nullptr);
+    ~KeyCap() override;
 
     const KeyKind &kind() const { return m_kind; }
     bool isSpecialKey() const { return m_kind.isSpecial(); }
 
-    std::function<void()> onPressDown;
-    std::function<void()> onPressUpInside;
-    std::function<void()> onPressCancel;
-
-    MacKeyCapGlyphView *glyphView() const { return m_glyphView; }
+    KeyCapGlyphs *glyphs() const { return m_glyphs; }
 
     // A symbol hides the text; an empty name shows the text again.
     QString symbolName() const { return m_symbolName; }
@@ -60,6 +57,15 @@ public:
 
     QSize sizeHint() const override { return QSize(40, 40); }
 
+Q_SIGNALS:
+    // The mouse went down on the cap (or assistive technology pressed it).
+    void pressDown();
+    // The press ended with the pointer over the cap: the key was typed.
+    void pressUpInside();
+    // The press was abandoned: dragged out of the cap, released outside it, or the cap
+    // was disabled while held.
+    void pressCancel();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -73,7 +79,7 @@ private:
     void setPressed(bool pressed);
 
     KeyKind m_kind;
-    MacKeyCapGlyphView *m_glyphView = nullptr;
+    KeyCapGlyphs *m_glyphs = nullptr;
     QString m_symbolName;
     bool m_isPressed = false;
     bool m_isProminent = false;
@@ -97,7 +103,7 @@ private:
         bool operator==(const PictureKey &) const = default;
     };
     PictureKey pictureKey(qreal devicePixelRatio) const;
-    QPixmap drawPicture(const PictureKey &key, const MacKeyCapGlyphView &glyphs) const;
+    QPixmap drawPicture(const PictureKey &key, const KeyCapGlyphs &glyphs) const;
     std::pair<PictureKey, QPixmap> m_pictures[2] = {};
 };
 

@@ -4,7 +4,6 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 namespace quillo::input {
@@ -19,24 +18,25 @@ namespace quillo::editor {
 
 class EditorController;
 
+// The script keyboard under a note.
+//
 // The strip under a note that holds the on-screen keyboard: a hairline divider and the
 // 248-point keyboard on a bar background. It creates the keyboard the first time it is
 // shown, hands it the layout and the note's text view on every update, and slides and
 // fades it in from the bottom edge and out again.
-class MacScriptKeyboard : public QWidget
+class KeyboardDock : public QWidget
 {
     Q_OBJECT
 
 public:
     static constexpr int keyboardHeight = 248;
 
-    explicit MacScriptKeyboard(QWidget *parent = nullptr);
-    ~MacScriptKeyboard() override;
+    explicit KeyboardDock(QWidget *parent = nullptr);
+    ~KeyboardDock() override;
 
     // Shows `layout` (typing into the controller's text view), or goes away when there is
     // none. `animated` slides with the keyboard spring; otherwise the change is at once.
-    void updateKeyboard(const input::KeyboardLayout *layout, EditorController *controller,
-                        std::function<void()> onNextLanguage, std::function<void()> onDismiss, bool animated);
+    void updateKeyboard(const input::KeyboardLayout *layout, EditorController *controller, bool animated);
 
     // Whether the keyboard is shown or on its way in.
     bool isShowing() const { return m_target > 0; }
@@ -48,6 +48,11 @@ public:
     void setForcedAppearance(std::optional<bool> dark);
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The keyboard's next-language key and hide key, passed on from the keyboard.
+    void nextLanguageRequested();
+    void dismissRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,6 @@
-#include "keyboard/MacKeyCapControl.h"
+#include "keyboard/KeyCap.h"
 
-#include "keyboard/MacKeyCapGlyphView.h"
+#include "keyboard/KeyCapGlyphs.h"
 #include "ui/Icons.h"
 #include "ui/Shapes.h"
 #include "ui/Theme.h"
@@ -19,29 +19,27 @@ constexpr qreal kSymbolSize = 19;
 
 } // namespace
 
-MacKeyCapControl::MacKeyCapControl(const KeyKind &kind, QWidget *parent)
-    : QAbstractButton(parent), m_kind(kind), m_glyphView(new MacKeyCapGlyphView(this))
+KeyCap::KeyCap(const KeyKind &kind, QWidget *parent)
+    : QAbstractButton(parent), m_kind(kind), m_glyphs(new KeyCapGlyphs(this))
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);
-    m_glyphView->setCharacterKey(kind.type == KeyKind::Type::character);
+    m_glyphs->setCharacterKey(kind.type == KeyKind::Type::character);
     // The cap draws the glyph view's text into its own picture.
-    m_glyphView->hide();
+    m_glyphs->hide();
     // Assistive technology presses the key as one whole click.
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_tracking)
             return;
-        if (onPressDown)
-            onPressDown();
-        if (onPressUpInside)
-            onPressUpInside();
+        Q_EMIT pressDown();
+        Q_EMIT pressUpInside();
     });
     recolor();
 }
 
-MacKeyCapControl::~MacKeyCapControl() = default;
+KeyCap::~KeyCap() = default;
 
-void MacKeyCapControl::setSymbol(const QString &symbolName)
+void KeyCap::setSymbol(const QString &symbolName)
 {
     if (symbolName == m_symbolName)
         return;
@@ -49,7 +47,7 @@ void MacKeyCapControl::setSymbol(const QString &symbolName)
     update();
 }
 
-void MacKeyCapControl::setProminent(bool prominent)
+void KeyCap::setProminent(bool prominent)
 {
     if (prominent == m_isProminent)
         return;
@@ -57,25 +55,25 @@ void MacKeyCapControl::setProminent(bool prominent)
     recolor();
 }
 
-bool MacKeyCapControl::isDarkAppearance() const
+bool KeyCap::isDarkAppearance() const
 {
     return m_forcedDark ? *m_forcedDark : ui::Theme::isDark(this);
 }
 
-void MacKeyCapControl::setForcedAppearance(std::optional<bool> dark)
+void KeyCap::setForcedAppearance(std::optional<bool> dark)
 {
     m_forcedDark = dark;
     recolor();
 }
 
-void MacKeyCapControl::recolor()
+void KeyCap::recolor()
 {
     m_colors = keyCapColors(isSpecialKey(), m_isPressed, m_isProminent, isDarkAppearance());
-    m_glyphView->setColors(m_colors.title, m_colors.hint);
+    m_glyphs->setColors(m_colors.title, m_colors.hint);
     update();
 }
 
-void MacKeyCapControl::setPressed(bool pressed)
+void KeyCap::setPressed(bool pressed)
 {
     if (pressed == m_isPressed)
         return;
@@ -84,12 +82,12 @@ void MacKeyCapControl::setPressed(bool pressed)
     recolor();
 }
 
-bool MacKeyCapControl::hitButton(const QPoint &position) const
+bool KeyCap::hitButton(const QPoint &position) const
 {
     return rect().contains(position);
 }
 
-void MacKeyCapControl::mousePressEvent(QMouseEvent *event)
+void KeyCap::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
@@ -97,12 +95,11 @@ void MacKeyCapControl::mousePressEvent(QMouseEvent *event)
     }
     m_tracking = true;
     setPressed(true);
-    if (onPressDown)
-        onPressDown();
+    Q_EMIT pressDown();
     event->accept();
 }
 
-void MacKeyCapControl::mouseMoveEvent(QMouseEvent *event)
+void KeyCap::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_tracking) {
         event->ignore();
@@ -111,13 +108,13 @@ void MacKeyCapControl::mouseMoveEvent(QMouseEvent *event)
     const bool inside = rect().contains(event->position().toPoint());
     if (inside != m_isPressed) {
         setPressed(inside);
-        if (!inside && onPressCancel)
-            onPressCancel();
+        if (!inside)
+            Q_EMIT pressCancel();
     }
     event->accept();
 }
 
-void MacKeyCapControl::mouseReleaseEvent(QMouseEvent *event)
+void KeyCap::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_tracking || event->button() != Qt::LeftButton) {
         event->ignore();
@@ -126,31 +123,28 @@ void MacKeyCapControl::mouseReleaseEvent(QMouseEvent *event)
     m_tracking = false;
     const bool inside = rect().contains(event->position().toPoint());
     setPressed(false);
-    if (inside) {
-        if (onPressUpInside)
-            onPressUpInside();
-    } else if (onPressCancel) {
-        onPressCancel();
-    }
+    if (inside)
+        Q_EMIT pressUpInside();
+    else
+        Q_EMIT pressCancel();
     event->accept();
 }
 
-void MacKeyCapControl::changeEvent(QEvent *event)
+void KeyCap::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         recolor();
     if (event->type() == QEvent::EnabledChange && !isEnabled() && m_tracking) {
         m_tracking = false;
         setPressed(false);
-        if (onPressCancel)
-            onPressCancel();
+        Q_EMIT pressCancel();
     }
     QAbstractButton::changeEvent(event);
 }
 
-void MacKeyCapControl::resizeEvent(QResizeEvent *event)
+void KeyCap::resizeEvent(QResizeEvent *event)
 {
-    m_glyphView->setGeometry(rect());
+    m_glyphs->setGeometry(rect());
     QAbstractButton::resizeEvent(event);
 }
 
@@ -176,7 +170,7 @@ QPixmap capBackground(QSize size, qreal ratio, const KeyCapColors &colors)
     painter.setRenderHint(QPainter::Antialiasing);
     // The cap sits one point above its bottom edge, where its shadow shows.
     const QRectF cap = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0, 0, 0, -1);
-    const QPainterPath shape = ui::continuousRoundedRect(cap, MacKeyCapControl::cornerRadius);
+    const QPainterPath shape = ui::continuousRoundedRect(cap, KeyCap::cornerRadius);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, int(0.22 * 255 + 0.5)));
     painter.drawPath(shape.translated(0, 1));
@@ -185,8 +179,8 @@ QPixmap capBackground(QSize size, qreal ratio, const KeyCapColors &colors)
     // A hairline border inside the cap's edge.
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(colors.border, 0.5));
-    painter.drawPath(ui::continuousRoundedRect(cap.adjusted(0.25, 0.25, -0.25, -0.25),
-                                               MacKeyCapControl::cornerRadius - 0.25));
+    painter.drawPath(
+        ui::continuousRoundedRect(cap.adjusted(0.25, 0.25, -0.25, -0.25), KeyCap::cornerRadius - 0.25));
     painter.end();
     cache.insert(key, new QPixmap(picture));
     return picture;
@@ -194,7 +188,7 @@ QPixmap capBackground(QSize size, qreal ratio, const KeyCapColors &colors)
 
 } // namespace
 
-MacKeyCapControl::PictureKey MacKeyCapControl::pictureKey(qreal devicePixelRatio) const
+KeyCap::PictureKey KeyCap::pictureKey(qreal devicePixelRatio) const
 {
     PictureKey key{size(),
                    devicePixelRatio,
@@ -206,14 +200,14 @@ MacKeyCapControl::PictureKey MacKeyCapControl::pictureKey(qreal devicePixelRatio
                    {},
                    0};
     if (m_symbolName.isEmpty()) {
-        key.titleText = m_glyphView->title();
-        key.hintText = m_glyphView->hint();
-        key.requestedFontSize = m_glyphView->requestedFontSize();
+        key.titleText = m_glyphs->title();
+        key.hintText = m_glyphs->hint();
+        key.requestedFontSize = m_glyphs->requestedFontSize();
     }
     return key;
 }
 
-QPixmap MacKeyCapControl::drawPicture(const PictureKey &key, const MacKeyCapGlyphView &glyphs) const
+QPixmap KeyCap::drawPicture(const PictureKey &key, const KeyCapGlyphs &glyphs) const
 {
     QPixmap picture = capBackground(key.size, key.devicePixelRatio, m_colors);
     QPainter painter(&picture);
@@ -228,7 +222,7 @@ QPixmap MacKeyCapControl::drawPicture(const PictureKey &key, const MacKeyCapGlyp
     return picture;
 }
 
-void MacKeyCapControl::preparePicture(const std::optional<QString> &title, const std::optional<QString> &hint)
+void KeyCap::preparePicture(const std::optional<QString> &title, const std::optional<QString> &hint)
 {
     if (!m_symbolName.isEmpty() || width() <= 1 || height() <= 2)
         return;
@@ -239,10 +233,10 @@ void MacKeyCapControl::preparePicture(const std::optional<QString> &title, const
         if (!picture.isNull() && known == key)
             return;
     }
-    MacKeyCapGlyphView glyphs;
+    KeyCapGlyphs glyphs;
     glyphs.resize(size());
-    glyphs.setCharacterKey(m_glyphView->isCharacterKey());
-    glyphs.setRequestedFontSize(m_glyphView->requestedFontSize());
+    glyphs.setCharacterKey(m_glyphs->isCharacterKey());
+    glyphs.setRequestedFontSize(m_glyphs->requestedFontSize());
     glyphs.setColors(m_colors.title, m_colors.hint);
     glyphs.setTitle(title);
     glyphs.setHint(hint);
@@ -250,7 +244,7 @@ void MacKeyCapControl::preparePicture(const std::optional<QString> &title, const
     m_pictures[1] = {key, drawPicture(key, glyphs)};
 }
 
-void MacKeyCapControl::paintEvent(QPaintEvent *)
+void KeyCap::paintEvent(QPaintEvent *)
 {
     if (width() <= 1 || height() <= 2)
         return;
@@ -263,9 +257,9 @@ void MacKeyCapControl::paintEvent(QPaintEvent *)
         if (!m_pictures[1].second.isNull() && m_pictures[1].first == key)
             std::swap(m_pictures[0], m_pictures[1]);
         else if (m_pictures[0].second.isNull())
-            m_pictures[0] = {key, drawPicture(key, *m_glyphView)}; // a prepared picture stays
+            m_pictures[0] = {key, drawPicture(key, *m_glyphs)}; // a prepared picture stays
         else
-            m_pictures[1] = std::exchange(m_pictures[0], {key, drawPicture(key, *m_glyphView)});
+            m_pictures[1] = std::exchange(m_pictures[0], {key, drawPicture(key, *m_glyphs)});
     }
     painter.drawPixmap(0, 0, m_pictures[0].second);
 }

@@ -1,4 +1,4 @@
-#include "editor/MacScriptKeyboard.h"
+#include "editor/KeyboardDock.h"
 
 #include "editor/EditorController.h"
 #include "editor/NoteTextView.h"
@@ -20,7 +20,7 @@ constexpr ui::Spring keyboardSpring{0.5, 0.85};
 
 } // namespace
 
-MacScriptKeyboard::MacScriptKeyboard(QWidget *parent) : QWidget(parent)
+KeyboardDock::KeyboardDock(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -37,16 +37,15 @@ MacScriptKeyboard::MacScriptKeyboard(QWidget *parent) : QWidget(parent)
     });
 }
 
-MacScriptKeyboard::~MacScriptKeyboard() = default;
+KeyboardDock::~KeyboardDock() = default;
 
-QSize MacScriptKeyboard::sizeHint() const
+QSize KeyboardDock::sizeHint() const
 {
     return QSize(0, height());
 }
 
-void MacScriptKeyboard::updateKeyboard(const input::KeyboardLayout *layout, EditorController *controller,
-                                       std::function<void()> onNextLanguage, std::function<void()> onDismiss,
-                                       bool animated)
+void KeyboardDock::updateKeyboard(const input::KeyboardLayout *layout, EditorController *controller,
+                                  bool animated)
 {
     const qreal target = layout ? 1 : 0;
     if (layout) {
@@ -54,9 +53,13 @@ void MacScriptKeyboard::updateKeyboard(const input::KeyboardLayout *layout, Edit
         if (!m_keyboard) {
             m_keyboard = new keyboard::ScriptKeyboardView(*layout, this);
             m_keyboard->setForcedAppearance(m_forcedDark);
+            connect(m_keyboard, &keyboard::ScriptKeyboardView::nextLanguageRequested, this,
+                    &KeyboardDock::nextLanguageRequested);
+            connect(m_keyboard, &keyboard::ScriptKeyboardView::dismissRequested, this,
+                    &KeyboardDock::dismissRequested);
             placeKeyboard();
         }
-        m_keyboard->applyLayout(*layout, textView, std::move(onNextLanguage), std::move(onDismiss));
+        m_keyboard->applyLayout(*layout, textView);
     }
     if (target == m_target && (m_animation.state() == QAbstractAnimation::Running || m_progress == target))
         return;
@@ -75,7 +78,7 @@ void MacScriptKeyboard::updateKeyboard(const input::KeyboardLayout *layout, Edit
     m_animation.start();
 }
 
-void MacScriptKeyboard::setProgress(qreal progress)
+void KeyboardDock::setProgress(qreal progress)
 {
     m_progress = progress;
     // The spring may overshoot a little; the strip never grows past its height.
@@ -89,7 +92,7 @@ void MacScriptKeyboard::setProgress(qreal progress)
     }
 }
 
-void MacScriptKeyboard::placeKeyboard()
+void KeyboardDock::placeKeyboard()
 {
     // The keyboard hangs from the strip's top edge, below the divider, so it slides in
     // from the bottom as the strip grows.
@@ -97,13 +100,13 @@ void MacScriptKeyboard::placeKeyboard()
         m_keyboard->setGeometry(0, 1, width(), keyboardHeight);
 }
 
-void MacScriptKeyboard::resizeEvent(QResizeEvent *event)
+void KeyboardDock::resizeEvent(QResizeEvent *event)
 {
     placeKeyboard();
     QWidget::resizeEvent(event);
 }
 
-void MacScriptKeyboard::setForcedAppearance(std::optional<bool> dark)
+void KeyboardDock::setForcedAppearance(std::optional<bool> dark)
 {
     m_forcedDark = dark;
     if (m_keyboard)
@@ -111,12 +114,12 @@ void MacScriptKeyboard::setForcedAppearance(std::optional<bool> dark)
     QWidget::update();
 }
 
-bool MacScriptKeyboard::isDark() const
+bool KeyboardDock::isDark() const
 {
     return m_forcedDark ? *m_forcedDark : ui::Theme::isDark(this);
 }
 
-void MacScriptKeyboard::paintEvent(QPaintEvent *)
+void KeyboardDock::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const bool dark = isDark();

@@ -15,16 +15,18 @@ class QTextLayout;
 
 namespace quillo::keyboard {
 
+// The glyph view of a key cap.
+//
 // Draws a key cap's text: a large title and, on character keys, a small hint of the other
 // shift state in the upper part. Sizes follow the cap's height, and each line is shrunk
 // to fit its region and kept inside it by its tight glyph bounds, so stacked marks of
 // the Myanmar script never leave the cap. The cap draws it (`drawGlyphs`) into its own
 // picture, so the view itself stays hidden and clicks go to the cap.
-class MacKeyCapGlyphView : public QWidget
+class KeyCapGlyphs : public QWidget
 {
 public:
-    explicit MacKeyCapGlyphView(QWidget *parent = nullptr);
-    ~MacKeyCapGlyphView() override;
+    explicit KeyCapGlyphs(QWidget *parent = nullptr);
+    ~KeyCapGlyphs() override;
 
     const std::optional<QString> &title() const { return m_title; }
     void setTitle(const std::optional<QString> &title);

@@ -1,4 +1,4 @@
-#include "keyboard/MacKeyCapGlyphView.h"
+#include "keyboard/KeyCapGlyphs.h"
 
 #include "model/TextAttributes.h"
 #include "text/ScriptFonts.h"
@@ -30,7 +30,7 @@ bool isAscii(const QString &text)
 } // namespace
 
 // One shaped line of cap text and where it goes.
-struct MacKeyCapGlyphView::Line
+struct KeyCapGlyphs::Line
 {
     QString text;
     int pixelSize = 0;
@@ -106,7 +106,7 @@ struct MacKeyCapGlyphView::Line
     }
 };
 
-MacKeyCapGlyphView::MacKeyCapGlyphView(QWidget *parent) : QWidget(parent)
+KeyCapGlyphs::KeyCapGlyphs(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -115,16 +115,16 @@ MacKeyCapGlyphView::MacKeyCapGlyphView(QWidget *parent) : QWidget(parent)
     m_hintColor = model::colorForRole(model::ColorRole::secondaryLabel, false);
 }
 
-MacKeyCapGlyphView::~MacKeyCapGlyphView() = default;
+KeyCapGlyphs::~KeyCapGlyphs() = default;
 
-QFont MacKeyCapGlyphView::capFont(int pixelSize)
+QFont KeyCapGlyphs::capFont(int pixelSize)
 {
     QFont font = QApplication::font();
     font.setPixelSize(std::max(1, pixelSize));
     return font;
 }
 
-void MacKeyCapGlyphView::setTitle(const std::optional<QString> &title)
+void KeyCapGlyphs::setTitle(const std::optional<QString> &title)
 {
     if (title == m_title)
         return;
@@ -132,7 +132,7 @@ void MacKeyCapGlyphView::setTitle(const std::optional<QString> &title)
     invalidate();
 }
 
-void MacKeyCapGlyphView::setHint(const std::optional<QString> &hint)
+void KeyCapGlyphs::setHint(const std::optional<QString> &hint)
 {
     if (hint == m_hint)
         return;
@@ -140,7 +140,7 @@ void MacKeyCapGlyphView::setHint(const std::optional<QString> &hint)
     invalidate();
 }
 
-void MacKeyCapGlyphView::setCharacterKey(bool characterKey)
+void KeyCapGlyphs::setCharacterKey(bool characterKey)
 {
     if (characterKey == m_isCharacterKey)
         return;
@@ -148,7 +148,7 @@ void MacKeyCapGlyphView::setCharacterKey(bool characterKey)
     invalidate();
 }
 
-void MacKeyCapGlyphView::setRequestedFontSize(qreal size)
+void KeyCapGlyphs::setRequestedFontSize(qreal size)
 {
     if (size == m_requestedFontSize)
         return;
@@ -156,7 +156,7 @@ void MacKeyCapGlyphView::setRequestedFontSize(qreal size)
     invalidate();
 }
 
-void MacKeyCapGlyphView::setColors(const QColor &title, const QColor &hint)
+void KeyCapGlyphs::setColors(const QColor &title, const QColor &hint)
 {
     if (title == m_titleColor && hint == m_hintColor)
         return;
@@ -166,14 +166,14 @@ void MacKeyCapGlyphView::setColors(const QColor &title, const QColor &hint)
         parentWidget()->update();
 }
 
-void MacKeyCapGlyphView::invalidate()
+void KeyCapGlyphs::invalidate()
 {
     m_placed = false;
     if (parentWidget())
         parentWidget()->update();
 }
 
-void MacKeyCapGlyphView::ensurePlaced() const
+void KeyCapGlyphs::ensurePlaced() const
 {
     // The view is hidden and gets no resize events, so the size is checked here.
     if (m_placed && m_placedSize == size())
@@ -228,19 +228,19 @@ void MacKeyCapGlyphView::ensurePlaced() const
     }
 }
 
-std::optional<MacKeyCapGlyphView::Placement> MacKeyCapGlyphView::hintPlacement() const
+std::optional<KeyCapGlyphs::Placement> KeyCapGlyphs::hintPlacement() const
 {
     ensurePlaced();
     return m_hintLine ? std::optional(m_hintLine->placement()) : std::nullopt;
 }
 
-std::optional<MacKeyCapGlyphView::Placement> MacKeyCapGlyphView::titlePlacement() const
+std::optional<KeyCapGlyphs::Placement> KeyCapGlyphs::titlePlacement() const
 {
     ensurePlaced();
     return m_titleLine ? std::optional(m_titleLine->placement()) : std::nullopt;
 }
 
-void MacKeyCapGlyphView::drawGlyphs(QPainter &painter) const
+void KeyCapGlyphs::drawGlyphs(QPainter &painter) const
 {
     ensurePlaced();
     if (m_hintLine)

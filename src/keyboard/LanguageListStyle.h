@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QColor>
+
+// The measures and colours shared by the items of the floating language button's list.
+namespace quillo::keyboard::languageList {
+
+inline constexpr qreal rowPaddingH = 16;
+inline constexpr qreal rowPaddingV = 10;
+
+inline QColor labelColour(bool dark)
+{
+    return dark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+} // namespace quillo::keyboard::languageList
