@@ -5,6 +5,7 @@
 #include "keyboard/MoveSideButton.h"
 #include "ui/PaletteWatcher.h"
 #include "ui/Shapes.h"
+#include "ui/SoftShadow.h"
 #include "ui/Spring.h"
 #include "ui/Theme.h"
 
@@ -47,50 +48,6 @@ QRectF lerp(const QRectF &from, const QRectF &to, qreal t)
 {
     return QRectF(lerp(from.x(), to.x(), t), lerp(from.y(), to.y(), t), lerp(from.width(), to.width(), t),
                   lerp(from.height(), to.height(), t));
-}
-
-// Box-blurs an image of one colour (only its alpha varies) three times each way, which
-// comes close to a Gaussian blur with a standard deviation of about `radius`.
-void blurAlpha(QImage &image, int radius)
-{
-    const int width = image.width(), height = image.height();
-    if (radius < 1 || width == 0 || height == 0)
-        return;
-    std::vector<int> alpha(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < width; ++x)
-            alpha[size_t(y) * size_t(width) + size_t(x)] = qAlpha(line[x]);
-    }
-    std::vector<int> scratch(size_t(qMax(width, height)));
-    const auto pass = [&](int count, int length, auto at) {
-        for (int line = 0; line < count; ++line) {
-            for (int i = 0; i < length; ++i)
-                scratch[size_t(i)] = at(line, i);
-            int sum = 0;
-            for (int i = -radius; i <= radius; ++i)
-                sum += (i >= 0 && i < length) ? scratch[size_t(i)] : 0;
-            for (int i = 0; i < length; ++i) {
-                at(line, i) = sum / (2 * radius + 1);
-                const int leaving = i - radius, entering = i + radius + 1;
-                sum += (entering < length ? scratch[size_t(entering)] : 0) -
-                       (leaving >= 0 ? scratch[size_t(leaving)] : 0);
-            }
-        }
-    };
-    const auto horizontal = [&](int y, int x) -> int & {
-        return alpha[size_t(y) * size_t(width) + size_t(x)];
-    };
-    const auto vertical = [&](int x, int y) -> int & { return alpha[size_t(y) * size_t(width) + size_t(x)]; };
-    for (int round = 0; round < 3; ++round) {
-        pass(height, width, horizontal);
-        pass(width, height, vertical);
-    }
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            line[x] = qRgba(0, 0, 0, alpha[size_t(y) * size_t(width) + size_t(x)]);
-    }
 }
 
 } // namespace
@@ -422,7 +379,7 @@ const QImage &FloatingLanguageButton::shadowFor(QSize size, qreal scale) const
     draw.setRenderHint(QPainter::Antialiasing);
     draw.fillPath(ui::capsule(QRectF(QPointF(kShadowBlur, kShadowBlur), QSizeF(size))), Qt::black);
     draw.end();
-    blurAlpha(shadow, qRound(kShadowBlur * scale / 2));
+    ui::blurPremultiplied(shadow, qRound(kShadowBlur * scale / 2));
     draw.begin(&shadow);
     draw.setRenderHint(QPainter::Antialiasing);
     draw.setCompositionMode(QPainter::CompositionMode_DestinationOut);

@@ -19,11 +19,6 @@ constexpr qreal kMainTintOpacity = 0.85;
 // Release velocity is measured over the pointer's last moves within this window.
 constexpr quint64 kVelocityWindowMs = 100;
 
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 
 } // namespace
 
@@ -39,7 +34,7 @@ void LanguageMainButton::setDiameter(qreal diameter)
 
 QColor LanguageMainButton::tint() const
 {
-    return withAlpha(model::Palette::royalBlue(), kMainTintOpacity);
+    return ui::Theme::withAlpha(model::Palette::royalBlue(), kMainTintOpacity);
 }
 
 void LanguageMainButton::paintLabel(QPainter &painter, const QRectF &area, bool)

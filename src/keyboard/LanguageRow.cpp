@@ -23,11 +23,6 @@ namespace {
 constexpr qreal kRowItemSpacing = 8;
 constexpr qreal kListTintOpacity = 0.45;
 
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 
 // The height of one line of `text`, counting the fallback fonts its script needs.
 qreal lineHeightOf(const QFont &font, const QString &text)
@@ -65,7 +60,7 @@ QSizeF LanguageRow::naturalSize() const
 
 QColor LanguageRow::tint() const
 {
-    return isChecked() ? withAlpha(model::Palette::skyBlue(), kListTintOpacity) : QColor();
+    return isChecked() ? ui::Theme::withAlpha(model::Palette::skyBlue(), kListTintOpacity) : QColor();
 }
 
 void LanguageRow::paintLabel(QPainter &painter, const QRectF &area, bool dark)

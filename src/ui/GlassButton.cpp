@@ -9,16 +9,6 @@
 
 namespace quillo::ui {
 
-namespace {
-
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
-
-} // namespace
-
 GlassButton::GlassButton(QWidget *parent) : PressableButton(parent)
 {
     setFocusPolicy(Qt::TabFocus);
@@ -51,19 +41,19 @@ void GlassButton::paintContent(QPainter &painter)
     if (tinted)
         painter.fillPath(shape, colour);
     QLinearGradient sheen(area.topLeft(), area.bottomLeft());
-    sheen.setColorAt(0, withAlpha(Qt::white, tinted ? 0.22 : (dark ? 0.12 : 0.5)));
-    sheen.setColorAt(0.55, withAlpha(Qt::white, 0));
+    sheen.setColorAt(0, Theme::withAlpha(Qt::white, tinted ? 0.22 : (dark ? 0.12 : 0.5)));
+    sheen.setColorAt(0.55, Theme::withAlpha(Qt::white, 0));
     painter.fillPath(shape, sheen);
     if (isDown())
-        painter.fillPath(shape, dark ? withAlpha(Qt::white, 0.1) : withAlpha(Qt::black, 0.07));
+        painter.fillPath(shape, dark ? Theme::withAlpha(Qt::white, 0.1) : Theme::withAlpha(Qt::black, 0.07));
 
     // Hairline: a faint outer edge, and a brighter inner rim towards the top.
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(dark ? withAlpha(Qt::white, 0.16) : withAlpha(Qt::black, tinted ? 0.16 : 0.1), 0.75));
+    painter.setPen(QPen(dark ? Theme::withAlpha(Qt::white, 0.16) : Theme::withAlpha(Qt::black, tinted ? 0.16 : 0.1), 0.75));
     painter.drawPath(capsule(area.adjusted(0.375, 0.375, -0.375, -0.375)));
     QLinearGradient rim(area.topLeft(), area.bottomLeft());
-    rim.setColorAt(0, withAlpha(Qt::white, dark ? 0.3 : 0.75));
-    rim.setColorAt(1, withAlpha(Qt::white, dark ? 0.04 : 0.15));
+    rim.setColorAt(0, Theme::withAlpha(Qt::white, dark ? 0.3 : 0.75));
+    rim.setColorAt(1, Theme::withAlpha(Qt::white, dark ? 0.04 : 0.15));
     painter.setPen(QPen(QBrush(rim), 0.75));
     painter.drawPath(capsule(area.adjusted(1.1, 1.1, -1.1, -1.1)));
 
