@@ -1,7 +1,7 @@
 #include "app/ApplicationFont.h"
 #include "app/CommandLineExport.h"
 #include "app/ContentView.h"
-#include "app/QuilloApp.h"
+#include "app/MainWindow.h"
 #include "app/SignalHandler.h"
 #include "app/SingleInstance.h"
 #include "browse/NewNoteKind.h"
@@ -130,7 +130,7 @@ QStringList requestOf(const std::optional<browse::NewNoteKind> &newKind, const s
 
 // Opens the most recently changed note with the title; a title no note has is said in the
 // window and on standard error.
-void openByTitle(app::QuilloApp &window, model::NoteStore &store, const QString &wanted)
+void openByTitle(app::MainWindow &window, model::NoteStore &store, const QString &wanted)
 {
     for (model::Note *note : store.notes()) {
         if (note->title() == wanted) { // newest modification first
@@ -142,7 +142,7 @@ void openByTitle(app::QuilloApp &window, model::NoteStore &store, const QString 
 }
 
 // Acts on a request handed over by a second start; anything unknown is ignored.
-void handleRequest(app::QuilloApp &window, model::NoteStore &store, const QStringList &request)
+void handleRequest(app::MainWindow &window, model::NoteStore &store, const QStringList &request)
 {
     window.show();
     window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
@@ -429,7 +429,7 @@ int main(int argc, char *argv[])
                          std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
                      });
 
-    app::QuilloApp window(*store, preferences);
+    app::MainWindow window(*store, preferences);
     QObject::connect(store.get(), &model::NoteStore::filesChanged, &window,
                      [&window](const QString &message) { window.contentView()->showNotice(message); });
     if (!preferences.readProblem().isEmpty())
