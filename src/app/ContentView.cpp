@@ -61,8 +61,8 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
 
     // The tab bar floats over the tab's screen at the bottom edge.
     m_tabBar = new QuilloTabBar(m_root);
-    m_tabBar->onCreate = [this](NewNoteKind kind) { createNote(kind); };
-    m_tabBar->onSelect = [this](AppTab tab) { setSelectedTab(tab); };
+    connect(m_tabBar, &QuilloTabBar::createRequested, this, [this](NewNoteKind kind) { createNote(kind); });
+    connect(m_tabBar, &QuilloTabBar::tabSelected, this, &ContentView::setSelectedTab);
     m_tabBar->setTabs(allAppTabs());
     m_tabBar->setSelection(m_selectedTab);
     m_tabBar->raise();

@@ -1,3 +1,4 @@
+#include "app/AllocatorTuning.h"
 #include "app/ApplicationFont.h"
 #include "app/CommandLineExport.h"
 #include "app/ContentView.h"
@@ -7,7 +8,6 @@
 #include "browse/NewNoteKind.h"
 #include "editor/FontChoice.h"
 #include "model/AppAppearance.h"
-#include "model/MemoryTuning.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
@@ -313,7 +313,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    model::tuneMemoryAllocator();
+    app::tuneMemoryAllocator();
     provideRuntimeDirectory();
     QApplication application(argc, argv);
     ui::installAppStyle(application);
