@@ -137,6 +137,17 @@ void ContentView::openNote(model::Note *note)
     Q_EMIT navigationTitleChanged(m_editor->shownTitle());
 }
 
+void ContentView::openNoteTitled(const QString &title)
+{
+    for (model::Note *note : m_store.notes()) {
+        if (note->title() == title) { // newest modification first
+            openNote(note);
+            return;
+        }
+    }
+    showNotice(QStringLiteral("No note is titled \u201C%1\u201D.").arg(title));
+}
+
 void ContentView::deleteNote(model::Note *note)
 {
     std::optional<model::NoteStore::DeletedNote> deleted = m_store.removeKeepingCopy(note);
