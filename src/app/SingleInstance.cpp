@@ -285,10 +285,10 @@ void SingleInstance::readFrom(QLocalSocket *socket)
     const QStringList request = socket->property(kTakenRequest).toStringList();
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     socket->disconnectFromServer();
-    carryOut(request);
+    announce(request);
 }
 
-void SingleInstance::carryOut(const QStringList &request)
+void SingleInstance::announce(const QStringList &request)
 {
     Q_EMIT requestReceived(request);
     if (request.size() != 2)

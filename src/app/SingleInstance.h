@@ -65,9 +65,9 @@ public:
     static QString lockFilePath(const QString &dataDirectory);
 
 Q_SIGNALS:
-    // A request from a second start, already checked to be a list of texts. Every request
-    // brings the window forward; what a known one asks for follows it as one of the signals
-    // below, and anything unknown is ignored.
+    // A request from a second start, already checked to be a list of texts; the program
+    // brings its window forward on every one. What a known request asks for follows as one
+    // of the three signals below; an unknown one gets none of them.
     void requestReceived(const QStringList &request);
     void newNoteRequested(quillo::browse::NewNoteKind kind);
     void openRequested(const QString &title);
@@ -80,7 +80,7 @@ private:
     LockState inspectLock(QString *problem);
     void accept(QLocalSocket *socket);
     void readFrom(QLocalSocket *socket);
-    void carryOut(const QStringList &request);
+    void announce(const QStringList &request);
 
     QString m_dataDirectory;
     QLockFile m_lock;
