@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/MemoryTuning.h"
+#include "app/AllocatorTuning.h"
 
 #include <QApplication>
 
@@ -14,7 +14,7 @@ inline int runBenchmarksInApplication(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    model::tuneMemoryAllocator();
+    app::tuneMemoryAllocator();
     QApplication application(argc, argv);
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();

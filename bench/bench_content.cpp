@@ -1,8 +1,8 @@
 #include "SampleText.h"
 
+#include "app/AllocatorTuning.h"
 #include "model/AttributedText.h"
 #include "model/ContentArchive.h"
-#include "model/MemoryTuning.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,7 +100,7 @@ BENCHMARK(BM_EditMiddleOfLongNote)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     // The application tunes its allocator the same way at start-up.
-    quillo::model::tuneMemoryAllocator();
+    quillo::app::tuneMemoryAllocator();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,7 +1,7 @@
 // Opening and listing a large store, and saving a megabyte of content.
 #include "StoreFill.h"
 
-#include "model/MemoryTuning.h"
+#include "app/AllocatorTuning.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
 
@@ -54,7 +54,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     // The application tunes its allocator the same way at start-up.
-    model::tuneMemoryAllocator();
+    quillo::app::tuneMemoryAllocator();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,6 +2,7 @@
 
 #include "app/AppTab.h"
 #include "app/ContentView.h"
+#include "app/TextAbilities.h"
 #include "browse/NewNoteKind.h"
 #include "browse/NotesGalleryView.h"
 #include "editor/NoteEditorView.h"
@@ -36,41 +37,6 @@ namespace {
 bool isTextField(const QWidget *widget)
 {
     return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget);
-}
-
-// What the Edit commands can do on a text field right now.
-struct TextAbilities
-{
-    bool undo = false;
-    bool redo = false;
-    bool cut = false;
-    bool copy = false;
-    bool paste = false;
-    bool selectAll = false;
-};
-
-TextAbilities abilitiesOf(QWidget *widget)
-{
-    TextAbilities can;
-    const QMimeData *clipboard = QApplication::clipboard()->mimeData();
-    if (auto *line = qobject_cast<QLineEdit *>(widget)) {
-        const bool editable = !line->isReadOnly();
-        can.undo = editable && line->isUndoAvailable();
-        can.redo = editable && line->isRedoAvailable();
-        can.copy = line->hasSelectedText() && line->echoMode() == QLineEdit::Normal;
-        can.cut = editable && can.copy;
-        can.paste = editable && clipboard && clipboard->hasText();
-        can.selectAll = !line->text().isEmpty();
-    } else if (auto *text = qobject_cast<QTextEdit *>(widget)) {
-        const bool editable = !text->isReadOnly();
-        can.undo = editable && text->document()->isUndoAvailable();
-        can.redo = editable && text->document()->isRedoAvailable();
-        can.copy = text->textCursor().hasSelection();
-        can.cut = editable && can.copy;
-        can.paste = editable && text->canPaste();
-        can.selectAll = !text->document()->isEmpty();
-    }
-    return can;
 }
 
 // Icons in the ink of the application's palette, which an appearance change has already

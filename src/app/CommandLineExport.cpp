@@ -1,5 +1,8 @@
 #include "app/CommandLineExport.h"
 
+#include "app/LaunchOptions.h"
+#include "app/SignalHandler.h"
+
 #include "export/ExportData.h"
 #include "export/ExportFileName.h"
 #include "export/ExportFiles.h"
@@ -156,6 +159,19 @@ int exportFromCommandLine(model::NoteStore &store, exporting::ExportFormat forma
     }
     std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
     return 0;
+}
+
+int exportFromCommandLine(const LaunchOptions &options)
+{
+    QString error;
+    const auto store = model::NoteStore::open(options.dataDirectory, &error);
+    if (!store) {
+        std::fprintf(stderr, "quillo: %s\n", qPrintable(error));
+        return 1;
+    }
+    // A termination signal stops the export: nothing is written and an old file stays.
+    return exportFromCommandLine(*store, *options.exportFormat, *options.openTitle, options.outputPath,
+                                 [] { return SignalHandler::wasSignalled(); });
 }
 
 } // namespace quillo::app

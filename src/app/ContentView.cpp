@@ -64,8 +64,8 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
 
     // The tab bar floats over the tab's screen at the bottom edge.
     m_tabBar = new QuilloTabBar(m_root);
-    m_tabBar->onCreate = [this](NewNoteKind kind) { createNote(kind); };
-    m_tabBar->onSelect = [this](AppTab tab) { setSelectedTab(tab); };
+    connect(m_tabBar, &QuilloTabBar::createRequested, this, [this](NewNoteKind kind) { createNote(kind); });
+    connect(m_tabBar, &QuilloTabBar::tabSelected, this, &ContentView::setSelectedTab);
     m_tabBar->setTabs(allAppTabs());
     m_tabBar->setSelection(m_selectedTab);
     m_tabBar->raise();
@@ -138,6 +138,17 @@ void ContentView::openNote(model::Note *note)
     m_navigation->setCurrentWidget(m_editor);
     connect(m_editor, &editor::NoteEditorView::shownTitleChanged, this, &ContentView::navigationTitleChanged);
     Q_EMIT navigationTitleChanged(m_editor->shownTitle());
+}
+
+void ContentView::openNoteTitled(const QString &title)
+{
+    for (model::Note *note : m_store.notes()) {
+        if (note->title() == title) { // newest modification first
+            openNote(note);
+            return;
+        }
+    }
+    showNotice(QStringLiteral("No note is titled \u201C%1\u201D.").arg(title));
 }
 
 void ContentView::deleteNote(model::Note *note)

@@ -54,6 +54,9 @@ public:
     // Makes a note of the kind and opens it.
     model::Note *createNote(NewNoteKind kind);
     void openNote(model::Note *note);
+    // Opens the most recently changed note titled `title`; a title no note has is said in
+    // the notice bar.
+    void openNoteTitled(const QString &title);
     // Leaves the open note (saving it) and shows the tab that was selected. A note that
     // cannot be saved is first kept as a recovery file, and the user is told where. A note
     // that can neither be saved nor kept stays open with its text; returns false then.

@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "app/LaunchOptions.h"
 #include "app/LocalListener.h"
 #include "model/NoteRecovery.h"
 #include "model/PrivateFolder.h"
@@ -284,7 +285,34 @@ void SingleInstance::readFrom(QLocalSocket *socket)
     const QStringList request = socket->property(kTakenRequest).toStringList();
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     socket->disconnectFromServer();
+    announce(request);
+}
+
+void SingleInstance::announce(const QStringList &request)
+{
     Q_EMIT requestReceived(request);
+    if (request.size() != 2)
+        return;
+    if (request[0] == QLatin1String("new")) {
+        if (const auto kind = browse::newNoteKindFromRawValue(request[1]))
+            Q_EMIT newNoteRequested(*kind);
+    } else if (request[0] == QLatin1String("open")) {
+        Q_EMIT openRequested(request[1]);
+    } else if (request[0] == QLatin1String("show")) {
+        if (const auto tab = appTabFromRawValue(request[1]))
+            Q_EMIT tabRequested(*tab);
+    }
+}
+
+QStringList SingleInstance::requestFor(const LaunchOptions &options)
+{
+    if (options.newKind)
+        return {QStringLiteral("new"), browse::rawValue(*options.newKind)};
+    if (options.openTitle)
+        return {QStringLiteral("open"), *options.openTitle};
+    if (options.shownTab)
+        return {QStringLiteral("show"), rawValue(*options.shownTab)};
+    return {QStringLiteral("show")};
 }
 
 bool SingleInstance::handOver(const QString &dataDirectory, const QStringList &request, int timeoutMs,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/AppTab.h"
+#include "browse/NewNoteKind.h"
+
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -10,6 +13,7 @@ class QLocalSocket;
 namespace quillo::app {
 
 class LocalListener;
+struct LaunchOptions;
 
 // One running Quillo per data folder. The first process takes a lock file in the data
 // folder and listens on a local socket in this user's private folder, named after the data
@@ -51,6 +55,9 @@ public:
     // it will not be.
     static bool handOver(const QString &dataDirectory, const QStringList &request, int timeoutMs,
                          QString *error = nullptr);
+    // The request a second start hands over for its command line: "new <kind>" for --new,
+    // else "open <title>" for --open, else "show <tab>" for --show, else a bare "show".
+    static QStringList requestFor(const LaunchOptions &options);
 
     // The socket's path in this user's private folder; empty with `error` set when there is
     // no private folder.
@@ -58,8 +65,13 @@ public:
     static QString lockFilePath(const QString &dataDirectory);
 
 Q_SIGNALS:
-    // A request from a second start, already checked to be a list of texts.
+    // A request from a second start, already checked to be a list of texts; the program
+    // brings its window forward on every one. What a known request asks for follows as one
+    // of the three signals below; an unknown one gets none of them.
     void requestReceived(const QStringList &request);
+    void newNoteRequested(quillo::browse::NewNoteKind kind);
+    void openRequested(const QString &title);
+    void tabRequested(quillo::app::AppTab tab);
     // Something the user should know about the listening (it goes on all the same).
     void problem(const QString &message);
 
@@ -68,6 +80,7 @@ private:
     LockState inspectLock(QString *problem);
     void accept(QLocalSocket *socket);
     void readFrom(QLocalSocket *socket);
+    void announce(const QStringList &request);
 
     QString m_dataDirectory;
     QLockFile m_lock;

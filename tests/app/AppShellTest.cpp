@@ -1,11 +1,13 @@
 #include "app/ContentView.h"
 #include "browse/NewNoteKind.h"
-#include "app/QuilloApp.h"
+#include "app/MainWindow.h"
 #include "app/AppMenus.h"
 #include "app/ApplicationFont.h"
 #include "browse/SearchField.h"
 #include "text/ScriptFonts.h"
+#include "app/CreateMenuButton.h"
 #include "app/QuilloTabBar.h"
+#include "app/TabButton.h"
 #include "browse/HomeView.h"
 #include "browse/NotesGalleryView.h"
 #include "browse/TodoListsView.h"
@@ -146,7 +148,7 @@ TEST_F(AppShellTest, ScriptTextInTheInterfaceUsesTheScriptFont)
     };
     const QSet<QString> chosen{text::ScriptFonts::myanmarFamily()};
 
-    QuilloApp window(*m_store, *m_preferences);
+    MainWindow window(*m_store, *m_preferences);
     window.show();
     ContentView &view = *window.contentView();
     ASSERT_TRUE(view.createNote(NewNoteKind::karen));
@@ -174,7 +176,7 @@ TEST_F(AppShellTest, ScriptTextInTheInterfaceUsesTheScriptFont)
 
 TEST_F(AppShellTest, KeyboardMenuChecksTheStoredLanguageOnly)
 {
-    QuilloApp window(*m_store, *m_preferences);
+    MainWindow window(*m_store, *m_preferences);
     const QList<QAction *> actions = window.keyboardMenu()->actions();
     ASSERT_EQ(actions.size(), 7); // five languages, a divider, the on-screen keyboard
     EXPECT_EQ(actions[1]->text(), QStringLiteral("Sgaw (\u1005\u103E\u102E\u1064)"));
@@ -220,7 +222,7 @@ TEST_F(AppShellTest, KeyboardMenuChecksTheStoredLanguageOnly)
 TEST_F(AppShellTest, ContentIs1040By760AndNeverSmallerThan640By500)
 {
     // The sizes are the content's: the window's menu bar comes on top of them.
-    QuilloApp window(*m_store, *m_preferences);
+    MainWindow window(*m_store, *m_preferences);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.contentView()->size(), QSize(1040, 760));
@@ -351,7 +353,7 @@ TEST_F(AppShellTest, CreateMenuIconsFollowTheAppearance)
     // Stored before start-up: the menu is built before the stored appearance is applied.
     m_preferences->setAppAppearance(model::AppAppearance::dark);
     {
-        QuilloApp window(*m_store, *m_preferences);
+        MainWindow window(*m_store, *m_preferences);
         QApplication::processEvents();
         QMenu *menu = window.contentView()->tabBar()->createButton()->menu();
         ASSERT_TRUE(menu);
@@ -388,7 +390,7 @@ TEST_F(AppShellTest, CreateMenuIconsFollowTheAppearance)
 // The window is named after the open note while it is open, "Quillo" otherwise.
 TEST_F(AppShellTest, WindowTitleNamesTheOpenNote)
 {
-    QuilloApp window(*m_store, *m_preferences);
+    MainWindow window(*m_store, *m_preferences);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quillo"));
     window.contentView()->createNote(NewNoteKind::todo);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("To-Do \u2014 Quillo"));
@@ -407,7 +409,7 @@ TEST_F(AppShellTest, EditorToolbarIconsFollowTheAppearance)
     const QPalette before = QApplication::palette();
     m_preferences->setAppAppearance(model::AppAppearance::dark);
     {
-        QuilloApp window(*m_store, *m_preferences);
+        MainWindow window(*m_store, *m_preferences);
         window.contentView()->createNote(NewNoteKind::note);
         editor::NoteEditorView *screen = window.contentView()->editorView();
         ASSERT_TRUE(screen);
@@ -493,7 +495,7 @@ TEST_F(AppShellTest, ADeletedNoteComesBackWhole)
     EXPECT_FALSE(view.canUndoDeletion());
 
     // Again, undone with Ctrl+Z (the window's Undo) on the screen.
-    QuilloApp window(*m_store, *m_preferences);
+    MainWindow window(*m_store, *m_preferences);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -551,7 +553,7 @@ QStringList textsOf(const QMenu *menu)
 // The menu bar a desktop user expects, with no mnemonics anywhere (Alt types English).
 TEST_F(AppShellTest, MenusHoldTheirCommandsWithoutMnemonics)
 {
-    QuilloApp window(*m_store, *m_preferences);
+    MainWindow window(*m_store, *m_preferences);
     QStringList bar;
     for (QAction *action : window.menuBar()->actions())
         bar.append(action->text());
@@ -620,7 +622,7 @@ TEST_F(AppShellTest, MenusHoldTheirCommandsWithoutMnemonics)
 // Edit commands act on whichever text has the keyboard: the note, or the title field.
 TEST_F(AppShellTest, EditCommandsReachTheFocusedText)
 {
-    QuilloApp window(*m_store, *m_preferences);
+    MainWindow window(*m_store, *m_preferences);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -683,12 +685,12 @@ TEST_F(AppShellTest, WindowPlacementSurvivesARestart)
     QRect placed;
     QSize usual;
     {
-        QuilloApp window(*m_store, *m_preferences);
+        MainWindow window(*m_store, *m_preferences);
         window.restorePlacement(); // nothing stored yet: the usual size, as far as the screen has room
         usual = window.size();
         EXPECT_TRUE(screen.contains(QRect(screen.topLeft(), usual)));
-        EXPECT_GE(window.contentView()->width(), QuilloApp::minimumContentSize.width());
-        EXPECT_GE(window.contentView()->height(), QuilloApp::minimumContentSize.height());
+        EXPECT_GE(window.contentView()->width(), MainWindow::minimumContentSize.width());
+        EXPECT_GE(window.contentView()->height(), MainWindow::minimumContentSize.height());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         placed = QRect(screen.topLeft() + QPoint(10, 12), window.minimumSizeHint() + QSize(30, 20));
@@ -701,14 +703,14 @@ TEST_F(AppShellTest, WindowPlacementSurvivesARestart)
         model::Preferences reread(m_dir.path());
         EXPECT_EQ(reread.windowGeometry(), placed);
         EXPECT_FALSE(reread.windowMaximized());
-        QuilloApp window(*m_store, reread);
+        MainWindow window(*m_store, reread);
         window.restorePlacement();
         EXPECT_EQ(window.geometry(), placed);
         EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
     }
     {
         m_preferences->setWindowPlacement(placed, true);
-        QuilloApp window(*m_store, *m_preferences);
+        MainWindow window(*m_store, *m_preferences);
         window.restorePlacement();
         EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
     }
@@ -723,7 +725,7 @@ TEST_F(AppShellTest, WindowPlacementSurvivesARestart)
             file.setValue(model::Preferences::windowMaximizedKey, QStringLiteral("true"));
         }
         model::Preferences reread(m_dir.path());
-        QuilloApp window(*m_store, reread);
+        MainWindow window(*m_store, reread);
         window.restorePlacement();
         EXPECT_EQ(window.size(), usual);
         EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
@@ -767,7 +769,7 @@ TEST_F(AppShellTest, MenusFollowTheAppearance)
     const auto restoreStyle = qScopeGuard([&usualStyle] { QApplication::setStyle(usualStyle); });
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        QuilloApp window(*m_store, *m_preferences);
+        MainWindow window(*m_store, *m_preferences);
         window.setAppearanceOverride(dark);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -833,7 +835,7 @@ TEST_F(AppShellTest, ANoteThatCanBeNeitherSavedNorKeptStaysOpenUntilTheUserLetsI
     const BlockedRecoveryFolders blocked(m_dir.path());
     ASSERT_EQ(blocked.unblocked(), QStringList());
 
-    QuilloApp window(*m_store, *m_preferences);
+    MainWindow window(*m_store, *m_preferences);
     window.show();
     ContentView *view = window.contentView();
     ASSERT_TRUE(view->createNote(NewNoteKind::note));
@@ -906,7 +908,7 @@ TEST_F(AppShellTest, EveryTabStopOnTheNotesScreenShowsItsFocus)
     for (int i = 0; i < 3; ++i)
         m_store->insert(std::make_unique<model::Note>(QStringLiteral("Note %1").arg(i), QString(), std::nullopt,
                                                       model::PaperStyle::lines));
-    QuilloApp window(*m_store, *m_preferences);
+    MainWindow window(*m_store, *m_preferences);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -942,7 +944,7 @@ TEST_F(AppShellTest, EveryTabStopOnTheNotesScreenShowsItsFocus)
 // their labels again.
 TEST_F(AppShellTest, TheEditorToolbarFitsTheNarrowestWindow)
 {
-    QuilloApp window(*m_store, *m_preferences);
+    MainWindow window(*m_store, *m_preferences);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(window.contentView()->createNote(NewNoteKind::note));
@@ -987,7 +989,7 @@ TEST_F(AppShellTest, MessagesKeepClearOfTheTabBar)
 {
     m_store->insert(std::make_unique<model::Note>(QStringLiteral("Groceries"), QString(), std::nullopt,
                                                   model::PaperStyle::lines));
-    QuilloApp window(*m_store, *m_preferences);
+    MainWindow window(*m_store, *m_preferences);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ContentView *content = window.contentView();

@@ -2,6 +2,8 @@
 // exchange, idle and refused connections.
 #include "app/SingleInstance.h"
 
+#include "app/LaunchOptions.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -204,6 +206,60 @@ TEST_F(SingleInstanceTest, AHandOverIsCarriedOutExactlyWhenReported)
     ::close(fd);
     QTest::qWait(200);
     EXPECT_EQ(received.size(), 1);
+}
+
+// A second start's command line reaches the running Quillo as what it asks for; every
+// request brings the window forward first, and one it does not know asks for nothing more.
+TEST_F(SingleInstanceTest, AHandedOverCommandLineArrivesAsWhatItAsks)
+{
+    SingleInstance owner(m_data.path());
+    ASSERT_EQ(owner.claim(), SingleInstance::Claim::claimed);
+    QString error;
+    ASSERT_TRUE(owner.listen(&error)) << error.toStdString();
+    QStringList heard;
+    QObject::connect(&owner, &SingleInstance::requestReceived, [&] { heard.append(QStringLiteral("forward")); });
+    QObject::connect(&owner, &SingleInstance::newNoteRequested,
+                     [&](quillo::browse::NewNoteKind kind) { heard.append(QStringLiteral("new ") + rawValue(kind)); });
+    QObject::connect(&owner, &SingleInstance::openRequested,
+                     [&](const QString &title) { heard.append(QStringLiteral("open ") + title); });
+    QObject::connect(&owner, &SingleInstance::tabRequested,
+                     [&](AppTab tab) { heard.append(QStringLiteral("tab ") + rawValue(tab)); });
+
+    auto handOver = [&](const QStringList &request) {
+        heard.clear();
+        bool handedOver = false;
+        std::thread second([&] { handedOver = SingleInstance::handOver(m_data.path(), request, 5000, &error); });
+        const bool arrived = QTest::qWaitFor([&] { return !heard.isEmpty(); }, 5000);
+        second.join();
+        EXPECT_TRUE(arrived && handedOver) << error.toStdString();
+        QTest::qWait(20);
+        return heard;
+    };
+    const struct
+    {
+        QStringList arguments;
+        QStringList heard;
+    } cases[] = {
+        {{}, {QStringLiteral("forward")}},
+        {{QStringLiteral("--new"), QStringLiteral("todo"), QStringLiteral("--show"), QStringLiteral("notes")},
+         {QStringLiteral("forward"), QStringLiteral("new todo")}},
+        {{QStringLiteral("--open"), QStringLiteral("Trip plan"), QStringLiteral("--show"), QStringLiteral("todos")},
+         {QStringLiteral("forward"), QStringLiteral("open Trip plan")}},
+        {{QStringLiteral("--show"), QStringLiteral("notes")}, {QStringLiteral("forward"), QStringLiteral("tab notes")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const LaunchOptions options = parseCommandLine(QStringList{QStringLiteral("quillo")} + c.arguments);
+        ASSERT_FALSE(options.failed());
+        EXPECT_EQ(handOver(SingleInstance::requestFor(options)), c.heard);
+    }
+    for (const QStringList &unknown : {QStringList{QStringLiteral("new"), QStringLiteral("cake")},
+                                       QStringList{QStringLiteral("show"), QStringLiteral("attic")},
+                                       QStringList{QStringLiteral("open")},
+                                       QStringList{QStringLiteral("paint"), QStringLiteral("x")}}) {
+        SCOPED_TRACE(unknown.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(handOver(unknown), QStringList{QStringLiteral("forward")});
+    }
 }
 
 // A connection that does not finish its request is closed after a while, so idle ones

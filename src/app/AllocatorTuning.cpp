@@ -1,4 +1,4 @@
-#include "model/MemoryTuning.h"
+#include "app/AllocatorTuning.h"
 
 #include <cstdlib> // defines __GLIBC__ where glibc is the C library
 
@@ -6,7 +6,7 @@
 #include <malloc.h>
 #endif
 
-namespace quillo::model {
+namespace quillo::app {
 
 void tuneMemoryAllocator()
 {
@@ -18,4 +18,4 @@ void tuneMemoryAllocator()
 #endif
 }
 
-} // namespace quillo::model
+} // namespace quillo::app

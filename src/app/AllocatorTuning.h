@@ -1,6 +1,6 @@
 #pragma once
 
-namespace quillo::model {
+namespace quillo::app {
 
 // Long notes are archived, decoded and laid out in buffers of several megabytes. By
 // default glibc maps such buffers freshly and returns them to the system on every
@@ -8,4 +8,4 @@ namespace quillo::model {
 // heap for reuse makes a save several times faster. Called once at start-up.
 void tuneMemoryAllocator();
 
-} // namespace quillo::model
+} // namespace quillo::app

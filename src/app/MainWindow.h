@@ -24,9 +24,9 @@ namespace quillo::app {
 class AppMenus;
 class ContentView;
 
-// The application's one window: the File, Edit, View, Keyboard and Help menus, the root
-// view, and the appearance taken from the preferences.
-class QuilloApp : public QMainWindow
+// The application's one window (called QuilloApp before): the File, Edit, View, Keyboard
+// and Help menus, the root view, and the appearance taken from the preferences.
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
@@ -35,8 +35,8 @@ public:
     static constexpr QSize minimumContentSize{640, 500};
     static constexpr QSize defaultContentSize{1040, 760};
 
-    QuilloApp(model::NoteStore &store, model::Preferences &preferences, QWidget *parent = nullptr);
-    ~QuilloApp() override;
+    MainWindow(model::NoteStore &store, model::Preferences &preferences, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     ContentView *contentView() const { return m_content; }
     QMenu *keyboardMenu() const { return m_keyboardMenu; }

@@ -1,4 +1,4 @@
-#include "app/QuilloApp.h"
+#include "app/MainWindow.h"
 
 #include "app/AppMenus.h"
 #include "app/ApplicationFont.h"
@@ -24,7 +24,7 @@
 
 namespace quillo::app {
 
-QuilloApp::QuilloApp(model::NoteStore &store, model::Preferences &preferences, QWidget *parent)
+MainWindow::MainWindow(model::NoteStore &store, model::Preferences &preferences, QWidget *parent)
     : QMainWindow(parent)
     , m_store(store)
     , m_preferences(preferences)
@@ -48,7 +48,7 @@ QuilloApp::QuilloApp(model::NoteStore &store, model::Preferences &preferences, Q
     buildKeyboardMenu();
     m_menus = new AppMenus(menuBar(), m_keyboardMenu->menuAction(), m_content, m_preferences, this);
     resizeContent(defaultContentSize);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &QuilloApp::savePlacement);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::savePlacement);
     connect(&m_preferences, &model::Preferences::changed, this, [this](const QString &key) {
         if (key == model::Preferences::appAppearanceKey) {
             applyAppearance();
@@ -61,9 +61,9 @@ QuilloApp::QuilloApp(model::NoteStore &store, model::Preferences &preferences, Q
     applyAppearance();
 }
 
-QuilloApp::~QuilloApp() = default;
+MainWindow::~MainWindow() = default;
 
-void QuilloApp::resizeContent(QSize size)
+void MainWindow::resizeContent(QSize size)
 {
     // Let the layout place the menu bar (none where the desktop shows menus elsewhere) at
     // this width, then add whatever it took around the content.
@@ -73,7 +73,7 @@ void QuilloApp::resizeContent(QSize size)
     resize(size + (size - m_content->size()));
 }
 
-void QuilloApp::fitToScreen()
+void MainWindow::fitToScreen()
 {
     const QScreen *shown = screen();
     if (!shown)
@@ -87,7 +87,7 @@ void QuilloApp::fitToScreen()
     resizeContent(defaultContentSize.boundedTo(room - margin).expandedTo(least));
 }
 
-void QuilloApp::buildKeyboardMenu()
+void MainWindow::buildKeyboardMenu()
 {
     // No mnemonics: Alt with a letter types English in the note.
     m_keyboardMenu = menuBar()->addMenu(QStringLiteral("Keyboard"));
@@ -108,11 +108,11 @@ void QuilloApp::buildKeyboardMenu()
     m_onScreenKeyboardAction = m_keyboardMenu->addAction(QStringLiteral("Show On-Screen Keyboard"));
     m_onScreenKeyboardAction->setCheckable(true);
     m_onScreenKeyboardAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
-    connect(m_onScreenKeyboardAction, &QAction::triggered, this, &QuilloApp::toggleOnScreenKeyboard);
+    connect(m_onScreenKeyboardAction, &QAction::triggered, this, &MainWindow::toggleOnScreenKeyboard);
     updateKeyboardMenu();
 }
 
-void QuilloApp::toggleOnScreenKeyboard()
+void MainWindow::toggleOnScreenKeyboard()
 {
     if (input::currentKeyboardLanguage(m_preferences) != input::KeyboardLanguage::english) {
         m_preferences.setShowsOnScreenKeyboard(!m_preferences.showsOnScreenKeyboard());
@@ -132,7 +132,7 @@ void QuilloApp::toggleOnScreenKeyboard()
     updateKeyboardMenu();
 }
 
-void QuilloApp::updateKeyboardMenu()
+void MainWindow::updateKeyboardMenu()
 {
     if (const input::KeyboardLanguage current = input::currentKeyboardLanguage(m_preferences);
         current != input::KeyboardLanguage::english)
@@ -150,13 +150,13 @@ void QuilloApp::updateKeyboardMenu()
     m_onScreenKeyboardAction->setChecked(m_preferences.showsOnScreenKeyboard());
 }
 
-void QuilloApp::setAppearanceOverride(std::optional<bool> dark)
+void MainWindow::setAppearanceOverride(std::optional<bool> dark)
 {
     m_appearanceOverride = dark;
     applyAppearance();
 }
 
-void QuilloApp::applyAppearance()
+void MainWindow::applyAppearance()
 {
     if (m_applyingAppearance)
         return;
@@ -170,7 +170,7 @@ void QuilloApp::applyAppearance()
         m_menus->refreshIcons();
 }
 
-void QuilloApp::restorePlacement()
+void MainWindow::restorePlacement()
 {
     m_keepsPlacement = true;
     fitToScreen();
@@ -190,7 +190,7 @@ void QuilloApp::restorePlacement()
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void QuilloApp::savePlacement()
+void MainWindow::savePlacement()
 {
     if (!m_keepsPlacement)
         return;
@@ -198,7 +198,7 @@ void QuilloApp::savePlacement()
                                      isMaximized());
 }
 
-void QuilloApp::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Closing saves the open note first. Text that can be neither saved nor kept as a
     // recovery file is dropped only once the user says so; a signal to stop cannot wait
@@ -216,7 +216,7 @@ void QuilloApp::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-void QuilloApp::askToQuitLosingText(const QString &problem)
+void MainWindow::askToQuitLosingText(const QString &problem)
 {
     if (findChild<QMessageBox *>(QStringLiteral("quitLosingText")))
         return;
@@ -244,7 +244,7 @@ void QuilloApp::askToQuitLosingText(const QString &problem)
     box->open();
 }
 
-void QuilloApp::changeEvent(QEvent *event)
+void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // A change of the desktop's colour scheme matters when the appearance follows the system.
