@@ -5,6 +5,7 @@
 #include "editor/MacScriptKeyboard.h"
 #include "editor/NoteFontPicker.h"
 #include "editor/NoteTextView.h"
+#include "editor/NoteAutosaver.h"
 #include "editor/RichTextEditor.h"
 #include "text/TextDocumentConversion.h"
 #include "input/KeyboardLayout.h"
@@ -166,10 +167,7 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     m_backButton->setToolTip(QStringLiteral("Back to your notes"));
     m_backButton->setShortcut(QKeySequence::Back);
     m_backButton->hide();
-    connect(m_backButton, &QToolButton::clicked, this, [this] {
-        if (m_onBack)
-            m_onBack();
-    });
+    connect(m_backButton, &QToolButton::clicked, this, &NoteEditorView::backRequested);
     bar->addWidget(m_backButton);
 
     m_titleField = new TitleField(m_toolbar);
@@ -214,7 +212,7 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
 
     m_editor = new RichTextEditor(note, m_controller, this);
     layout->addWidget(m_editor, 1);
-    m_editor->setOnLanguageChange([this](input::KeyboardLanguage language) { setLanguage(language); });
+    connect(m_editor->textView(), &NoteTextView::languageChangeRequested, this, &NoteEditorView::setLanguage);
 
     // The language button floats over the text area, in a bottom corner of its own choice.
     m_languageButton = new keyboard::FloatingLanguageButton(m_preferences, m_editor);
@@ -230,7 +228,7 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     // typing pauses.
     m_titleTimer = new QTimer(this);
     m_titleTimer->setSingleShot(true);
-    m_titleTimer->setInterval(RichTextEditorCoordinator::saveDelayMs);
+    m_titleTimer->setInterval(NoteAutosaver::saveDelayMs);
     connect(m_titleTimer, &QTimer::timeout, this, &NoteEditorView::writeEditedTitle);
     if (m_note) {
         m_titleField->setText(m_note->title());
@@ -243,12 +241,12 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
             applyConfiguration();
         });
     }
-    connect(m_editor->coordinator(), &RichTextEditorCoordinator::saveFailed, this,
+    connect(m_editor->autosaver(), &NoteAutosaver::saveFailed, this,
             [this](const QString &problem) {
                 m_textFailure = problem;
                 saveFailed(problem);
             });
-    connect(m_editor->coordinator(), &RichTextEditorCoordinator::saveRecovered, this, [this] {
+    connect(m_editor->autosaver(), &NoteAutosaver::saveRecovered, this, [this] {
         m_textFailure.clear();
         saveRecovered();
     });
@@ -521,10 +519,9 @@ void NoteEditorView::titleReturnPressed()
         view->setFocus(Qt::OtherFocusReason);
 }
 
-void NoteEditorView::setOnBack(std::function<void()> onBack)
+void NoteEditorView::setShowsBackButton(bool shows)
 {
-    m_onBack = std::move(onBack);
-    m_backButton->setVisible(bool(m_onBack));
+    m_backButton->setVisible(shows);
 }
 
 void NoteEditorView::commitTitle()
@@ -549,7 +546,7 @@ void NoteEditorView::commitTitle()
 bool NoteEditorView::flush()
 {
     commitTitle();
-    const bool textSaved = !m_editor || m_editor->coordinator()->saveNow();
+    const bool textSaved = !m_editor || m_editor->autosaver()->saveNow();
     if (m_editor)
         m_editor->keepReadingPlace();
     return textSaved && !m_titleEdited;
@@ -583,7 +580,7 @@ void NoteEditorView::discardUnsaved()
     m_titleTimer->stop();
     m_titleEdited = false;
     if (m_editor)
-        m_editor->coordinator()->discardUnsaved();
+        m_editor->autosaver()->discardUnsaved();
 }
 
 QString NoteEditorView::keepAsRecoveryFile(QString *error) const
@@ -598,7 +595,7 @@ QString NoteEditorView::keepAsRecoveryFile(QString *error) const
         m_titleField->text().trimmed().isEmpty() ? m_note->title() : m_titleField->text().trimmed();
     recovered.paperStyleRawValue = m_note->paperStyleRawValue();
     recovered.backgroundRawValue = m_note->backgroundRawValue();
-    recovered.text = m_editor ? m_editor->coordinator()->currentText() : model::AttributedText();
+    recovered.text = m_editor ? m_editor->autosaver()->currentText() : model::AttributedText();
     return model::writeRecoveryFile(m_note->store()->dataDirectory(), recovered, error);
 }
 

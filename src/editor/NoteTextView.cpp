@@ -833,13 +833,11 @@ void NoteTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     case input::KeyDecision::Action::formatShortcut:
-        if (onFormatShortcut)
-            onFormatShortcut(decision.shortcut);
+        Q_EMIT formatShortcutPressed(decision.shortcut);
         event->accept();
         return;
     case input::KeyDecision::Action::requestLanguage:
-        if (onLanguageChangeRequest)
-            onLanguageChangeRequest(decision.language);
+        Q_EMIT languageChangeRequested(decision.language);
         event->accept();
         return;
     case input::KeyDecision::Action::passOn:

@@ -121,8 +121,10 @@ TEST(NoteTextViewTest, ScriptKeysTypeByPositionAndShortcutsAreReported)
     EXPECT_FALSE(view.testAttribute(Qt::WA_InputMethodEnabled));
     std::optional<input::KeyboardLanguage> requested;
     std::optional<input::FormatShortcut> shortcut;
-    view.onLanguageChangeRequest = [&](input::KeyboardLanguage language) { requested = language; };
-    view.onFormatShortcut = [&](input::FormatShortcut format) { shortcut = format; };
+    QObject::connect(&view, &NoteTextView::languageChangeRequested,
+                     [&](input::KeyboardLanguage language) { requested = language; });
+    QObject::connect(&view, &NoteTextView::formatShortcutPressed,
+                     [&](input::FormatShortcut format) { shortcut = format; });
 
     const quint32 qKey = input::currentKeyPlatform() == input::KeyPlatform::xkb ? 24 : 0x10;
     // Whatever the key's own character (an "a" on a French layout), its position decides.
