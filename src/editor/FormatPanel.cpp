@@ -484,7 +484,7 @@ void makeTransparent(QScrollArea *area)
 FormatPanel::FormatPanel(EditorController *controller, QWidget *parent)
     : QScrollArea(parent), m_controller(controller)
 {
-    colorPicker = [this](const QColor &initial, const QString &title) -> std::optional<QColor> {
+    m_colorPicker = [this](const QColor &initial, const QString &title) -> std::optional<QColor> {
         const QColor picked = QColorDialog::getColor(initial, window(), title);
         if (!picked.isValid())
             return std::nullopt;
@@ -520,7 +520,7 @@ FormatPanel::FormatPanel(EditorController *controller, QWidget *parent)
     if (m_controller)
         connect(m_controller, &EditorController::stateChanged, this, &FormatPanel::followController);
     followController();
-    refresh();
+    showPage();
 }
 
 // An open font picker stays: it belongs to the host window and ends by itself.
@@ -534,7 +534,7 @@ QSize FormatPanel::sizeHint() const
 
 void FormatPanel::showEvent(QShowEvent *event)
 {
-    refresh();
+    showPage();
     QScrollArea::showEvent(event);
 }
 
@@ -785,7 +785,7 @@ QWidget *FormatPanel::buildBackgroundSection()
         connect(swatch, &QAbstractButton::clicked, this, [this, value] { chooseBackground(value); });
     }
     auto *well =
-        new ColorWell([this] { return QColor::fromRgb(QRgb(0xFF000000u | currentBackground().lightRGB())); },
+        new ColorWell([this] { return QColor::fromRgb(QRgb(0xFF000000u | m_background.lightRGB())); },
                       QStringLiteral("Custom Background Color"), row);
     m_customBackgroundWell = well;
     rowLayout->addWidget(well, 0, Qt::AlignVCenter);
@@ -823,48 +823,51 @@ void FormatPanel::followController()
     m_customTextColorWell->update();
 }
 
-void FormatPanel::refresh()
+void FormatPanel::setPaperStyle(model::PaperStyle style)
 {
-    const model::PaperStyle paper = paperStyle ? paperStyle() : model::PaperStyle::plain;
+    m_paperStyle = style;
+    showPage();
+}
+
+void FormatPanel::setBackground(const model::NoteBackground &background)
+{
+    m_background = background;
+    showPage();
+}
+
+void FormatPanel::showPage()
+{
     const QList<model::PaperStyle> styles = model::allPaperStyles();
     for (qsizetype i = 0; i < m_paperSegments.size(); ++i)
-        m_paperSegments.at(i)->setChecked(styles.at(i) == paper);
+        m_paperSegments.at(i)->setChecked(styles.at(i) == m_paperStyle);
 
-    const model::NoteBackground current = currentBackground();
     const QList<model::NoteBackground> values = model::NoteBackground::allCases();
     for (qsizetype i = 0; i < m_backgroundSwatches.size(); ++i)
-        m_backgroundSwatches.at(i)->setChecked(values.at(i) == current);
+        m_backgroundSwatches.at(i)->setChecked(values.at(i) == m_background);
     m_customBackgroundWell->update();
     m_content->update();
 }
 
-model::NoteBackground FormatPanel::currentBackground() const
-{
-    return background ? background() : model::NoteBackground();
-}
-
 void FormatPanel::choosePaperStyle(model::PaperStyle style)
 {
-    if (setPaperStyle)
-        setPaperStyle(style);
-    refresh();
+    Q_EMIT paperStyleChosen(style);
+    showPage();
 }
 
 void FormatPanel::chooseBackground(const model::NoteBackground &value)
 {
-    if (setBackground)
-        setBackground(value);
-    refresh();
+    Q_EMIT backgroundChosen(value);
+    showPage();
 }
 
 void FormatPanel::pickTextColor()
 {
-    if (!colorPicker)
+    if (!m_colorPicker)
         return;
     const NoteTextView *view = m_controller ? m_controller->textView() : nullptr;
     const bool dark = view && view->isDarkAppearance();
     const QColor initial = m_controller ? m_controller->textColor().resolved(dark) : QColor(Qt::black);
-    const std::optional<QColor> picked = colorPicker(initial, QStringLiteral("Text Color"));
+    const std::optional<QColor> picked = m_colorPicker(initial, QStringLiteral("Text Color"));
     if (picked && picked->isValid() && m_controller)
         m_controller->setTextColor(model::TextColor::fixed(*picked));
     m_customTextColorWell->update();
@@ -872,10 +875,10 @@ void FormatPanel::pickTextColor()
 
 void FormatPanel::pickBackgroundColor()
 {
-    if (!colorPicker)
+    if (!m_colorPicker)
         return;
-    const QColor initial = QColor::fromRgb(QRgb(0xFF000000u | currentBackground().lightRGB()));
-    const std::optional<QColor> picked = colorPicker(initial, QStringLiteral("Background Color"));
+    const QColor initial = QColor::fromRgb(QRgb(0xFF000000u | m_background.lightRGB()));
+    const std::optional<QColor> picked = m_colorPicker(initial, QStringLiteral("Background Color"));
     if (!picked)
         return;
     if (const std::optional<model::NoteBackground> custom = model::NoteBackground::customFromColor(*picked))
@@ -916,13 +919,13 @@ void FormatPanel::showFontPicker()
         picker->close();
         picker->deleteLater();
     };
-    auto *picker = new NoteFontPicker(
-        [controller, dismiss](const QString &family) {
-            if (controller)
-                controller->setFontFamily(family);
-            dismiss();
-        },
-        dismiss, host);
+    auto *picker = new NoteFontPicker(host);
+    connect(picker, &NoteFontPicker::familyChosen, picker, [controller, dismiss](const QString &family) {
+        if (controller)
+            controller->setFontFamily(family);
+        dismiss();
+    });
+    connect(picker, &NoteFontPicker::cancelled, picker, dismiss);
     *shown = picker;
     m_fontPicker = picker;
     connect(picker, &QDialog::finished, picker, dismiss);

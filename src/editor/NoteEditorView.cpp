@@ -404,20 +404,24 @@ void NoteEditorView::toggleFormatPanel()
     }
     auto *panel = new FormatPanel(m_controller);
     QPointer<model::Note> note = m_note;
-    panel->paperStyle = [note] { return note ? note->paperStyle() : model::PaperStyle::plain; };
-    QPointer<NoteEditorView> self = this;
-    panel->setPaperStyle = [note, self](model::PaperStyle style) {
-        if (note && !note->setPaperStyle(style) && self)
-            self->showChangeRefused(QStringLiteral("the paper"));
+    auto showNotePage = [panel, note] {
+        panel->setPaperStyle(note ? note->paperStyle() : model::PaperStyle::plain);
+        panel->setBackground(note ? note->background() : model::NoteBackground());
     };
-    panel->background = [note] { return note ? note->background() : model::NoteBackground(); };
-    panel->setBackground = [note, self](const model::NoteBackground &background) {
-        if (note && !note->setBackground(background) && self)
-            self->showChangeRefused(QStringLiteral("the page colour"));
-    };
-    panel->refresh();
+    showNotePage();
+    connect(panel, &FormatPanel::paperStyleChosen, this, [this, showNotePage](model::PaperStyle style) {
+        if (m_note && !m_note->setPaperStyle(style))
+            showChangeRefused(QStringLiteral("the paper"));
+        showNotePage();
+    });
+    connect(panel, &FormatPanel::backgroundChosen, this,
+            [this, showNotePage](const model::NoteBackground &background) {
+                if (m_note && !m_note->setBackground(background))
+                    showChangeRefused(QStringLiteral("the page colour"));
+                showNotePage();
+            });
     if (m_note)
-        connect(m_note, &model::Note::changed, panel, &FormatPanel::refresh);
+        connect(m_note, &model::Note::changed, panel, showNotePage);
     m_controller->refresh();
     m_formatPopover = new ui::Popover(panel, m_formatButton);
     m_formatPopover->setAccessibleName(QStringLiteral("Format"));

@@ -209,16 +209,12 @@ private:
     mutable QHash<QString, QFont> m_fonts;
 };
 
-NoteFontPicker::NoteFontPicker(std::function<void(const QString &)> onSelect, std::function<void()> onCancel,
-                               QWidget *parent)
-    : NoteFontPicker(QFontDatabase::families(), std::move(onSelect), std::move(onCancel), parent)
+NoteFontPicker::NoteFontPicker(QWidget *parent) : NoteFontPicker(QFontDatabase::families(), parent)
 {
 }
 
-NoteFontPicker::NoteFontPicker(QStringList families, std::function<void(const QString &)> onSelect,
-                               std::function<void()> onCancel, QWidget *parent)
-    : QDialog(parent), m_onSelect(std::move(onSelect)), m_onCancel(std::move(onCancel)),
-      m_families(std::move(families))
+NoteFontPicker::NoteFontPicker(QStringList families, QWidget *parent)
+    : QDialog(parent), m_families(std::move(families))
 {
     // Plain UTF-16 order, not a localised one.
     std::sort(m_families.begin(), m_families.end());
@@ -373,18 +369,14 @@ void NoteFontPicker::choose(int row)
 {
     if (row < 0 || row >= m_model->families().size())
         return;
-    // Copies, so the caller may dismiss and delete the sheet from the callback.
+    // A copy, as the list may change while the signal is handled.
     const QString family = m_model->families().at(row);
-    const auto onSelect = m_onSelect;
-    if (onSelect)
-        onSelect(family);
+    Q_EMIT familyChosen(family);
 }
 
 void NoteFontPicker::cancel()
 {
-    const auto onCancel = m_onCancel;
-    if (onCancel)
-        onCancel();
+    Q_EMIT cancelled();
 }
 
 void NoteFontPicker::keyPressEvent(QKeyEvent *event)
