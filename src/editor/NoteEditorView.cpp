@@ -1,9 +1,11 @@
 #include "editor/NoteEditorView.h"
 
 #include "editor/EditorController.h"
+#include "editor/EditorToolbar.h"
 #include "editor/FormatPanel.h"
 #include "editor/MacScriptKeyboard.h"
 #include "editor/NoteFontPicker.h"
+#include "editor/NoteTitleField.h"
 #include "editor/NoteTextView.h"
 #include "editor/NoteAutosaver.h"
 #include "editor/RichTextEditor.h"
@@ -42,94 +44,12 @@ using text::attributedText;
 
 namespace {
 
-// The title field: at least 140, ideally 220, at most 320 wide.
-class TitleField : public QLineEdit
-{
-public:
-    using QLineEdit::QLineEdit;
-    QSize sizeHint() const override { return QSize(220, QLineEdit::sizeHint().height()); }
-};
-
 // Draws the button's symbol (its "symbolName" property) in the toolbar's accent.
 void applySymbol(QToolButton *button)
 {
     button->setIcon(ui::Icons::icon(button->property("symbolName").toString(),
                                     model::Palette::accent().resolved(ui::Theme::isDark(button))));
 }
-
-// The editor's toolbar row. Where it is too narrow for the buttons' labels next to the
-// title field at its least width (the window at its narrowest), the buttons show their
-// symbols alone, their names in tooltips and for assistive technology, so that the title
-// field never runs under them.
-class EditorToolbar : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    bool event(QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::LayoutRequest: // a button shown or hidden, or a label changed
-        case QEvent::Resize:
-        case QEvent::FontChange:
-        case QEvent::StyleChange: fitLabels(); break;
-        default: break;
-        }
-        return QWidget::event(event);
-    }
-
-private:
-    // The width of `button` with its label beside its symbol, measured on a hidden twin so
-    // that the shown buttons are not laid out again for it.
-    int labelledWidth(const QToolButton *button)
-    {
-        if (!m_twin) {
-            m_twin = new QToolButton(this);
-            m_twin->hide();
-            m_twin->setFocusPolicy(Qt::NoFocus);
-            m_twin->setAutoRaise(true);
-            m_twin->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            m_twinMenu = new QMenu(m_twin);
-        }
-        m_twin->setIconSize(button->iconSize());
-        m_twin->setIcon(button->icon());
-        m_twin->setText(button->text());
-        m_twin->setPopupMode(button->popupMode());
-        m_twin->setMenu(button->menu() ? m_twinMenu : nullptr);
-        return m_twin->sizeHint().width();
-    }
-
-    void fitLabels()
-    {
-        auto *row = qobject_cast<QBoxLayout *>(layout());
-        if (!row)
-            return;
-        const QMargins margins = row->contentsMargins();
-        int needed = margins.left() + margins.right();
-        int shown = 0;
-        QList<QToolButton *> buttons;
-        for (int i = 0; i < row->count(); ++i) {
-            QWidget *widget = row->itemAt(i)->widget();
-            if (!widget || widget->isHidden())
-                continue;
-            ++shown;
-            if (auto *button = qobject_cast<QToolButton *>(widget)) {
-                needed += labelledWidth(button);
-                buttons.append(button);
-            } else {
-                needed += std::max(widget->minimumWidth(), widget->minimumSizeHint().width());
-            }
-        }
-        needed += row->spacing() * std::max(0, shown - 1);
-        const Qt::ToolButtonStyle style = width() >= needed ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
-        for (QToolButton *button : std::as_const(buttons))
-            button->setToolButtonStyle(style);
-    }
-
-    QToolButton *m_twin = nullptr;
-    QMenu *m_twinMenu = nullptr;
-};
 
 QToolButton *makeButton(const QString &label, const QString &symbol, QWidget *parent)
 {
@@ -170,7 +90,7 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     connect(m_backButton, &QToolButton::clicked, this, &NoteEditorView::backRequested);
     bar->addWidget(m_backButton);
 
-    m_titleField = new TitleField(m_toolbar);
+    m_titleField = new NoteTitleField(m_toolbar);
     m_titleField->setPlaceholderText(QStringLiteral("Untitled"));
     m_titleField->setToolTip(QStringLiteral("Click to rename note"));
     m_titleField->setAccessibleName(QStringLiteral("Title"));

@@ -445,6 +445,19 @@ TEST_F(FormatPanelTest, PaperSegmentsFollowAndWriteThePaperStyle)
     QTest::mouseClick(m_panel->paperSegments().at(2), Qt::LeftButton);
     EXPECT_EQ(m_storedPaper, std::vector<PaperStyle>{PaperStyle::grid});
     EXPECT_EQ(checkedNames(m_panel->paperSegments()), QStringList{"Grid"});
+
+    // A choice the host does not take (the store refused it) leaves the host's page shown.
+    FormatPanel refusing(&m_controller);
+    refusing.setPaperStyle(PaperStyle::plain);
+    std::vector<PaperStyle> asked;
+    QObject::connect(&refusing, &FormatPanel::paperStyleChosen,
+                     [&](PaperStyle style) { asked.push_back(style); });
+    refusing.show();
+    const QStringList before = checkedNames(refusing.paperSegments());
+    ASSERT_EQ(before.size(), 1);
+    QTest::mouseClick(refusing.paperSegments().at(2), Qt::LeftButton);
+    EXPECT_EQ(asked, std::vector<PaperStyle>{PaperStyle::grid});
+    EXPECT_EQ(checkedNames(refusing.paperSegments()), before);
 }
 
 TEST_F(FormatPanelTest, FontMenuShowsAndChangesTheFontChoice)
