@@ -5,8 +5,8 @@
 #include "SampleText.h"
 
 #include "editor/EditorController.h"
-#include "editor/NoteTextView.h"
 #include "editor/NoteAutosaver.h"
+#include "editor/NoteTextView.h"
 #include "editor/RichTextEditor.h"
 #include "text/RuledDocumentLayout.h"
 #include "text/TextDocumentConversion.h"

@@ -268,8 +268,8 @@ QWidget *FormatPanel::buildTextColorRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
     for (const TextColorChoice choice : allTextColorChoices()) {
-        auto *swatch = new ui::SwatchButton([choice](bool dark) { return textColor(choice).resolved(dark); }, 0.4,
-                                        displayName(choice), row);
+        auto *swatch = new ui::SwatchButton([choice](bool dark) { return textColor(choice).resolved(dark); },
+                                            0.4, displayName(choice), row);
         m_textColorSwatches.append(swatch);
         layout->addWidget(swatch, 0, Qt::AlignVCenter);
         connect(swatch, &QAbstractButton::clicked, this, [this, choice] {
@@ -354,7 +354,7 @@ QWidget *FormatPanel::buildBackgroundSection()
     rowLayout->setSpacing(10);
     for (const model::NoteBackground &value : model::NoteBackground::allCases()) {
         auto *swatch = new ui::SwatchButton([value](bool dark) { return value.pageColor(dark); }, 0.35,
-                                        value.displayName(), row);
+                                            value.displayName(), row);
         swatch->setCheckable(true);
         // The ring is painted by the panel around the swatch; repaint it with the state.
         connect(swatch, &QAbstractButton::toggled, m_content, qOverload<>(&QWidget::update));
@@ -364,7 +364,7 @@ QWidget *FormatPanel::buildBackgroundSection()
     }
     auto *well =
         new ui::ColorWell([this] { return QColor::fromRgb(QRgb(0xFF000000u | m_background.lightRGB())); },
-                      QStringLiteral("Custom Background Color"), row);
+                          QStringLiteral("Custom Background Color"), row);
     m_customBackgroundWell = well;
     rowLayout->addWidget(well, 0, Qt::AlignVCenter);
     rowLayout->addStretch(1);

@@ -4,10 +4,10 @@
 #include "editor/EditorToolbar.h"
 #include "editor/FormatPanel.h"
 #include "editor/MacScriptKeyboard.h"
-#include "editor/NoteFontPicker.h"
-#include "editor/NoteTitleField.h"
-#include "editor/NoteTextView.h"
 #include "editor/NoteAutosaver.h"
+#include "editor/NoteFontPicker.h"
+#include "editor/NoteTextView.h"
+#include "editor/NoteTitleField.h"
 #include "editor/RichTextEditor.h"
 #include "text/TextDocumentConversion.h"
 #include "input/KeyboardLayout.h"
@@ -161,11 +161,10 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
             applyConfiguration();
         });
     }
-    connect(m_editor->autosaver(), &NoteAutosaver::saveFailed, this,
-            [this](const QString &problem) {
-                m_textFailure = problem;
-                saveFailed(problem);
-            });
+    connect(m_editor->autosaver(), &NoteAutosaver::saveFailed, this, [this](const QString &problem) {
+        m_textFailure = problem;
+        saveFailed(problem);
+    });
     connect(m_editor->autosaver(), &NoteAutosaver::saveRecovered, this, [this] {
         m_textFailure.clear();
         saveRecovered();

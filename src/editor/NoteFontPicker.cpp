@@ -38,9 +38,7 @@ constexpr int kFocusRing = SearchFieldFrame::focusRingWidth;
 
 } // namespace
 
-NoteFontPicker::NoteFontPicker(QWidget *parent) : NoteFontPicker(QFontDatabase::families(), parent)
-{
-}
+NoteFontPicker::NoteFontPicker(QWidget *parent) : NoteFontPicker(QFontDatabase::families(), parent) {}
 
 NoteFontPicker::NoteFontPicker(QStringList families, QWidget *parent)
     : QDialog(parent), m_families(std::move(families))

@@ -93,7 +93,8 @@ RichTextEditor::RichTextEditor(model::Note *note, EditorController *controller, 
                         break;
                     }
                 });
-        connect(controller, &EditorController::saveRequested, m_autosaver, [this] { m_autosaver->saveNow(); });
+        connect(controller, &EditorController::saveRequested, m_autosaver,
+                [this] { m_autosaver->saveNow(); });
     }
     setConfiguration(Configuration{input::KeyboardLanguage::english,
                                    note ? note->paperStyle() : model::PaperStyle::plain,
