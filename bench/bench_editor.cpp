@@ -5,6 +5,7 @@
 #include "SampleText.h"
 
 #include "editor/EditorController.h"
+#include "editor/NoteAutosaver.h"
 #include "editor/NoteTextView.h"
 #include "editor/RichTextEditor.h"
 #include "text/RuledDocumentLayout.h"
@@ -77,7 +78,7 @@ void KeyToLayout1_5M(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["characters"] = double(view->document()->characterCount());
-    editor.coordinator()->setNote(nullptr); // nothing to save when the benchmark ends
+    editor.autosaver()->setNote(nullptr); // nothing to save when the benchmark ends
 }
 // Keys typed while the autosave of a megabyte note is under way: each is timed from the
 // press to its finished layout, with the events that came in meanwhile handled. The save's
@@ -93,7 +94,7 @@ void TypeWhileAutosaving1MB(benchmark::State &state)
     editor.resize(1000, 800);
     editor.show();
     editor::NoteTextView *view = editor.textView();
-    editor::RichTextEditorCoordinator *coordinator = editor.coordinator();
+    editor::NoteAutosaver *autosaver = editor.autosaver();
     text::RuledDocumentLayout *layout = view->ruledLayout();
     layout->finishLayout();
     QTextCursor end(view->document());
@@ -106,14 +107,14 @@ void TypeWhileAutosaving1MB(benchmark::State &state)
     int keysDuringSave = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!coordinator->isSaveInFlight() && coordinator->hasUnsavedChanges()) {
+        if (!autosaver->isSaveInFlight() && autosaver->hasUnsavedChanges()) {
             QElapsedTimer clock;
             clock.start();
-            coordinator->saveInBackground();
+            autosaver->saveInBackground();
             snapshotMs += double(clock.nsecsElapsed()) / 1e6;
             ++saves;
         }
-        const bool saving = coordinator->isSaveInFlight();
+        const bool saving = autosaver->isSaveInFlight();
         state.ResumeTiming();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, qKey, 0, 0, QStringLiteral("q"));
         QApplication::sendEvent(view, &press);
@@ -126,7 +127,7 @@ void TypeWhileAutosaving1MB(benchmark::State &state)
     state.counters["keys_during_save"] = keysDuringSave;
     state.counters["snapshot_ms"] = saves ? snapshotMs / saves : 0;
     state.counters["characters"] = double(view->document()->characterCount());
-    coordinator->saveNow();
+    autosaver->saveNow();
 }
 BENCHMARK(TypeWhileAutosaving1MB)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
@@ -158,7 +159,7 @@ void SelectAllBold1MB(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["characters"] = double(view->document()->characterCount());
-    editor.coordinator()->setNote(nullptr);
+    editor.autosaver()->setNote(nullptr);
 }
 BENCHMARK(SelectAllBold1MB)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 

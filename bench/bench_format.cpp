@@ -12,7 +12,7 @@ namespace {
 // filter runs on textChanged and the list model is reset, no event loop involved.
 void FilterFontsOneKeystroke(benchmark::State &state)
 {
-    quillo::editor::NoteFontPicker picker([](const QString &) {}, [] {});
+    quillo::editor::NoteFontPicker picker;
     picker.show();
     QApplication::processEvents();
     const QString shorter = QStringLiteral("no");
@@ -71,11 +71,8 @@ void ShowPanelForCaretInLongNote(benchmark::State &state)
     model::NoteBackground background(model::NoteBackground::Kind::cream);
     for (auto _ : state) {
         auto panel = std::make_unique<editor::FormatPanel>(&controller);
-        panel->paperStyle = [&paper] { return paper; };
-        panel->setPaperStyle = [&paper](model::PaperStyle style) { paper = style; };
-        panel->background = [&background] { return background; };
-        panel->setBackground = [&background](const model::NoteBackground &value) { background = value; };
-        panel->refresh();
+        panel->setPaperStyle(paper);
+        panel->setBackground(background);
         panel->show();
         const QPixmap frame = panel->grab();
         benchmark::DoNotOptimize(frame.cacheKey());

@@ -132,7 +132,8 @@ void ContentView::openNote(model::Note *note)
     if (!note || !goBack())
         return;
     m_editor = new editor::NoteEditorView(note, &m_preferences, m_navigation);
-    m_editor->setOnBack([this] { goBack(); });
+    m_editor->setShowsBackButton(true);
+    connect(m_editor, &editor::NoteEditorView::backRequested, this, &ContentView::goBack);
     attachExportMenu(m_editor);
     m_navigation->addWidget(m_editor);
     m_navigation->setCurrentWidget(m_editor);

@@ -32,9 +32,6 @@ public:
     NoteTextView *textView() const { return m_textView; }
     void setTextView(NoteTextView *view) { m_textView = view; }
 
-    // Writes the view's text into the note now.
-    std::function<void()> saveHandler;
-
     bool isBold() const { return m_isBold; }
     bool isItalic() const { return m_isItalic; }
     bool isUnderlined() const { return m_isUnderlined; }
@@ -83,6 +80,8 @@ Q_SIGNALS:
     void alignmentChanged(quillo::editor::TextAlignmentChoice alignment);
     // Once after every refresh that changed at least one field.
     void stateChanged();
+    // Asks the editor of the view to write the view's text into the note now.
+    void saveRequested();
 
 private:
     using Transform = std::function<void(model::TextAttributes &)>;

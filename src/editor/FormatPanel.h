@@ -23,8 +23,9 @@ namespace quillo::editor {
 
 // The panel of all formatting choices, shown in a popover under the editor's Format button.
 // Every control shows the controller's state at the selection and follows it live; every
-// change goes through the controller's commands or, for the page, through the two bindings.
-// The panel keeps no formatting state of its own.
+// change goes through the controller's commands or, for the page, through the two signals
+// the host answers. The panel keeps no formatting state of its own, only the page the host
+// last showed in it.
 class FormatPanel : public QScrollArea
 {
     Q_OBJECT
@@ -36,18 +37,17 @@ public:
     explicit FormatPanel(EditorController *controller, QWidget *parent = nullptr);
     ~FormatPanel() override;
 
-    // Read/write bindings to the note's page settings: the getters are read on every
-    // refresh, the setters are called when the user picks a value (the host stores it).
-    std::function<model::PaperStyle()> paperStyle;
-    std::function<void(model::PaperStyle)> setPaperStyle;
-    std::function<model::NoteBackground()> background;
-    std::function<void(const model::NoteBackground &)> setBackground;
-
-    // Reads the paper style and background again (the host calls it when the note changes).
-    void refresh();
+    // The note's page as the panel shows it. The host sets both when it opens the panel and
+    // again whenever the note's page changes; a choice in the panel only asks for a change
+    // (`paperStyleChosen`, `backgroundChosen`) and shows it once the host sets it here.
+    model::PaperStyle paperStyle() const { return m_paperStyle; }
+    void setPaperStyle(model::PaperStyle style);
+    model::NoteBackground background() const { return m_background; }
+    void setBackground(const model::NoteBackground &background);
 
     // Asks for a colour, none when the user cancels; QColorDialog without alpha by default.
-    std::function<std::optional<QColor>(const QColor &initial, const QString &title)> colorPicker;
+    using ColorPicker = std::function<std::optional<QColor>(const QColor &initial, const QString &title)>;
+    void setColorPicker(ColorPicker picker) { m_colorPicker = std::move(picker); }
 
     // Presents the font picker window-modal; choosing a family applies it to the selection.
     void showFontPicker();
@@ -78,6 +78,11 @@ public:
     const QList<QAbstractButton *> &backgroundSwatches() const { return m_backgroundSwatches; }
     QAbstractButton *customBackgroundWell() const { return m_customBackgroundWell; }
 
+Q_SIGNALS:
+    // The user picked a paper style or a page colour for the note.
+    void paperStyleChosen(quillo::model::PaperStyle style);
+    void backgroundChosen(const quillo::model::NoteBackground &background);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -94,16 +99,20 @@ private:
 
     // Shows the controller's state in every formatting control.
     void followController();
+    // Shows the page the host set in the paper and background controls.
+    void showPage();
     void pickTextColor();
     void pickBackgroundColor();
     void choosePaperStyle(model::PaperStyle style);
     void chooseBackground(const model::NoteBackground &value);
-    model::NoteBackground currentBackground() const;
     // Paints the accent ring around the background swatch that matches the page colour.
     void paintSelectionRing(QPainter &painter) const;
 
     QPointer<EditorController> m_controller;
     QPointer<NoteFontPicker> m_fontPicker;
+    ColorPicker m_colorPicker;
+    model::PaperStyle m_paperStyle = model::PaperStyle::plain;
+    model::NoteBackground m_background;
     QWidget *m_content = nullptr;
 
     QAbstractButton *m_fontMenuButton = nullptr;

@@ -1,10 +1,13 @@
 #include "editor/NoteEditorView.h"
 
 #include "editor/EditorController.h"
+#include "editor/EditorToolbar.h"
 #include "editor/FormatPanel.h"
 #include "editor/KeyboardDock.h"
+#include "editor/NoteAutosaver.h"
 #include "editor/NoteFontPicker.h"
 #include "editor/NoteTextView.h"
+#include "editor/NoteTitleField.h"
 #include "editor/RichTextEditor.h"
 #include "text/TextDocumentConversion.h"
 #include "input/KeyboardLayout.h"
@@ -41,94 +44,12 @@ using text::attributedText;
 
 namespace {
 
-// The title field: at least 140, ideally 220, at most 320 wide.
-class TitleField : public QLineEdit
-{
-public:
-    using QLineEdit::QLineEdit;
-    QSize sizeHint() const override { return QSize(220, QLineEdit::sizeHint().height()); }
-};
-
 // Draws the button's symbol (its "symbolName" property) in the toolbar's accent.
 void applySymbol(QToolButton *button)
 {
     button->setIcon(ui::Icons::icon(button->property("symbolName").toString(),
                                     model::Palette::accent().resolved(ui::Theme::isDark(button))));
 }
-
-// The editor's toolbar row. Where it is too narrow for the buttons' labels next to the
-// title field at its least width (the window at its narrowest), the buttons show their
-// symbols alone, their names in tooltips and for assistive technology, so that the title
-// field never runs under them.
-class EditorToolbar : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    bool event(QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::LayoutRequest: // a button shown or hidden, or a label changed
-        case QEvent::Resize:
-        case QEvent::FontChange:
-        case QEvent::StyleChange: fitLabels(); break;
-        default: break;
-        }
-        return QWidget::event(event);
-    }
-
-private:
-    // The width of `button` with its label beside its symbol, measured on a hidden twin so
-    // that the shown buttons are not laid out again for it.
-    int labelledWidth(const QToolButton *button)
-    {
-        if (!m_twin) {
-            m_twin = new QToolButton(this);
-            m_twin->hide();
-            m_twin->setFocusPolicy(Qt::NoFocus);
-            m_twin->setAutoRaise(true);
-            m_twin->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            m_twinMenu = new QMenu(m_twin);
-        }
-        m_twin->setIconSize(button->iconSize());
-        m_twin->setIcon(button->icon());
-        m_twin->setText(button->text());
-        m_twin->setPopupMode(button->popupMode());
-        m_twin->setMenu(button->menu() ? m_twinMenu : nullptr);
-        return m_twin->sizeHint().width();
-    }
-
-    void fitLabels()
-    {
-        auto *row = qobject_cast<QBoxLayout *>(layout());
-        if (!row)
-            return;
-        const QMargins margins = row->contentsMargins();
-        int needed = margins.left() + margins.right();
-        int shown = 0;
-        QList<QToolButton *> buttons;
-        for (int i = 0; i < row->count(); ++i) {
-            QWidget *widget = row->itemAt(i)->widget();
-            if (!widget || widget->isHidden())
-                continue;
-            ++shown;
-            if (auto *button = qobject_cast<QToolButton *>(widget)) {
-                needed += labelledWidth(button);
-                buttons.append(button);
-            } else {
-                needed += std::max(widget->minimumWidth(), widget->minimumSizeHint().width());
-            }
-        }
-        needed += row->spacing() * std::max(0, shown - 1);
-        const Qt::ToolButtonStyle style = width() >= needed ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
-        for (QToolButton *button : std::as_const(buttons))
-            button->setToolButtonStyle(style);
-    }
-
-    QToolButton *m_twin = nullptr;
-    QMenu *m_twinMenu = nullptr;
-};
 
 QToolButton *makeButton(const QString &label, const QString &symbol, QWidget *parent)
 {
@@ -166,13 +87,10 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     m_backButton->setToolTip(QStringLiteral("Back to your notes"));
     m_backButton->setShortcut(QKeySequence::Back);
     m_backButton->hide();
-    connect(m_backButton, &QToolButton::clicked, this, [this] {
-        if (m_onBack)
-            m_onBack();
-    });
+    connect(m_backButton, &QToolButton::clicked, this, &NoteEditorView::backRequested);
     bar->addWidget(m_backButton);
 
-    m_titleField = new TitleField(m_toolbar);
+    m_titleField = new NoteTitleField(m_toolbar);
     m_titleField->setPlaceholderText(QStringLiteral("Untitled"));
     m_titleField->setToolTip(QStringLiteral("Click to rename note"));
     m_titleField->setAccessibleName(QStringLiteral("Title"));
@@ -214,7 +132,7 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
 
     m_editor = new RichTextEditor(note, m_controller, this);
     layout->addWidget(m_editor, 1);
-    m_editor->setOnLanguageChange([this](input::KeyboardLanguage language) { setLanguage(language); });
+    connect(m_editor->textView(), &NoteTextView::languageChangeRequested, this, &NoteEditorView::setLanguage);
 
     // The language button floats over the text area, in a bottom corner of its own choice.
     // Its side is stored, and shared by every screen.
@@ -241,7 +159,7 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     // typing pauses.
     m_titleTimer = new QTimer(this);
     m_titleTimer->setSingleShot(true);
-    m_titleTimer->setInterval(RichTextEditorCoordinator::saveDelayMs);
+    m_titleTimer->setInterval(NoteAutosaver::saveDelayMs);
     connect(m_titleTimer, &QTimer::timeout, this, &NoteEditorView::writeEditedTitle);
     if (m_note) {
         m_titleField->setText(m_note->title());
@@ -254,12 +172,11 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
             applyConfiguration();
         });
     }
-    connect(m_editor->coordinator(), &RichTextEditorCoordinator::saveFailed, this,
-            [this](const QString &problem) {
-                m_textFailure = problem;
-                saveFailed(problem);
-            });
-    connect(m_editor->coordinator(), &RichTextEditorCoordinator::saveRecovered, this, [this] {
+    connect(m_editor->autosaver(), &NoteAutosaver::saveFailed, this, [this](const QString &problem) {
+        m_textFailure = problem;
+        saveFailed(problem);
+    });
+    connect(m_editor->autosaver(), &NoteAutosaver::saveRecovered, this, [this] {
         m_textFailure.clear();
         saveRecovered();
     });
@@ -409,20 +326,24 @@ void NoteEditorView::toggleFormatPanel()
     }
     auto *panel = new FormatPanel(m_controller);
     QPointer<model::Note> note = m_note;
-    panel->paperStyle = [note] { return note ? note->paperStyle() : model::PaperStyle::plain; };
-    QPointer<NoteEditorView> self = this;
-    panel->setPaperStyle = [note, self](model::PaperStyle style) {
-        if (note && !note->setPaperStyle(style) && self)
-            self->showChangeRefused(QStringLiteral("the paper"));
+    auto showNotePage = [panel, note] {
+        panel->setPaperStyle(note ? note->paperStyle() : model::PaperStyle::plain);
+        panel->setBackground(note ? note->background() : model::NoteBackground());
     };
-    panel->background = [note] { return note ? note->background() : model::NoteBackground(); };
-    panel->setBackground = [note, self](const model::NoteBackground &background) {
-        if (note && !note->setBackground(background) && self)
-            self->showChangeRefused(QStringLiteral("the page colour"));
-    };
-    panel->refresh();
+    showNotePage();
+    connect(panel, &FormatPanel::paperStyleChosen, this, [this, showNotePage](model::PaperStyle style) {
+        if (m_note && !m_note->setPaperStyle(style))
+            showChangeRefused(QStringLiteral("the paper"));
+        showNotePage();
+    });
+    connect(panel, &FormatPanel::backgroundChosen, this,
+            [this, showNotePage](const model::NoteBackground &background) {
+                if (m_note && !m_note->setBackground(background))
+                    showChangeRefused(QStringLiteral("the page colour"));
+                showNotePage();
+            });
     if (m_note)
-        connect(m_note, &model::Note::changed, panel, &FormatPanel::refresh);
+        connect(m_note, &model::Note::changed, panel, showNotePage);
     m_controller->refresh();
     m_formatPopover = new ui::Popover(panel, m_formatButton);
     m_formatPopover->setAccessibleName(QStringLiteral("Format"));
@@ -524,10 +445,9 @@ void NoteEditorView::titleReturnPressed()
         view->setFocus(Qt::OtherFocusReason);
 }
 
-void NoteEditorView::setOnBack(std::function<void()> onBack)
+void NoteEditorView::setShowsBackButton(bool shows)
 {
-    m_onBack = std::move(onBack);
-    m_backButton->setVisible(bool(m_onBack));
+    m_backButton->setVisible(shows);
 }
 
 void NoteEditorView::commitTitle()
@@ -552,7 +472,7 @@ void NoteEditorView::commitTitle()
 bool NoteEditorView::flush()
 {
     commitTitle();
-    const bool textSaved = !m_editor || m_editor->coordinator()->saveNow();
+    const bool textSaved = !m_editor || m_editor->autosaver()->saveNow();
     if (m_editor)
         m_editor->keepReadingPlace();
     return textSaved && !m_titleEdited;
@@ -586,7 +506,7 @@ void NoteEditorView::discardUnsaved()
     m_titleTimer->stop();
     m_titleEdited = false;
     if (m_editor)
-        m_editor->coordinator()->discardUnsaved();
+        m_editor->autosaver()->discardUnsaved();
 }
 
 QString NoteEditorView::keepAsRecoveryFile(QString *error) const
@@ -601,7 +521,7 @@ QString NoteEditorView::keepAsRecoveryFile(QString *error) const
         m_titleField->text().trimmed().isEmpty() ? m_note->title() : m_titleField->text().trimmed();
     recovered.paperStyleRawValue = m_note->paperStyleRawValue();
     recovered.backgroundRawValue = m_note->backgroundRawValue();
-    recovered.text = m_editor ? m_editor->coordinator()->currentText() : model::AttributedText();
+    recovered.text = m_editor ? m_editor->autosaver()->currentText() : model::AttributedText();
     return model::writeRecoveryFile(m_note->store()->dataDirectory(), recovered, error);
 }
 

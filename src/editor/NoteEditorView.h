@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -73,8 +72,9 @@ public:
     // The bar that says when the note cannot be saved.
     ui::NoticeBar *noticeBar() const { return m_noticeBar; }
 
-    // Shows the back control at the toolbar's leading end; it (and Alt+Left) calls `onBack`.
-    void setOnBack(std::function<void()> onBack);
+    // Shows or hides the back control at the toolbar's leading end; it (and Alt+Left)
+    // emits `backRequested`.
+    void setShowsBackButton(bool shows);
     QToolButton *backButton() const { return m_backButton; }
     QToolButton *undoButton() const { return m_undoButton; }
     QToolButton *redoButton() const { return m_redoButton; }
@@ -113,6 +113,8 @@ public:
 
 Q_SIGNALS:
     void shownTitleChanged(const QString &title);
+    // The back control was clicked (or Alt+Left pressed).
+    void backRequested();
 
 private:
     void titleEdited(const QString &text);
@@ -133,7 +135,6 @@ private:
     QWidget *m_toolbar = nullptr;
     QLineEdit *m_titleField = nullptr;
     QToolButton *m_backButton = nullptr;
-    std::function<void()> m_onBack;
     QToolButton *m_undoButton = nullptr;
     QToolButton *m_redoButton = nullptr;
     QToolButton *m_todoButton = nullptr;

@@ -1,22 +1,24 @@
 #include "editor/NoteFontPicker.h"
 
+#include "editor/FontFamilyDelegate.h"
+#include "editor/FontFamilyListModel.h"
+#include "editor/FontPickerDivider.h"
+#include "editor/SearchFieldFrame.h"
+
 #include "ui/Accessibility.h"
 #include "ui/Shapes.h"
 #include "ui/Theme.h"
 
-#include <QAbstractListModel>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,193 +34,14 @@ constexpr int kSheetHeight = 420;
 // The platform's standard padding around the header and beside the search field.
 constexpr int kPadding = 16;
 constexpr int kSearchBottom = 10;
-constexpr int kRowHeight = 28;
-constexpr int kFamilyPixelSize = 15;
-// Room around the search field for its focus ring.
-constexpr int kFocusRing = 3;
-
-// A hairline in the separator colour of the appearance.
-QColor separatorColor(const QWidget *widget)
-{
-    return ui::Theme::isDark(widget) ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 30);
-}
-
-// The rounded border around the borderless search line edit, with a focus ring while
-// the edit has focus.
-class SearchFieldFrame : public QWidget
-{
-public:
-    explicit SearchFieldFrame(QLineEdit *edit, QWidget *parent) : QWidget(parent), m_edit(edit)
-    {
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(kFocusRing + 7, kFocusRing + 4, kFocusRing + 7, kFocusRing + 4);
-        layout->addWidget(edit);
-        edit->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-            update();
-        return QWidget::eventFilter(watched, event);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF field = QRectF(rect()).adjusted(kFocusRing, kFocusRing, -kFocusRing, -kFocusRing);
-        const qreal radius = 6;
-        painter.fillPath(ui::continuousRoundedRect(field, radius), palette().color(QPalette::Base));
-        if (m_edit->hasFocus()) {
-            QColor ring = palette().color(QPalette::Highlight);
-            ring.setAlphaF(0.45f);
-            painter.setPen(QPen(ring, kFocusRing));
-            painter.drawPath(ui::continuousRoundedRect(field.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5));
-        } else {
-            const bool dark = ui::Theme::isDark(this);
-            painter.setPen(QPen(dark ? QColor(255, 255, 255, 50) : QColor(0, 0, 0, 45), 1));
-            painter.drawPath(ui::continuousRoundedRect(field.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
-        }
-    }
-
-private:
-    QLineEdit *m_edit;
-};
-
-// The line between the search field and the list.
-class Divider : public QWidget
-{
-public:
-    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), separatorColor(this));
-    }
-};
-
-// Draws one family row: its name in its own typeface, a soft fill under the pointer and
-// the accent fill on the keyboard's current row. Only visible rows are painted.
-class FamilyDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        // Rows span the view's width by themselves; a small width keeps the first row's
-        // name from widening the list.
-        return QSize(1, kRowHeight);
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QWidget *view = option.widget;
-        const bool dark = ui::Theme::isDark(view);
-        const bool current = option.state & QStyle::State_HasFocus;
-        const bool hovered = option.state & QStyle::State_MouseOver;
-        const QPalette::ColorGroup group =
-            (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
-
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRectF highlight = QRectF(option.rect).adjusted(kPadding / 2, 1, -kPadding / 2, -1);
-        if (current) {
-            painter->fillPath(ui::continuousRoundedRect(highlight, 6),
-                              option.palette.color(group, QPalette::Highlight));
-        } else if (hovered) {
-            painter->fillPath(ui::continuousRoundedRect(highlight, 6),
-                              dark ? QColor(255, 255, 255, 22) : QColor(0, 0, 0, 14));
-        }
-
-        const QString family = index.data(Qt::DisplayRole).toString();
-        const QFont font = qvariant_cast<QFont>(index.data(Qt::FontRole));
-        const QFontMetricsF metrics(font);
-        const QRectF textRect = QRectF(option.rect).adjusted(kPadding, 0, -kPadding, 0);
-        // Centre the capitals, whatever the family's line metrics: symbol and script
-        // fonts often have very tall ascents.
-        const qreal capHeight = metrics.capHeight() > 0 ? metrics.capHeight() : metrics.ascent() * 0.7;
-        const qreal baseline = std::round(textRect.center().y() + capHeight / 2);
-        painter->setFont(font);
-        painter->setPen(option.palette.color(group, current ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(QPointF(textRect.left(), baseline),
-                          metrics.elidedText(family, Qt::ElideRight, textRect.width()));
-        painter->restore();
-    }
-};
+constexpr int kFocusRing = SearchFieldFrame::focusRingWidth;
 
 } // namespace
 
-// The filtered families; each row's font is made the first time the row is drawn and
-// kept, so scrolling and refiltering never build it again.
-class FontFamilyListModel : public QAbstractListModel
-{
-public:
-    using QAbstractListModel::QAbstractListModel;
+NoteFontPicker::NoteFontPicker(QWidget *parent) : NoteFontPicker(QFontDatabase::families(), parent) {}
 
-    const QStringList &families() const { return m_families; }
-
-    void setFamilies(const QStringList &families)
-    {
-        if (families == m_families)
-            return;
-        beginResetModel();
-        m_families = families;
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : int(m_families.size());
-    }
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= m_families.size())
-            return {};
-        const QString &family = m_families.at(index.row());
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
-        case Qt::ToolTipRole:
-            return family;
-        case Qt::FontRole:
-            return fontFor(family);
-        default:
-            return {};
-        }
-    }
-
-private:
-    QFont fontFor(const QString &family) const
-    {
-        auto it = m_fonts.constFind(family);
-        if (it == m_fonts.constEnd()) {
-            QFont font(family);
-            font.setPixelSize(kFamilyPixelSize);
-            it = m_fonts.insert(family, font);
-        }
-        return *it;
-    }
-
-    QStringList m_families;
-    mutable QHash<QString, QFont> m_fonts;
-};
-
-NoteFontPicker::NoteFontPicker(std::function<void(const QString &)> onSelect, std::function<void()> onCancel,
-                               QWidget *parent)
-    : NoteFontPicker(QFontDatabase::families(), std::move(onSelect), std::move(onCancel), parent)
-{
-}
-
-NoteFontPicker::NoteFontPicker(QStringList families, std::function<void(const QString &)> onSelect,
-                               std::function<void()> onCancel, QWidget *parent)
-    : QDialog(parent), m_onSelect(std::move(onSelect)), m_onCancel(std::move(onCancel)),
-      m_families(std::move(families))
+NoteFontPicker::NoteFontPicker(QStringList families, QWidget *parent)
+    : QDialog(parent), m_families(std::move(families))
 {
     // Plain UTF-16 order, not a localised one.
     std::sort(m_families.begin(), m_families.end());
@@ -271,7 +94,7 @@ void NoteFontPicker::buildInterface()
     m_listView = new QListView(this);
     m_listView->setAccessibleName(tr("Fonts"));
     m_listView->setModel(m_model);
-    m_listView->setItemDelegate(new FamilyDelegate(m_listView));
+    m_listView->setItemDelegate(new FontFamilyDelegate(m_listView));
     m_listView->setUniformItemSizes(true);
     m_listView->setSelectionMode(QAbstractItemView::NoSelection);
     m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -302,7 +125,7 @@ void NoteFontPicker::buildInterface()
     stack->setSpacing(0);
     stack->addLayout(header);
     stack->addLayout(search);
-    stack->addWidget(new Divider(this));
+    stack->addWidget(new FontPickerDivider(this));
     stack->addWidget(m_listView, 1);
 
     setTabOrder(m_searchField, m_listView);
@@ -373,18 +196,14 @@ void NoteFontPicker::choose(int row)
 {
     if (row < 0 || row >= m_model->families().size())
         return;
-    // Copies, so the caller may dismiss and delete the sheet from the callback.
+    // A copy, as the list may change while the signal is handled.
     const QString family = m_model->families().at(row);
-    const auto onSelect = m_onSelect;
-    if (onSelect)
-        onSelect(family);
+    Q_EMIT familyChosen(family);
 }
 
 void NoteFontPicker::cancel()
 {
-    const auto onCancel = m_onCancel;
-    if (onCancel)
-        onCancel();
+    Q_EMIT cancelled();
 }
 
 void NoteFontPicker::keyPressEvent(QKeyEvent *event)

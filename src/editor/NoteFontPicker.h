@@ -3,8 +3,6 @@
 #include <QDialog>
 #include <QStringList>
 
-#include <functional>
-
 class QAbstractButton;
 class QLineEdit;
 class QListView;
@@ -15,20 +13,18 @@ class FontFamilyListModel;
 
 // A window-modal sheet listing every installed font family, each drawn in its own
 // typeface, narrowed by a case- and accent-insensitive search. Clicking a row (or Return
-// on the current row) hands the family to `onSelect`; Cancel, Escape and a close by the
-// window manager call `onCancel`. The sheet never closes itself after a choice or a
-// cancel: the caller dismisses it.
+// on the current row) emits `familyChosen`; Cancel, Escape and a close by the window
+// manager emit `cancelled`. The sheet never closes itself after a choice or a cancel:
+// the caller dismisses it.
 class NoteFontPicker : public QDialog
 {
     Q_OBJECT
 
 public:
     // Lists the families installed on the system.
-    NoteFontPicker(std::function<void(const QString &family)> onSelect, std::function<void()> onCancel,
-                   QWidget *parent = nullptr);
+    explicit NoteFontPicker(QWidget *parent = nullptr);
     // Lists the given families (sorted here), for tests and callers with their own list.
-    NoteFontPicker(QStringList families, std::function<void(const QString &family)> onSelect,
-                   std::function<void()> onCancel, QWidget *parent = nullptr);
+    explicit NoteFontPicker(QStringList families, QWidget *parent = nullptr);
     ~NoteFontPicker() override;
 
     // All families, sorted by UTF-16 code units.
@@ -48,6 +44,12 @@ public:
     static QStringList filterFamilies(const QStringList &families, const QStringList &foldedFamilies,
                                       const QString &search);
 
+Q_SIGNALS:
+    // The user chose `family`; the caller may dismiss and delete the sheet (later) from here.
+    void familyChosen(const QString &family);
+    // The user cancelled the sheet.
+    void cancelled();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -59,8 +61,6 @@ private:
     void choose(int row);
     void cancel();
 
-    std::function<void(const QString &)> m_onSelect;
-    std::function<void()> m_onCancel;
     QStringList m_families;
     QStringList m_foldedFamilies;
     FontFamilyListModel *m_model = nullptr;

@@ -10,7 +10,7 @@
 #include "model/Checklist.h"
 #include "model/ContentArchive.h"
 #include "model/Palette.h"
-#include "text/ScriptFonts.h"
+#include "text/NoteBodyFont.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -41,7 +41,6 @@ using text::charFormat;
 using text::drawPaper;
 using text::insertAttributedText;
 using text::replaceRange;
-using text::resolvedFontFamily;
 using text::textAttributes;
 
 // One half of the selection bookkeeping of a replaceText step: the first item of the
@@ -296,11 +295,8 @@ NoteTextView::~NoteTextView() = default;
 
 void NoteTextView::installLayout(QTextDocument *document)
 {
-    // Text without a font of its own is in the 17-point system font.
-    const model::TextFont system = model::TextFont::system(17);
-    QFont font(resolvedFontFamily(system));
-    font = text::ScriptFonts::withScriptFallback(font);
-    font.setPointSizeF(system.pointSize);
+    // Text without a font of its own is in the note's body font.
+    const QFont font = text::noteBodyFont();
     // Asking the document for its layout would create Qt's own and have it lay out the text
     // first: a layout of ours is found among its children instead (the one it uses, as a
     // replaced layout is deleted). The font comes after, which ours takes in lazily.
@@ -833,13 +829,11 @@ void NoteTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     case input::KeyDecision::Action::formatShortcut:
-        if (onFormatShortcut)
-            onFormatShortcut(decision.shortcut);
+        Q_EMIT formatShortcutPressed(decision.shortcut);
         event->accept();
         return;
     case input::KeyDecision::Action::requestLanguage:
-        if (onLanguageChangeRequest)
-            onLanguageChangeRequest(decision.language);
+        Q_EMIT languageChangeRequested(decision.language);
         event->accept();
         return;
     case input::KeyDecision::Action::passOn:

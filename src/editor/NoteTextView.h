@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QTextEdit>
 
-#include <functional>
 #include <optional>
 
 class QTimer;
@@ -53,9 +52,6 @@ public:
     void setLanguage(input::KeyboardLanguage language);
     // Script languages switch the input method off so that keys reach the translation.
     void applyLanguageTextSettings();
-
-    std::function<void(input::KeyboardLanguage)> onLanguageChangeRequest;
-    std::function<void(FormatShortcut)> onFormatShortcut;
 
     model::PaperStyle paperStyle() const { return m_paperStyle; }
     void setPaperStyle(model::PaperStyle style);
@@ -119,6 +115,12 @@ public:
 
     // The text control's caret requests this view takes over (see TextControlRequests).
     const TextControlRequests *controlRequests() const { return m_controlRequests; }
+
+Q_SIGNALS:
+    // A language shortcut was pressed, asking for `language`.
+    void languageChangeRequested(quillo::input::KeyboardLanguage language);
+    // A bold, italic or underline shortcut was pressed; the view itself changes nothing.
+    void formatShortcutPressed(quillo::input::FormatShortcut shortcut);
 
 public Q_SLOTS:
     // These shadow QTextEdit's, adding the selection that replaceText steps restore.

@@ -7,7 +7,7 @@
 #include "text/PaperDrawing.h"
 #include "text/RuledDocumentLayout.h"
 #include "text/TextDocumentConversion.h"
-#include "text/ScriptFonts.h"
+#include "text/NoteBodyFont.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -68,11 +68,7 @@ LaidOutText layOut(const model::AttributedText &text, qreal columnWidth, qreal p
     result.document = std::make_unique<QTextDocument>();
     QTextDocument &document = *result.document;
     document.setUndoRedoEnabled(false);
-    const model::TextFont system = model::TextFont::system(17);
-    QFont font(text::resolvedFontFamily(system));
-    font = text::ScriptFonts::withScriptFallback(font);
-    font.setPointSizeF(system.pointSize);
-    document.setDefaultFont(font);
+    document.setDefaultFont(text::noteBodyFont());
     result.layout = new text::RuledDocumentLayout(&document);
     result.layout->setTopInset(0);
     result.layout->setBottomInset(0);
@@ -108,10 +104,7 @@ void drawText(QPainter &painter, text::RuledDocumentLayout &layout, qreal top, q
 
 QFont systemFont(qreal pointSize, int weight)
 {
-    const model::TextFont system = model::TextFont::system(pointSize, weight);
-    QFont font(text::resolvedFontFamily(system));
-    font = text::ScriptFonts::withScriptFallback(font);
-    font.setPointSizeF(pointSize);
+    QFont font = text::noteBodyFont(pointSize);
     font.setWeight(QFont::Weight(weight));
     return font;
 }

@@ -336,8 +336,9 @@ TEST_F(AppShellTest, BackSavesAndTakesTheEditorDownAfterTheClick)
     QPointer<editor::NoteEditorView> screen = view.editorView();
     ASSERT_TRUE(screen);
     screen->controller()->textView()->textCursor().insertText(QStringLiteral("typed"));
-    screen->setOnBack([&] {
-        view.goBack();
+    // Runs after the view's own going back, which the view connected first.
+    QObject::connect(screen, &editor::NoteEditorView::backRequested, &view, [&] {
+        EXPECT_FALSE(view.editorView());
         EXPECT_TRUE(screen); // still whole while its own click runs
     });
     screen->backButton()->click();

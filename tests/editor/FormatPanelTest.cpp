@@ -117,21 +117,24 @@ protected:
     {
         auto panel = std::make_unique<FormatPanel>(&m_controller);
         panel->setPalette(ui::Theme::palette(false));
-        panel->paperStyle = [this] { return m_paper; };
-        panel->setPaperStyle = [this](PaperStyle style) {
+        // The host stores what is chosen and shows it in the panel again.
+        FormatPanel *shown = panel.get();
+        QObject::connect(shown, &FormatPanel::paperStyleChosen, [this, shown](PaperStyle style) {
             m_paper = style;
             m_storedPaper.push_back(style);
-        };
-        panel->background = [this] { return m_background; };
-        panel->setBackground = [this](const NoteBackground &value) {
+            shown->setPaperStyle(m_paper);
+        });
+        QObject::connect(shown, &FormatPanel::backgroundChosen, [this, shown](const NoteBackground &value) {
             m_background = value;
             m_storedBackgrounds.push_back(value);
-        };
-        panel->colorPicker = [this](const QColor &initial, const QString &) {
+            shown->setBackground(m_background);
+        });
+        panel->setColorPicker([this](const QColor &initial, const QString &) {
             m_pickerInitials.push_back(initial);
             return m_pickedColor;
-        };
-        panel->refresh();
+        });
+        panel->setPaperStyle(m_paper);
+        panel->setBackground(m_background);
         panel->resize(panel->sizeHint());
         panel->show();
         return panel;
@@ -396,7 +399,7 @@ TEST_F(FormatPanelTest, BackgroundSwatchRingMarksOnlyTheCurrentPageColour)
 
     // A custom colour is never a named one, even with the same value as cream.
     m_background = NoteBackground::custom(NoteBackground(NoteBackground::Kind::cream).lightRGB());
-    m_panel->refresh();
+    m_panel->setBackground(m_background);
     EXPECT_TRUE(checkedNames(swatches).isEmpty());
     for (QAbstractButton *swatch : swatches)
         EXPECT_FALSE(isNear(ringPixel(swatch), accent(), 40)) << swatch->accessibleName().toStdString();
@@ -409,16 +412,16 @@ TEST_F(FormatPanelTest, BackgroundSwatchRingMarksOnlyTheCurrentPageColour)
         << ringPixel(swatches.at(1)).name().toStdString();
     EXPECT_FALSE(isNear(ringPixel(swatches.at(0)), accent(), 40));
 
-    // The host changing the note moves the ring on refresh.
+    // The host showing a changed note moves the ring.
     m_background = NoteBackground(NoteBackground::Kind::graphite);
-    m_panel->refresh();
+    m_panel->setBackground(m_background);
     EXPECT_EQ(checkedNames(swatches), QStringList{"Black"});
 }
 
 TEST_F(FormatPanelTest, CustomBackgroundWellStoresThePickedColour)
 {
     m_background = NoteBackground(NoteBackground::Kind::graphite);
-    m_panel->refresh();
+    m_panel->setBackground(m_background);
     QAbstractButton *well = m_panel->customBackgroundWell();
     EXPECT_TRUE(isNear(centrePixel(well), Qt::black, 2));
 
@@ -442,6 +445,19 @@ TEST_F(FormatPanelTest, PaperSegmentsFollowAndWriteThePaperStyle)
     QTest::mouseClick(m_panel->paperSegments().at(2), Qt::LeftButton);
     EXPECT_EQ(m_storedPaper, std::vector<PaperStyle>{PaperStyle::grid});
     EXPECT_EQ(checkedNames(m_panel->paperSegments()), QStringList{"Grid"});
+
+    // A choice the host does not take (the store refused it) leaves the host's page shown.
+    FormatPanel refusing(&m_controller);
+    refusing.setPaperStyle(PaperStyle::plain);
+    std::vector<PaperStyle> asked;
+    QObject::connect(&refusing, &FormatPanel::paperStyleChosen,
+                     [&](PaperStyle style) { asked.push_back(style); });
+    refusing.show();
+    const QStringList before = checkedNames(refusing.paperSegments());
+    ASSERT_EQ(before.size(), 1);
+    QTest::mouseClick(refusing.paperSegments().at(2), Qt::LeftButton);
+    EXPECT_EQ(asked, std::vector<PaperStyle>{PaperStyle::grid});
+    EXPECT_EQ(checkedNames(refusing.paperSegments()), before);
 }
 
 TEST_F(FormatPanelTest, FontMenuShowsAndChangesTheFontChoice)

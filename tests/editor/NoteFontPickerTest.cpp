@@ -27,9 +27,11 @@ struct PickerFixture
         : picker(std::make_unique<NoteFontPicker>(
               QStringList{QStringLiteral("Ｗide"), QStringLiteral("Über Sans"), kMyanmarMedial,
                           QStringLiteral("aardvark"), QStringLiteral("DejaVu Serif"), kMyanmarAsat,
-                          QStringLiteral("Noto Sans Myanmar")},
-              [this](const QString &family) { selected.append(family); }, [this] { ++cancels; }))
+                          QStringLiteral("Noto Sans Myanmar")}))
     {
+        QObject::connect(picker.get(), &NoteFontPicker::familyChosen,
+                         [this](const QString &family) { selected.append(family); });
+        QObject::connect(picker.get(), &NoteFontPicker::cancelled, [this] { ++cancels; });
     }
 
     // Shows the sheet and makes it the active window, so focus moves as for a user.
@@ -79,7 +81,7 @@ TEST(NoteFontPickerTest, ListsFamiliesInCodeUnitOrder)
     EXPECT_EQ(f.picker->filteredFamilies(), expected);
     EXPECT_EQ(f.picker->listView()->model()->rowCount(), expected.size());
 
-    NoteFontPicker installed([](const QString &) {}, [] {});
+    NoteFontPicker installed;
     QStringList system = QFontDatabase::families();
     std::sort(system.begin(), system.end());
     ASSERT_FALSE(system.isEmpty());
@@ -204,8 +206,7 @@ TEST(NoteFontPickerTest, EachRowIsDrawnInItsOwnFamily)
 {
     QStringList installed = QFontDatabase::families();
     ASSERT_GE(installed.size(), 2);
-    NoteFontPicker picker(
-        installed.mid(0, 2), [](const QString &) {}, [] {});
+    NoteFontPicker picker(installed.mid(0, 2));
     const QAbstractItemModel *model = picker.listView()->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, 0);

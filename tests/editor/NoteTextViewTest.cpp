@@ -1,5 +1,7 @@
 #include "editor/NoteTextView.h"
 #include "editor/TextControlRequests.h"
+#include "text/NoteBodyFont.h"
+#include "text/ScriptFonts.h"
 #include "text/TextDocumentConversion.h"
 #include "text/TextFormatProperties.h"
 #include "input/PhysicalKeys.h"
@@ -68,6 +70,26 @@ TEST(NoteTextViewTest, InsetsFollowTheWidth)
     EXPECT_EQ(view.ruledLayout()->columnWidth(), 660);
 }
 
+// The editor and the exports both draw text without a font of its own in the body font:
+// the 17-point standard system family, with the Myanmar family behind it, also in a
+// document the view is given later.
+TEST(NoteTextViewTest, TextWithoutAFontOfItsOwnIsInTheNoteBodyFont)
+{
+    NoteTextView view;
+    auto *document = new QTextDocument(&view);
+    view.setNoteDocument(document);
+    const QFont font = view.document()->defaultFont();
+    EXPECT_EQ(font, noteBodyFont());
+    EXPECT_EQ(font.pointSizeF(), 17);
+    const QString family = resolvedFontFamily(model::TextFont::system(17));
+    EXPECT_EQ(font.families(), ScriptFonts::familiesWithScriptFallback(family));
+
+    // Other sizes keep the family and its fallback.
+    const QFont caption = noteBodyFont(9);
+    EXPECT_EQ(caption.pointSizeF(), 9);
+    EXPECT_EQ(caption.families(), font.families());
+}
+
 TEST(NoteTextViewTest, ClickBesideABoxTogglesItAndUndoRestoresIt)
 {
     NoteTextView view;
@@ -121,8 +143,10 @@ TEST(NoteTextViewTest, ScriptKeysTypeByPositionAndShortcutsAreReported)
     EXPECT_FALSE(view.testAttribute(Qt::WA_InputMethodEnabled));
     std::optional<input::KeyboardLanguage> requested;
     std::optional<input::FormatShortcut> shortcut;
-    view.onLanguageChangeRequest = [&](input::KeyboardLanguage language) { requested = language; };
-    view.onFormatShortcut = [&](input::FormatShortcut format) { shortcut = format; };
+    QObject::connect(&view, &NoteTextView::languageChangeRequested,
+                     [&](input::KeyboardLanguage language) { requested = language; });
+    QObject::connect(&view, &NoteTextView::formatShortcutPressed,
+                     [&](input::FormatShortcut format) { shortcut = format; });
 
     const quint32 qKey = input::currentKeyPlatform() == input::KeyPlatform::xkb ? 24 : 0x10;
     // Whatever the key's own character (an "a" on a French layout), its position decides.

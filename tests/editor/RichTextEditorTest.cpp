@@ -1,6 +1,7 @@
 #include "editor/EditorController.h"
 #include "editor/NoteEditorView.h"
 #include "editor/NoteTextView.h"
+#include "editor/NoteAutosaver.h"
 #include "editor/RichTextEditor.h"
 #include "text/RuledDocumentLayout.h"
 #include "text/TextDocumentConversion.h"
@@ -89,11 +90,11 @@ TEST_F(RichTextEditorTest, OneSaveAfterABurstOfTyping)
         QTest::qWait(200);
     }
     EXPECT_EQ(saves.count(), 0); // every change restarted the wait
-    EXPECT_TRUE(editor.coordinator()->isSavePending());
-    QTest::qWait(RichTextEditorCoordinator::saveDelayMs + 150);
+    EXPECT_TRUE(editor.autosaver()->isSavePending());
+    QTest::qWait(NoteAutosaver::saveDelayMs + 150);
     EXPECT_EQ(saves.count(), 1);
     EXPECT_EQ(note->plainText(), QStringLiteral("abcde"));
-    EXPECT_FALSE(editor.coordinator()->hasUnsavedChanges());
+    EXPECT_FALSE(editor.autosaver()->hasUnsavedChanges());
 }
 
 TEST_F(RichTextEditorTest, OpeningAndLeavingWithoutTypingLeavesTheNoteAlone)
@@ -105,11 +106,10 @@ TEST_F(RichTextEditorTest, OpeningAndLeavingWithoutTypingLeavesTheNoteAlone)
         EditorController controller;
         RichTextEditor editor(note, &controller);
         EXPECT_EQ(attributedText(*editor.textView()->document()), doneLine());
-        EXPECT_FALSE(editor.coordinator()->hasUnsavedChanges());
+        EXPECT_FALSE(editor.autosaver()->hasUnsavedChanges());
         EXPECT_EQ(editor.textView()->typingAttributes(), model::defaultAttributes());
         EXPECT_EQ(editor.textView()->document()->availableUndoSteps(), 0);
-        ASSERT_TRUE(controller.saveHandler);
-        controller.saveHandler();
+        Q_EMIT controller.saveRequested();
     }
     EXPECT_EQ(note->modifiedAtMs(), modified);
     EXPECT_EQ(note->contentData(), archive);
@@ -127,7 +127,7 @@ TEST_F(RichTextEditorTest, LeavingSavesAtOnceAndThePendingSaveDoesNothing)
     }
     EXPECT_EQ(saves.count(), 1);
     EXPECT_EQ(note->plainText(), QStringLiteral("hello"));
-    QTest::qWait(RichTextEditorCoordinator::saveDelayMs);
+    QTest::qWait(NoteAutosaver::saveDelayMs);
     EXPECT_EQ(saves.count(), 1);
 }
 
@@ -200,7 +200,7 @@ TEST_F(RichTextEditorTest, EditorScreenTitleAndLanguage)
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("  Plan "));
     EXPECT_EQ(note->title(), QStringLiteral("Note"));
-    QTest::qWait(RichTextEditorCoordinator::saveDelayMs + 150);
+    QTest::qWait(NoteAutosaver::saveDelayMs + 150);
     EXPECT_EQ(note->title(), QStringLiteral("  Plan "));
     EXPECT_GT(note->modifiedAtMs(), opened);
     QTest::keyClick(field, Qt::Key_Return);
@@ -218,7 +218,7 @@ TEST_F(RichTextEditorTest, EditorScreenTitleAndLanguage)
     // The language preference reaches the text view; Ctrl+3 in the text view writes it.
     preferences.setKeyboardLanguageRawValue(QStringLiteral("karen"));
     EXPECT_EQ(screen.controller()->textView()->language(), input::KeyboardLanguage::karen);
-    screen.controller()->textView()->onLanguageChangeRequest(input::KeyboardLanguage::myanmar);
+    Q_EMIT screen.controller()->textView()->languageChangeRequested(input::KeyboardLanguage::myanmar);
     EXPECT_EQ(preferences.keyboardLanguageRawValue(), QStringLiteral("myanmar"));
     EXPECT_EQ(screen.controller()->textView()->language(), input::KeyboardLanguage::myanmar);
 }
@@ -239,14 +239,14 @@ TEST_F(RichTextEditorTest, ARefusedSaveKeepsTheChangesUnsavedAndTriesAgain)
     };
     sideStatement(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'full'); END"));
     editor.textView()->textCursor().insertText(QStringLiteral("keep me"));
-    editor.coordinator()->saveNow();
-    EXPECT_TRUE(editor.coordinator()->hasUnsavedChanges());
-    EXPECT_TRUE(editor.coordinator()->isSavePending());
+    editor.autosaver()->saveNow();
+    EXPECT_TRUE(editor.autosaver()->hasUnsavedChanges());
+    EXPECT_TRUE(editor.autosaver()->isSavePending());
     EXPECT_EQ(note->plainText(), QString());
 
     sideStatement(QStringLiteral("DROP TRIGGER refuse"));
-    QTest::qWait(RichTextEditorCoordinator::saveDelayMs + 150);
-    EXPECT_FALSE(editor.coordinator()->hasUnsavedChanges());
+    QTest::qWait(NoteAutosaver::saveDelayMs + 150);
+    EXPECT_FALSE(editor.autosaver()->hasUnsavedChanges());
     EXPECT_EQ(note->plainText(), QStringLiteral("keep me"));
 }
 

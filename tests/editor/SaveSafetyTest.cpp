@@ -3,6 +3,7 @@
 #include "editor/EditorController.h"
 #include "editor/NoteEditorView.h"
 #include "editor/NoteTextView.h"
+#include "editor/NoteAutosaver.h"
 #include "editor/RichTextEditor.h"
 #include "model/ContentArchive.h"
 #include "model/Note.h"
@@ -132,7 +133,7 @@ TEST_F(SaveSafetyTest, BrokenContentOpensThePlainTextAndKeepsTheBytes)
             EditorController controller;
             RichTextEditor editor(note, &controller);
             typeAtEnd(editor.textView(), QStringLiteral("!"));
-            EXPECT_TRUE(editor.coordinator()->saveNow());
+            EXPECT_TRUE(editor.autosaver()->saveNow());
         }
         EXPECT_EQ(note->plainText(), QStringLiteral("old text \u1006\u103A!"));
         const auto reread = note->attributedContent();
@@ -186,12 +187,12 @@ TEST_F(SaveSafetyTest, RefusedSavesAreShownAndRetried)
         EXPECT_TRUE(screen.noticeBar()->message().contains(testCase.problem))
             << screen.noticeBar()->message().toStdString();
         EXPECT_EQ(note->plainText(), saved);
-        EXPECT_TRUE(screen.editor()->coordinator()->isSavePending()); // it keeps trying
+        EXPECT_TRUE(screen.editor()->autosaver()->isSavePending()); // it keeps trying
         EXPECT_EQ(view->toPlainText(), expected);
 
         m_store->setMaximumPageCountForTesting(1073741823);
         m_store->setReadOnlyForTesting(false);
-        QTest::qWait(RichTextEditorCoordinator::saveDelayMs + 200);
+        QTest::qWait(NoteAutosaver::saveDelayMs + 200);
         EXPECT_FALSE(screen.noticeBar()->isVisible());
         EXPECT_EQ(note->plainText(), expected);
         saved = expected;
@@ -259,7 +260,7 @@ TEST_F(SaveSafetyTest, ANoteDeletedUnderneathIsSavedAgain)
         RichTextEditor editor(note, &controller);
         runOnSide(databasePath(), QStringLiteral("DELETE FROM notes WHERE id = %1").arg(id));
         typeAtEnd(editor.textView(), QStringLiteral(" and more"));
-        EXPECT_TRUE(editor.coordinator()->saveNow());
+        EXPECT_TRUE(editor.autosaver()->saveNow());
     }
     m_store.reset();
     auto reopened = model::NoteStore::open(m_dir.path());
@@ -297,15 +298,15 @@ TEST_F(SaveSafetyTest, ARefusedBackgroundSaveIsShownAndKept)
     model::Preferences preferences(m_dir.path());
     NoteEditorView screen(note, &preferences);
     screen.show();
-    RichTextEditorCoordinator *coordinator = screen.editor()->coordinator();
+    NoteAutosaver *autosaver = screen.editor()->autosaver();
     ASSERT_TRUE(m_store->setReadOnlyForTesting(true));
     typeAtEnd(screen.controller()->textView(), QStringLiteral(" more"));
     // The save delay hands the text to the writer thread.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator->isSaveInFlight(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return autosaver->isSaveInFlight(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.noticeBar()->isVisible(); }, 5000));
     EXPECT_TRUE(screen.noticeBar()->message().contains(QStringLiteral("read-only")))
         << screen.noticeBar()->message().toStdString();
-    EXPECT_TRUE(coordinator->hasUnsavedChanges());
+    EXPECT_TRUE(autosaver->hasUnsavedChanges());
     EXPECT_EQ(note->plainText(), QStringLiteral("start"));
 
     EXPECT_FALSE(screen.flush());
@@ -319,7 +320,7 @@ TEST_F(SaveSafetyTest, ARefusedBackgroundSaveIsShownAndKept)
     ASSERT_TRUE(m_store->setReadOnlyForTesting(false));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.noticeBar()->isVisible(); }, 5000));
     EXPECT_EQ(note->plainText(), QStringLiteral("start more"));
-    EXPECT_FALSE(coordinator->hasUnsavedChanges());
+    EXPECT_FALSE(autosaver->hasUnsavedChanges());
 }
 
 // Text typed while a save is being written is not taken for saved when that save comes back:
@@ -330,19 +331,19 @@ TEST_F(SaveSafetyTest, TextTypedWhileASaveIsWrittenGoesWithTheNext)
     model::Preferences preferences(m_dir.path());
     NoteEditorView screen(note, &preferences);
     screen.show();
-    RichTextEditorCoordinator *coordinator = screen.editor()->coordinator();
+    NoteAutosaver *autosaver = screen.editor()->autosaver();
     NoteTextView *view = screen.controller()->textView();
     typeAtEnd(view, QStringLiteral(" one"));
-    coordinator->saveInBackground();
-    ASSERT_TRUE(coordinator->isSaveInFlight());
+    autosaver->saveInBackground();
+    ASSERT_TRUE(autosaver->isSaveInFlight());
     // The save's result is taken in by the event loop, so this comes before it.
     typeAtEnd(view, QStringLiteral(" two"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator->isSaveInFlight(); }, 5000));
-    EXPECT_TRUE(coordinator->hasUnsavedChanges());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !autosaver->isSaveInFlight(); }, 5000));
+    EXPECT_TRUE(autosaver->hasUnsavedChanges());
     EXPECT_EQ(note->plainText(), QStringLiteral("start one"));
-    EXPECT_TRUE(coordinator->saveNow());
+    EXPECT_TRUE(autosaver->saveNow());
     EXPECT_EQ(note->plainText(), QStringLiteral("start one two"));
-    EXPECT_FALSE(coordinator->hasUnsavedChanges());
+    EXPECT_FALSE(autosaver->hasUnsavedChanges());
 }
 
 // What cannot be saved at all is written as a recovery file that reads back whole.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+
+class QWidget;
+
+// The colours the panel controls (buttons, segments, swatches and dividers) paint with,
+// taken from the widget's appearance.
+namespace quillo::ui::PanelColors {
+
+// The diameter of a colour swatch or colour well.
+constexpr qreal swatchSize = 28;
+
+QColor withAlpha(QColor color, qreal alpha);
+bool isDark(const QWidget *widget);
+QColor accentColor(const QWidget *widget);
+QColor primaryColor(const QWidget *widget);
+QColor secondaryColor(const QWidget *widget);
+
+} // namespace quillo::ui::PanelColors
