@@ -5,6 +5,7 @@
 #include "app/TabBarShadow.h"
 #include "app/TabButton.h"
 #include "model/Palette.h"
+#include "ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -106,7 +107,7 @@ void QuilloTabBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const bool dark = ui::Theme::isDark(palette());
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.fillPath(capsule(bounds), model::Palette::ink().resolved(dark));
     painter.setPen(QPen(QColor(255, 255, 255, 20), 1));

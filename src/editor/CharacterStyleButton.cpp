@@ -13,7 +13,6 @@ namespace quillo::editor {
 using ui::PanelColors::accentColor;
 using ui::PanelColors::primaryColor;
 using ui::PanelColors::secondaryColor;
-using ui::PanelColors::withAlpha;
 
 CharacterStyleButton::CharacterStyleButton(const QString &symbol, const QString &label, QWidget *parent)
     : StateButton(parent), m_symbol(symbol)
@@ -31,7 +30,7 @@ void CharacterStyleButton::paintContent(QPainter &painter)
     const QRectF bounds = QRectF(rect());
     const QPainterPath shape = ui::continuousRoundedRect(bounds, 8);
     const bool on = isChecked();
-    painter.fillPath(shape, on ? withAlpha(accentColor(this), 0.20) : withAlpha(secondaryColor(this), 0.12));
+    painter.fillPath(shape, on ? ui::Theme::withAlphaScaled(accentColor(this), 0.20) : ui::Theme::withAlphaScaled(secondaryColor(this), 0.12));
     const qreal size = ui::Theme::pixelSize(ui::TextStyle::title3) + 2;
     const QRectF symbolRect(bounds.center().x() - size / 2, bounds.center().y() - size / 2, size, size);
     ui::Icons::paint(painter, m_symbol, symbolRect, on ? accentColor(this) : primaryColor(this),

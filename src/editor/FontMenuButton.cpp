@@ -12,7 +12,6 @@ namespace quillo::editor {
 
 using ui::PanelColors::primaryColor;
 using ui::PanelColors::secondaryColor;
-using ui::PanelColors::withAlpha;
 
 FontMenuButton::FontMenuButton(QWidget *parent) : StateButton(parent)
 {
@@ -29,7 +28,7 @@ void FontMenuButton::paintContent(QPainter &painter)
 {
     const QRectF bounds = QRectF(rect());
     const QPainterPath shape = ui::capsule(bounds);
-    painter.fillPath(shape, withAlpha(secondaryColor(this), 0.14));
+    painter.fillPath(shape, ui::Theme::withAlphaScaled(secondaryColor(this), 0.14));
     const int textWidth = fontMetrics().horizontalAdvance(text());
     painter.setPen(primaryColor(this));
     painter.drawText(QRectF(kPadding, 0, textWidth + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter,

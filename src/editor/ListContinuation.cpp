@@ -2,6 +2,7 @@
 
 #include "editor/NoteTextView.h"
 #include "model/Checklist.h"
+#include "model/LineBreak.h"
 
 #include <QKeyEvent>
 #include <QTextBlock>
@@ -48,13 +49,10 @@ bool ListContinuation::handleReturn()
     const QString prefixText = model::listPrefixText(*prefix);
 
     // A list line with nothing written in it: Return takes the prefix away instead.
-    auto isLineBreak = [](QChar c) {
-        return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-    };
     QString content = paragraph;
-    while (!content.isEmpty() && isLineBreak(content.front()))
+    while (!content.isEmpty() && model::isLineBreak(content.front()))
         content.remove(0, 1);
-    while (!content.isEmpty() && isLineBreak(content.back()))
+    while (!content.isEmpty() && model::isLineBreak(content.back()))
         content.chop(1);
     if (content == prefixText || content == prefixText.left(1)) {
         QTextCursor removal(block);

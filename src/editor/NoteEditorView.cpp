@@ -268,7 +268,7 @@ void NoteEditorView::languageChanged()
     // Leaving English forgets this screen's English keyboard: a later return to English
     // starts with it hidden.
     if (current != input::KeyboardLanguage::english)
-        m_showsMacEnglishKeyboard = false;
+        m_showsEnglishKeyboard = false;
     applyConfiguration();
     updateKeyboard(false);
 }
@@ -277,7 +277,7 @@ const input::KeyboardLayout *NoteEditorView::visibleKeyboardLayout() const
 {
     const input::KeyboardLanguage current = language();
     if (current == input::KeyboardLanguage::english)
-        return m_showsMacEnglishKeyboard ? &input::englishLayout() : nullptr;
+        return m_showsEnglishKeyboard ? &input::englishLayout() : nullptr;
     const bool showsScript = !m_preferences || m_preferences->showsOnScreenKeyboard();
     return showsScript ? input::layout(current) : nullptr;
 }
@@ -285,7 +285,7 @@ const input::KeyboardLayout *NoteEditorView::visibleKeyboardLayout() const
 void NoteEditorView::toggleKeyboard()
 {
     if (language() == input::KeyboardLanguage::english) {
-        m_showsMacEnglishKeyboard = !m_showsMacEnglishKeyboard;
+        m_showsEnglishKeyboard = !m_showsEnglishKeyboard;
         updateKeyboard(true);
     } else if (m_preferences) {
         m_preferences->setShowsOnScreenKeyboard(!m_preferences->showsOnScreenKeyboard());
@@ -295,7 +295,7 @@ void NoteEditorView::toggleKeyboard()
 void NoteEditorView::dismissKeyboard()
 {
     if (language() == input::KeyboardLanguage::english) {
-        m_showsMacEnglishKeyboard = false;
+        m_showsEnglishKeyboard = false;
         updateKeyboard(true);
     } else if (m_preferences) {
         m_preferences->setShowsOnScreenKeyboard(false);

@@ -100,7 +100,7 @@ public:
     // The layout the on-screen keyboard shows, or none while it is hidden: English only
     // when shown on this screen, the scripts as the stored choice says.
     const input::KeyboardLayout *visibleKeyboardLayout() const;
-    bool showsMacEnglishKeyboard() const { return m_showsMacEnglishKeyboard; }
+    bool showsEnglishKeyboard() const { return m_showsEnglishKeyboard; }
     // The Keyboard button: shows or hides the keyboard of the current language.
     void toggleKeyboard();
     // The keyboard's hide key.
@@ -144,7 +144,7 @@ private:
     QPointer<ui::Popover> m_formatPopover;
     KeyboardDock *m_scriptKeyboard = nullptr;
     keyboard::FloatingLanguageButton *m_languageButton = nullptr;
-    bool m_showsMacEnglishKeyboard = false;
+    bool m_showsEnglishKeyboard = false;
     input::KeyboardLanguage m_shownLanguage = input::KeyboardLanguage::english;
     ui::NoticeBar *m_noticeBar = nullptr;
     QTimer *m_titleTimer = nullptr;

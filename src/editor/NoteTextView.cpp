@@ -11,6 +11,7 @@
 #include "model/ContentArchive.h"
 #include "model/Palette.h"
 #include "text/NoteBodyFont.h"
+#include "ui/Theme.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -372,7 +373,7 @@ bool NoteTextView::isDarkAppearance() const
 {
     if (m_forcedDark)
         return *m_forcedDark;
-    return palette().color(QPalette::Window).lightness() < 128;
+    return ui::Theme::isDark(palette());
 }
 
 void NoteTextView::updateBackgroundColor()

@@ -12,7 +12,6 @@ namespace quillo::ui {
 
 using PanelColors::accentColor;
 using PanelColors::secondaryColor;
-using PanelColors::withAlpha;
 
 BorderedButton::BorderedButton(const QString &symbol, const QString &label, QWidget *parent)
     : StateButton(parent), m_symbol(symbol), m_label(label)
@@ -40,7 +39,7 @@ void BorderedButton::paintContent(QPainter &painter)
 {
     const QRectF bounds = QRectF(rect());
     const QPainterPath shape = ui::continuousRoundedRect(bounds, 8);
-    painter.fillPath(shape, withAlpha(secondaryColor(this), 0.14));
+    painter.fillPath(shape, Theme::withAlphaScaled(secondaryColor(this), 0.14));
     const QColor ink = isEnabled() ? accentColor(this) : secondaryColor(this);
     const int textWidth = m_iconOnly ? 0 : fontMetrics().horizontalAdvance(m_label);
     const int symbolWidth = m_symbol.isEmpty() ? 0 : kSymbolSize + (m_iconOnly ? 0 : kGap);

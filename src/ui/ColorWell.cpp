@@ -1,6 +1,7 @@
 #include "ui/ColorWell.h"
 
 #include "ui/PanelColors.h"
+#include "ui/Theme.h"
 
 #include <QConicalGradient>
 #include <QPainter>
@@ -29,7 +30,7 @@ void ColorWell::paintContent(QPainter &painter)
     ring.addEllipse(bounds.adjusted(3, 3, -3, -3));
     painter.fillPath(ring, hues);
     const QRectF inner = bounds.adjusted(5, 5, -5, -5);
-    painter.setPen(QPen(PanelColors::withAlpha(PanelColors::secondaryColor(this), 0.35), 1));
+    painter.setPen(QPen(Theme::withAlphaScaled(PanelColors::secondaryColor(this), 0.35), 1));
     painter.setBrush(m_color());
     painter.drawEllipse(inner.adjusted(0.5, 0.5, -0.5, -0.5));
     if (showsFocusRing()) {

@@ -2,6 +2,7 @@
 
 #include "ui/Accessibility.h"
 #include "ui/PanelColors.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 
@@ -17,7 +18,7 @@ Divider::Divider(QWidget *parent) : QWidget(parent)
 void Divider::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), PanelColors::withAlpha(PanelColors::secondaryColor(this), 0.35));
+    painter.fillRect(rect(), Theme::withAlphaScaled(PanelColors::secondaryColor(this), 0.35));
 }
 
 } // namespace quillo::ui

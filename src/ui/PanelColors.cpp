@@ -7,19 +7,9 @@
 
 namespace quillo::ui::PanelColors {
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
-}
-
-bool isDark(const QWidget *widget)
-{
-    return ui::Theme::isDark(widget);
-}
 QColor accentColor(const QWidget *widget)
 {
-    return model::Palette::accent().resolved(isDark(widget));
+    return model::Palette::accent().resolved(ui::Theme::isDark(widget));
 }
 QColor primaryColor(const QWidget *widget)
 {

@@ -11,8 +11,6 @@ namespace quillo::ui::PanelColors {
 // The diameter of a colour swatch or colour well.
 constexpr qreal swatchSize = 28;
 
-QColor withAlpha(QColor color, qreal alpha);
-bool isDark(const QWidget *widget);
 QColor accentColor(const QWidget *widget);
 QColor primaryColor(const QWidget *widget);
 QColor secondaryColor(const QWidget *widget);

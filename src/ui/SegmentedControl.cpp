@@ -1,6 +1,7 @@
 #include "ui/SegmentedControl.h"
 
 #include "ui/PanelColors.h"
+#include "ui/Theme.h"
 #include "ui/SegmentButton.h"
 #include "ui/Shapes.h"
 
@@ -11,7 +12,6 @@
 namespace quillo::ui {
 
 using PanelColors::secondaryColor;
-using PanelColors::withAlpha;
 
 SegmentedControl::SegmentedControl(const QString &name, QWidget *parent) : QWidget(parent)
 {
@@ -35,15 +35,15 @@ void SegmentedControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = PanelColors::isDark(this);
+    const bool dark = Theme::isDark(this);
     const QRectF bounds = QRectF(rect());
-    painter.fillPath(ui::continuousRoundedRect(bounds, 9), withAlpha(secondaryColor(this), 0.12));
+    painter.fillPath(ui::continuousRoundedRect(bounds, 9), Theme::withAlphaScaled(secondaryColor(this), 0.12));
     int checked = -1;
     for (int i = 0; i < m_segments.size(); ++i)
         if (m_segments.at(i)->isChecked())
             checked = i;
     // Hairlines between neighbouring segments that are not next to the thumb.
-    const QColor separator = withAlpha(secondaryColor(this), 0.35);
+    const QColor separator = Theme::withAlphaScaled(secondaryColor(this), 0.35);
     for (int i = 1; i < m_segments.size(); ++i) {
         if (i == checked || i - 1 == checked)
             continue;

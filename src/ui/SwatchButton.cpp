@@ -1,6 +1,7 @@
 #include "ui/SwatchButton.h"
 
 #include "ui/PanelColors.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -22,11 +23,11 @@ void SwatchButton::paintContent(QPainter &painter)
 {
     const QRectF bounds = QRectF(rect());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_color(PanelColors::isDark(this)));
+    painter.setBrush(m_color(Theme::isDark(this)));
     painter.drawEllipse(bounds);
     // A one-point edge inside the circle, so that pale colours stand out from the panel.
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(PanelColors::withAlpha(PanelColors::secondaryColor(this), m_edgeOpacity), 1));
+    painter.setPen(QPen(Theme::withAlphaScaled(PanelColors::secondaryColor(this), m_edgeOpacity), 1));
     painter.drawEllipse(bounds.adjusted(0.5, 0.5, -0.5, -0.5));
     if (showsFocusRing()) {
         QPainterPath ring;

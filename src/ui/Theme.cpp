@@ -37,6 +37,12 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
+QColor withAlphaScaled(QColor color, qreal factor)
+{
+    color.setAlphaF(float(color.alphaF() * factor));
+    return color;
+}
+
 int pixelSize(TextStyle style)
 {
     switch (style) {

@@ -66,6 +66,8 @@ void refreshPlatformPalette(QApplication &app);
 
 // `color` with its alpha set to `alpha` (0 to 1).
 QColor withAlpha(QColor color, qreal alpha);
+// `color` with its own alpha multiplied by `factor`: a translucent colour made fainter.
+QColor withAlphaScaled(QColor color, qreal factor);
 
 // The secondary text colour of a palette (PlaceholderText role).
 QColor secondaryText(const QPalette &palette);

@@ -18,6 +18,7 @@
 #include "editor/NoteTextView.h"
 #include "input/LanguagePreference.h"
 #include "model/Note.h"
+#include "model/Palette.h"
 #include "model/NoteRecovery.h"
 #include "model/NoteStore.h"
 
@@ -248,6 +249,24 @@ TEST_F(AppShellTest, TabBarCreateMenuListsTheSevenKinds)
     menu->actions().at(1)->trigger();
     ASSERT_TRUE(view.editorView());
     EXPECT_EQ(view.editorView()->note()->title(), QStringLiteral("To-Do"));
+}
+
+// The tab bar takes its fill by the window's one rule for "dark", on both sides of it.
+TEST_F(AppShellTest, TheTabBarIsDarkByTheWindowsOwnRule)
+{
+    for (const quint16 lightness : {quint16(32767), quint16(32768)}) {
+        const QColor window = QColor::fromRgba64(lightness, lightness, lightness);
+        SCOPED_TRACE(window.lightnessF());
+        QuilloTabBar bar;
+        bar.setTabs(allAppTabs());
+        bar.resize(bar.sizeHint());
+        QPalette palette = bar.palette();
+        palette.setColor(QPalette::Window, window);
+        bar.setPalette(palette);
+        const QImage image = bar.grab().toImage();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 2).rgb(),
+                  model::Palette::ink().resolved(ui::Theme::isDark(window)).rgb());
+    }
 }
 
 // Notes kept as recovery files are offered back at start and restored on request; the

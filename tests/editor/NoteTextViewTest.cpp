@@ -512,3 +512,31 @@ TEST(NoteTextViewTest, TakesOverTheTextControlsScrollRequests)
     EXPECT_GT(view->verticalScrollBar()->value(), 0);
     EXPECT_TRUE(QRectF(view->viewport()->rect()).contains(caret)) << caret.y();
 }
+
+// One rule decides "dark" for every part: the window colour's lightness below one half.
+// The page follows it on both sides of the line, in the finest steps a colour can take.
+TEST(NoteTextViewTest, ThePageIsDarkByTheWindowsOwnRule)
+{
+    const struct
+    {
+        QColor window;
+        bool dark;
+        QColor page;
+    } cases[] = {
+        {QColor::fromRgba64(32767, 32767, 32767), true, QColor(0x2A, 0x24, 0x15)},
+        {QColor::fromRgba64(32768, 32768, 32768), false, QColor(0xFF, 0xF7, 0xE3)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window.lightnessF());
+        ASSERT_EQ(ui::Theme::isDark(c.window), c.dark);
+        NoteTextView view;
+        view.resize(400, 300);
+        view.setNoteBackground(model::NoteBackground(model::NoteBackground::Kind::cream));
+        QPalette palette = view.palette();
+        palette.setColor(QPalette::Window, c.window);
+        view.setPalette(palette);
+        view.show();
+        EXPECT_EQ(view.isDarkAppearance(), c.dark);
+        EXPECT_EQ(view.viewport()->grab().toImage().pixelColor(5, 10), c.page);
+    }
+}

@@ -90,7 +90,7 @@ TEST_F(OnScreenKeyboardTest, EnglishKeyboardIsPerScreenScriptKeyboardIsRemembere
     // the English keyboard.
     setLanguage("karen");
     EXPECT_EQ(layoutName(screen), QStringLiteral("Sgaw"));
-    EXPECT_FALSE(screen.showsMacEnglishKeyboard());
+    EXPECT_FALSE(screen.showsEnglishKeyboard());
     setLanguage("english");
     EXPECT_EQ(layoutName(screen), QStringLiteral("none"));
 
