@@ -2,9 +2,9 @@
 
 #include "editor/FontFamilyDelegate.h"
 #include "editor/FontFamilyListModel.h"
-#include "editor/FontPickerDivider.h"
 #include "editor/SearchFieldFrame.h"
 
+#include "ui/Divider.h"
 #include "ui/Accessibility.h"
 #include "ui/Shapes.h"
 #include "ui/Theme.h"
@@ -125,7 +125,7 @@ void NoteFontPicker::buildInterface()
     stack->setSpacing(0);
     stack->addLayout(header);
     stack->addLayout(search);
-    stack->addWidget(new FontPickerDivider(this));
+    stack->addWidget(new ui::Divider(this, ui::Divider::Tone::separator));
     stack->addWidget(m_listView, 1);
 
     setTabOrder(m_searchField, m_listView);

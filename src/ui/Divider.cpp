@@ -8,7 +8,7 @@
 
 namespace quillo::ui {
 
-Divider::Divider(QWidget *parent) : QWidget(parent)
+Divider::Divider(QWidget *parent, Tone tone) : QWidget(parent), m_tone(tone)
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -18,7 +18,10 @@ Divider::Divider(QWidget *parent) : QWidget(parent)
 void Divider::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::withAlphaScaled(PanelColors::secondaryColor(this), 0.35));
+    if (m_tone == Tone::separator)
+        painter.fillRect(rect(), Theme::isDark(this) ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 30));
+    else
+        painter.fillRect(rect(), Theme::withAlphaScaled(PanelColors::secondaryColor(this), 0.35));
 }
 
 } // namespace quillo::ui
