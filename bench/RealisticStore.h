@@ -11,7 +11,7 @@ namespace quillo::bench {
 
 // Notes as people of this app write them: about 800 characters each of English, Myanmar
 // and Sgaw Karen sentences, with a checklist in one note of three (some items done), on
-// varied papers and page colours, created over some years. The same `index` always gives
+// varied papers and page colors, created over some years. The same `index` always gives
 // the same note, so figures of two runs compare.
 inline StoredNote realisticNote(int index)
 {
@@ -47,7 +47,7 @@ inline StoredNote realisticNote(int index)
     };
     static const QStringList papers = {QStringLiteral("plain"), QStringLiteral("lines"), QStringLiteral("grid"),
                                        QStringLiteral("dots")};
-    static const QStringList colours = {QStringLiteral("paper"), QStringLiteral("cream"), QStringLiteral("mint"),
+    static const QStringList colors = {QStringLiteral("paper"), QStringLiteral("cream"), QStringLiteral("mint"),
                                         QStringLiteral("sky"), QStringLiteral("graphite")};
 
     std::mt19937 random(std::uint32_t(index) * 2654435761u + 17u);
@@ -88,7 +88,7 @@ inline StoredNote realisticNote(int index)
     default: note.title = QStringLiteral("\u1010\u1062\u103A\u1000\u1010\u1064 %1").arg(index); break;
     }
     note.paper = papers.at(index % papers.size());
-    note.background = colours.at((index / 4) % colours.size());
+    note.background = colors.at((index / 4) % colors.size());
     // Created over about six years, each changed some time after.
     note.createdAt = qint64(1'600'000'000'000) + qint64(index) * 1'900'000;
     note.modifiedAt = note.createdAt + qint64(random() % 86'400'000) * 30;

@@ -8,7 +8,7 @@ namespace quillo::bench {
 
 // A note of `paragraphs` paragraphs (about 100 UTF-16 units each, so 10,000 make
 // about a megabyte) mixing Latin and Myanmar text with the attributes the editor
-// writes: body lines, 64-point titles, bold and italic runs, coloured words and
+// writes: body lines, 64-point titles, bold and italic runs, colored words and
 // checklist lines, done ones struck through.
 inline model::AttributedText sampleNote(int paragraphs)
 {

@@ -27,13 +27,13 @@ namespace {
 
 constexpr int kNotes = 10'000;
 
-// Notes of varied titles, papers and colours; every fifth one a to-do list of six items,
+// Notes of varied titles, papers and colors; every fifth one a to-do list of six items,
 // two of them done.
 void fill(const QString &directory)
 {
     const QStringList papers = {QStringLiteral("plain"), QStringLiteral("lines"), QStringLiteral("grid"),
                                 QStringLiteral("dots")};
-    const QStringList colours = {QStringLiteral("paper"), QStringLiteral("cream"), QStringLiteral("mint"),
+    const QStringList colors = {QStringLiteral("paper"), QStringLiteral("cream"), QStringLiteral("mint"),
                                  QStringLiteral("sky"), QStringLiteral("graphite")};
     bench::fillStoreWith(directory, kNotes, [&](int i) {
         QString text;
@@ -48,7 +48,7 @@ void fill(const QString &directory)
         return bench::StoredNote{QStringLiteral("Note %1").arg(i),
                                  model::AttributedText(text, model::defaultAttributes()),
                                  papers[i % papers.size()],
-                                 colours[i % colours.size()],
+                                 colors[i % colors.size()],
                                  qint64(1'700'000'000'000) + i * 1000,
                                  qint64(1'700'000'000'000) + i * 1700 % 9973 * 1000};
     });

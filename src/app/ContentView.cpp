@@ -79,7 +79,7 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
     m_root->installEventFilter(this);
     placeTabBar();
 
-    // Writes from the tabs (a title, a page colour, a to-do ticked or added, a copy of a
+    // Writes from the tabs (a title, a page color, a to-do ticked or added, a copy of a
     // note) that the store refuses are said here; the open editor says its own.
     connect(&m_store, &model::NoteStore::writeFailed, this, [this] {
         if (m_editor)

@@ -37,7 +37,7 @@ CreateMenuButton::CreateMenuButton(QWidget *parent) : QToolButton(parent)
         connect(action, &QAction::triggered, this, [this, kind] { Q_EMIT createRequested(kind); });
         items.append({action, kind});
     }
-    // The symbols take the menu's text colour, also after the appearance has changed.
+    // The symbols take the menu's text color, also after the appearance has changed.
     ui::PaletteWatcher::watch(menu, [menu, items] {
         const QColor ink = menu->palette().color(QPalette::Text);
         for (const auto &[action, kind] : items)

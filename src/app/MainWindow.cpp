@@ -247,7 +247,7 @@ void MainWindow::askToQuitLosingText(const QString &problem)
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    // A change of the desktop's colour scheme matters when the appearance follows the system.
+    // A change of the desktop's color scheme matters when the appearance follows the system.
     if (event->type() == QEvent::ThemeChange) {
         // The desktop's font may have changed with its theme; it keeps the Myanmar fallback.
         installApplicationFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));

@@ -7,7 +7,7 @@
 namespace quillo::app {
 
 // Paints the tab bar's shadow, a navy capsule 8 points down blurred like the old effect's
-// 16-point radius, from an image made once per size, pixel ratio and colour. It is a
+// 16-point radius, from an image made once per size, pixel ratio and color. It is a
 // sibling beneath the bar, `margin` larger on every side.
 class TabBarShadow : public QWidget
 {

@@ -8,7 +8,7 @@
 namespace quillo::browse {
 
 // How a kind of note is shown on a tile: a symbol, or for the script kinds a letter,
-// in the kind's colour.
+// in the kind's color.
 struct KindBadge
 {
     QString symbolName; // empty when a letter is shown

@@ -13,7 +13,7 @@ BackgroundMenu::BackgroundMenu(model::Note *note, QWidget *parent) : QMenu(paren
     setIcon(ui::Icons::icon(QStringLiteral("paintpalette"), palette().color(QPalette::Text)));
     addSection(QStringLiteral("Background"));
     auto *group = new QActionGroup(this);
-    // Exclusive but possibly with nothing checked, for a custom colour.
+    // Exclusive but possibly with nothing checked, for a custom color.
     group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (const model::NoteBackground &background : model::NoteBackground::allCases()) {
         QAction *action = addAction(background.displayName());

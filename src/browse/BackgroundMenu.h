@@ -9,8 +9,8 @@ class Note;
 
 namespace quillo::browse {
 
-// The "Background" submenu of a note: one checkable entry per named page colour, the
-// note's own colour checked (none for a custom colour, which is no entry). Choosing an
+// The "Background" submenu of a note: one checkable entry per named page color, the
+// note's own color checked (none for a custom color, which is no entry). Choosing an
 // entry stores it into the note at once; nothing else of the note changes.
 class BackgroundMenu : public QMenu
 {

@@ -5,7 +5,7 @@
 
 namespace quillo::browse {
 
-// A round menu button of the screens' headers: a symbol in the accent colour on a grey
+// A round menu button of the screens' headers: a symbol in the accent color on a grey
 // circle, with a focus ring when the keyboard brought the focus (Home's appearance button,
 // the gallery's Sort button). Its menu opens on a press.
 class CircleSymbolButton : public QToolButton

@@ -47,7 +47,7 @@ constexpr int kRecentRowSpacing = 12;
 const QString kEmptyText =
     QStringLiteral("Your notes will appear here. Tap Create to start writing in English, Sgaw or Myanmar.");
 
-// A text button in the accent colour, such as "See All".
+// A text button in the accent color, such as "See All".
 class TextButton : public ui::PressableButton
 {
 public:
@@ -357,7 +357,7 @@ void HomeView::setBottomInset(int points)
 
 void HomeView::changeEvent(QEvent *event)
 {
-    // The menu's symbols follow the light or dark text colour.
+    // The menu's symbols follow the light or dark text color.
     if (event->type() == QEvent::PaletteChange)
         refreshAppearance();
     QWidget::changeEvent(event);

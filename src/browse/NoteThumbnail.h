@@ -19,7 +19,7 @@ class Note;
 
 namespace quillo::browse {
 
-// One note as the Notes gallery draws it: a small page (its colour, ruling, the start of
+// One note as the Notes gallery draws it: a small page (its color, ruling, the start of
 // its text, the brand band and a checklist badge) with the title and date under it.
 // Drawing is separate from any widget, so the gallery can render each thumbnail once
 // into a pixmap and paint only pixmaps while scrolling.
@@ -57,9 +57,9 @@ public:
     static QString badgeSymbol(int done, int total);
     static QString badgeAccessibilityLabel(int done, int total);
 
-    // The page as the thumbnail shows it: the light value of its colour in both appearances.
+    // The page as the thumbnail shows it: the light value of its color in both appearances.
     static QColor pageColor(const model::NoteBackground &background);
-    // The preview text colour: black at 80 % opacity, or white at 80 % on the pages the
+    // The preview text color: black at 80 % opacity, or white at 80 % on the pages the
     // editor shows dark (black and dark custom pages), where black text could not be seen.
     static QColor previewTextColor(const model::NoteBackground &background);
     // The beginning of `text` that can show in a text area of `size`: cut after as many
@@ -68,7 +68,7 @@ public:
     static QString previewExcerpt(const QString &text, const QSizeF &size);
 
     // Paints the thumbnail `width` wide with its top-left corner at the origin: the page,
-    // then the title and the date in `palette`'s text colours. The shadow is not included.
+    // then the title and the date in `palette`'s text colors. The shadow is not included.
     // `ruling`, when given, is the page's ruling made by rulingImage, drawn instead of
     // drawing the rules and dots one by one.
     static void paint(QPainter &painter, const Content &content, qreal width, const QPalette &palette,

@@ -15,7 +15,7 @@ namespace quillo::browse {
 
 // Paints the gallery's cells: each note's thumbnail from a cache of pixmaps made at the
 // screen's pixel density, over one shared shadow. A thumbnail is rendered again only when
-// something it shows changes (the note's title, text, dates, page, or the text colours
+// something it shows changes (the note's title, text, dates, page, or the text colors
 // and size it was drawn for), so scrolling and repainting only copy pixmaps.
 class NoteThumbnailDelegate : public QAbstractItemDelegate
 {

@@ -33,7 +33,7 @@ class NotesGalleryModel;
 
 // The Notes tab: every note as a page-shaped thumbnail in a grid, with a search field
 // (Ctrl+F), a Sort menu, and a context menu per note for renaming, duplicating, page
-// colour, export and deleting. Clicking a note (or Return) asks for it to be opened.
+// color, export and deleting. Clicking a note (or Return) asks for it to be opened.
 // The gallery keeps no copy of the notes: it shows the store's notes, filtered and
 // ordered, and follows the store's changes.
 class NotesGalleryView : public QWidget

@@ -30,7 +30,7 @@ SearchField::SearchField(QWidget *parent) : QLineEdit(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     // The field paints its own rounded background; the line edit's panel stays clear. Only
-    // this role is set, so the text colours still follow the application's appearance.
+    // this role is set, so the text colors still follow the application's appearance.
     QPalette clear;
     clear.setColor(QPalette::Base, Qt::transparent);
     setPalette(clear);

@@ -182,7 +182,7 @@ private:
     QString m_subtitle;
 };
 
-// "Show all N items", in the accent colour.
+// "Show all N items", in the accent color.
 class ShowAllButton : public BorderlessButton
 {
 public:
@@ -221,7 +221,7 @@ public:
         m_edit->setFont(TodoCardMetrics::fieldFont());
         m_edit->setPlaceholderText(QStringLiteral("Add a to-do"));
         m_edit->setAccessibleName(QStringLiteral("Add a to-do"));
-        // The capsule shows through; every other colour comes from the card.
+        // The capsule shows through; every other color comes from the card.
         QPalette transparent;
         transparent.setColor(QPalette::Base, Qt::transparent);
         m_edit->setPalette(transparent);
@@ -510,8 +510,8 @@ void TodoListCard::refreshAppearance()
     if (m_refreshingAppearance)
         return;
     m_refreshingAppearance = true;
-    // A page colour that is dark in a light appearance (or light in a dark one) gets the
-    // other appearance's text colours, so that its text stays readable.
+    // A page color that is dark in a light appearance (or light in a dark one) gets the
+    // other appearance's text colors, so that its text stays readable.
     const QWidget *context = parentWidget();
     const bool appDark = ui::Theme::isDark(context ? context->palette() : QApplication::palette());
     const bool dark = appearsDark();

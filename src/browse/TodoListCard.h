@@ -27,7 +27,7 @@ class TodoItemRow;
 // One to-do list on a card: a header with its progress ring and title that opens the
 // note, the first six items (open ones first, then done ones), "Show all N items" when
 // there are more, and a field that adds an item on Return and keeps the focus for the
-// next one. The card is filled with the note's page colour (the grouped background for
+// next one. The card is filled with the note's page color (the grouped background for
 // paper) and draws its text light on dark fills whatever the appearance.
 class TodoListCard : public QWidget
 {
@@ -42,7 +42,7 @@ public:
     void setList(const TodoList &list, bool animated = false);
     const TodoList &list() const { return m_list; }
     // Whether the card shows exactly this list: its note with these items, and the
-    // note's current title and page colour.
+    // note's current title and page color.
     bool shows(const TodoList &list) const;
     model::Note *note() const { return m_note; }
 
@@ -64,7 +64,7 @@ public:
     QList<QWidget *> focusChain() const;
     // The card's context menu: Open, Background, Delete.
     QMenu *createContextMenu(QWidget *parent);
-    // The colour the card is filled with.
+    // The color the card is filled with.
     QColor fillColor() const;
 
     bool hasHeightForWidth() const override { return true; }

@@ -279,7 +279,7 @@ QWidget *FormatPanel::buildTextColorRow()
     }
     auto *well = new ui::ColorWell(
         [this] {
-            // The colour as the note shows it: in the text view's appearance, light without one.
+            // The color as the note shows it: in the text view's appearance, light without one.
             const NoteTextView *view = m_controller ? m_controller->textView() : nullptr;
             const bool dark = view && view->isDarkAppearance();
             return m_controller ? m_controller->textColor().resolved(dark) : QColor(Qt::black);

@@ -45,7 +45,7 @@ public:
     model::NoteBackground background() const { return m_background; }
     void setBackground(const model::NoteBackground &background);
 
-    // Asks for a colour, none when the user cancels; QColorDialog without alpha by default.
+    // Asks for a color, none when the user cancels; QColorDialog without alpha by default.
     using ColorPicker = std::function<std::optional<QColor>(const QColor &initial, const QString &title)>;
     void setColorPicker(ColorPicker picker) { m_colorPicker = std::move(picker); }
 
@@ -79,7 +79,7 @@ public:
     QAbstractButton *customBackgroundWell() const { return m_customBackgroundWell; }
 
 Q_SIGNALS:
-    // The user picked a paper style or a page colour for the note.
+    // The user picked a paper style or a page color for the note.
     void paperStyleChosen(quillo::model::PaperStyle style);
     void backgroundChosen(const quillo::model::NoteBackground &background);
 
@@ -105,7 +105,7 @@ private:
     void pickBackgroundColor();
     void choosePaperStyle(model::PaperStyle style);
     void chooseBackground(const model::NoteBackground &value);
-    // Paints the accent ring around the background swatch that matches the page colour.
+    // Paints the accent ring around the background swatch that matches the page color.
     void paintSelectionRing(QPainter &painter) const;
 
     QPointer<EditorController> m_controller;

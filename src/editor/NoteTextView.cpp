@@ -976,7 +976,7 @@ bool NoteTextView::canInsertFromMimeData(const QMimeData *source) const
 namespace {
 
 // Rich text from another program, made into text a note can hold: pictures and other
-// objects go, text in the default (black) colour follows the appearance as the label colour,
+// objects go, text in the default (black) color follows the appearance as the label color,
 // and every paragraph sits on the ruling with a fixed line height.
 model::AttributedText foreignRichText(const QString &html)
 {

@@ -21,7 +21,7 @@ namespace quillo::editor {
 class TextControlRequests;
 
 // The view a note is written in: a QTextEdit on a text::RuledDocumentLayout, with the page
-// (colour and ruling) drawn behind the text and scrolling with it. It translates
+// (color and ruling) drawn behind the text and scrolling with it. It translates
 // physical keys into the current script language, reports the format and language
 // shortcuts, toggles checklist boxes on a click and offers `replaceText`, the one
 // undoable replacement that restores the selection on undo and redo.
@@ -36,7 +36,7 @@ public:
     static constexpr qreal firstLineTop = 32;
 
     // The clipboard and drag type that carries our content archive of a selection, so that
-    // copy and paste inside Quillo keep every attribute (colour roles, line heights, fonts).
+    // copy and paste inside Quillo keep every attribute (color roles, line heights, fonts).
     static inline const QString attributedTextMimeType =
         QStringLiteral("application/x-quillo-attributed-text");
 

@@ -8,7 +8,7 @@
 
 namespace quillo::editor {
 
-// The colour swatches of the format panel; each writes a colour that follows the appearance.
+// The color swatches of the format panel; each writes a color that follows the appearance.
 enum class TextColorChoice { standard, red, orange, green, blue, purple };
 
 constexpr std::array<TextColorChoice, 6> allTextColorChoices()

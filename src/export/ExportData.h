@@ -11,10 +11,10 @@
 
 namespace quillo::exporting {
 
-// The text as exports draw it: every colour as a fixed sRGB colour (text without one in
-// black), every run with a font (the 17-point system font where it has none). Colours that
+// The text as exports draw it: every color as a fixed sRGB color (text without one in
+// black), every run with a font (the 17-point system font where it has none). Colors that
 // follow the appearance take their light values, except on a page the editor always shows
-// dark (black, or a dark custom colour): there they take the dark values the editor shows,
+// dark (black, or a dark custom color): there they take the dark values the editor shows,
 // so the text stays readable on the page.
 model::AttributedText normalizedForExport(const model::AttributedText &text, bool darkPage = false);
 

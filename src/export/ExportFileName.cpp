@@ -28,7 +28,7 @@ bool isReservedInFileNames(QChar c)
 }
 
 // Characters a terminal or a file manager would act on rather than show: control
-// characters (an escape sequence colours the terminal) and the marks, embeddings, overrides
+// characters (an escape sequence colors the terminal) and the marks, embeddings, overrides
 // and isolates that reorder text ("\u202Eevil\u202Dtxt.exe" shows as "txt.exelive").
 // Joiners stay: Myanmar and emoji need them.
 bool isActedOnNotShown(QChar c)

@@ -5,7 +5,7 @@
 
 namespace quillo::exporting {
 
-// The page an export is drawn on: the note's paper style and page colour.
+// The page an export is drawn on: the note's paper style and page color.
 struct ExportPage
 {
     model::PaperStyle paperStyle = model::PaperStyle::lines;

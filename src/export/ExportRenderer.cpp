@@ -140,7 +140,7 @@ QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QStr
                                    const std::function<bool()> &stopRequested)
 {
     auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
-    // Pages the editor always shows dark (black, dark custom colours) keep their dark ruling.
+    // Pages the editor always shows dark (black, dark custom colors) keep their dark ruling.
     const bool darkPage = page.background.editorAppearanceIsDark();
     LaidOutText laidOut = layOut(text, textArea.width(), textArea.height(), -1, stopped);
     if (stopped())

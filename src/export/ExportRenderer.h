@@ -13,12 +13,12 @@
 namespace quillo::exporting {
 
 // Draws a note on its paper, with the editor's ruled layout so that lines keep the heights
-// and positions they have on screen, and the page in its light colours whatever the
+// and positions they have on screen, and the page in its light colors whatever the
 // application's appearance (a page the editor always shows dark, such as black, keeps its
 // dark ruling and a white title). Main thread only; each call builds its own document and
 // layout.
 //
-// Both take text whose colours are resolved and whose runs all carry a font (exportData
+// Both take text whose colors are resolved and whose runs all carry a font (exportData
 // does that). A failure gives empty bytes, and so does a stop: `stopRequested`, when given,
 // is asked once the text is laid out and before each page, and ends the drawing when it
 // answers true.

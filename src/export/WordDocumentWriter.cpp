@@ -217,12 +217,12 @@ private:
     qsizetype m_size = 0;
 };
 
-// The red, green and blue bytes of a colour, or none when it has no RGB value.
+// The red, green and blue bytes of a color, or none when it has no RGB value.
 std::optional<std::array<int, 3>> rgbBytes(const QColor &color)
 {
     if (!color.isValid())
         return std::nullopt;
-    // As extended RGB every colour model keeps its components, which may lie outside 0…1
+    // As extended RGB every color model keeps its components, which may lie outside 0…1
     // and are clamped below.
     const QColor rgb = color.toExtendedRgb();
     const auto byte = [](float component) {

@@ -40,7 +40,7 @@ public:
     static QString xmlEscaped(QStringView text);
     // True when the text has a character of the Myanmar blocks (Myanmar, Extended-A, Extended-B).
     static bool containsMyanmarScript(QStringView text);
-    // Six upper-case hexadecimal digits (RRGGBB, alpha ignored), or none for a colour
+    // Six upper-case hexadecimal digits (RRGGBB, alpha ignored), or none for a color
     // that has no sRGB value. Roles resolve to their light values.
     static std::optional<QString> hexColor(const model::TextColor &color);
     static std::optional<QString> hexColor(const QColor &color);

@@ -151,7 +151,7 @@ void KeyCap::resizeEvent(QResizeEvent *event)
 namespace {
 
 // The cap's shape with its shadow, fill and border, shared by every cap of the same size,
-// colours and scale.
+// colors and scale.
 QPixmap capBackground(QSize size, qreal ratio, const KeyCapColors &colors)
 {
     static QCache<QString, QPixmap> cache(64);

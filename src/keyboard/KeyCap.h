@@ -45,7 +45,7 @@ public:
     bool isDarkAppearance() const;
     void setForcedAppearance(std::optional<bool> dark);
 
-    // The colours of the current state and appearance.
+    // The colors of the current state and appearance.
     KeyCapColors colors() const { return m_colors; }
     void recolor();
 

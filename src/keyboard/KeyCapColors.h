@@ -4,7 +4,7 @@
 
 namespace quillo::keyboard {
 
-// The colours of a key cap in one state and appearance.
+// The colors of a key cap in one state and appearance.
 struct KeyCapColors
 {
     QColor background;

@@ -14,7 +14,7 @@
 namespace quillo::keyboard {
 
 using input::KeyboardLanguage;
-using languageList::labelColour;
+using languageList::labelColor;
 using languageList::rowPaddingH;
 using languageList::rowPaddingV;
 
@@ -68,7 +68,7 @@ void LanguageRow::paintLabel(QPainter &painter, const QRectF &area, bool dark)
     qreal x = area.left() + rowPaddingH;
     const QString native = input::nativeName(m_language), name = input::displayName(m_language);
     painter.setFont(nativeFont());
-    painter.setPen(labelColour(dark));
+    painter.setPen(labelColor(dark));
     const qreal nativeWidth = QFontMetricsF(nativeFont()).horizontalAdvance(native);
     painter.drawText(QRectF(x, area.top(), nativeWidth + 1, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      native);
@@ -82,7 +82,7 @@ void LanguageRow::paintLabel(QPainter &painter, const QRectF &area, bool dark)
     if (isChecked()) {
         const qreal side = checkSize();
         ui::Icons::paint(painter, QStringLiteral("checkmark"),
-                         QRectF(x, area.center().y() - side / 2, side, side), labelColour(dark),
+                         QRectF(x, area.center().y() - side / 2, side, side), labelColor(dark),
                          ui::Icons::Weight::semibold);
     }
 }

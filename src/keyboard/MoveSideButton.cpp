@@ -11,7 +11,7 @@
 
 namespace quillo::keyboard {
 
-using languageList::labelColour;
+using languageList::labelColor;
 using languageList::rowPaddingH;
 using languageList::rowPaddingV;
 
@@ -50,10 +50,10 @@ void MoveSideButton::paintLabel(QPainter &painter, const QRectF &area, bool dark
     const qreal side = iconSize();
     qreal x = area.left() + rowPaddingH;
     ui::Icons::paint(painter, m_onLeft ? QStringLiteral("arrow.right") : QStringLiteral("arrow.left"),
-                     QRectF(x, area.center().y() - side / 2, side, side), labelColour(dark));
+                     QRectF(x, area.center().y() - side / 2, side, side), labelColor(dark));
     x += side + kMoveIconSpacing;
     painter.setFont(font);
-    painter.setPen(labelColour(dark));
+    painter.setPen(labelColor(dark));
     painter.drawText(QRectF(x, area.top(), area.right() - x, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
 }

@@ -10,7 +10,7 @@ namespace quillo::model {
 // The appearance the whole application runs in.
 enum class AppAppearance { system, light, dark };
 
-// The colour scheme an appearance forces; none means "follow the system".
+// The color scheme an appearance forces; none means "follow the system".
 enum class ColorScheme { light, dark };
 
 QList<AppAppearance> allAppAppearances();

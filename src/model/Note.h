@@ -27,7 +27,7 @@ class Note : public QObject
     Q_OBJECT
 
 public:
-    // A new note, not yet in a store: both timestamps are now, the page colour is
+    // A new note, not yet in a store: both timestamps are now, the page color is
     // "paper" and there is no background image.
     Note(const QString &title, const QString &plainText, const std::optional<QByteArray> &contentData,
          PaperStyle paperStyle, QObject *parent = nullptr);

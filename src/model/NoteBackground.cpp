@@ -36,7 +36,7 @@ const NamedBackground &named(NoteBackground::Kind kind)
     return kNamed[0];
 }
 
-// A channel of 0 … 1 (outside that range for wide-gamut colours) as a byte, halves up.
+// A channel of 0 … 1 (outside that range for wide-gamut colors) as a byte, halves up.
 int byteFromFraction(float c)
 {
     if (!(c >= 0)) // negative, or NaN
@@ -70,7 +70,7 @@ std::optional<NoteBackground> NoteBackground::fromRawValue(const QString &raw)
     if (raw.size() == 7 && raw.startsWith(QLatin1Char('#'))) {
         bool ok = false;
         const QStringView digits = QStringView(raw).mid(1);
-        // toUInt would accept a sign or spaces; only hexadecimal digits make a colour.
+        // toUInt would accept a sign or spaces; only hexadecimal digits make a color.
         for (QChar c : digits) {
             const char16_t u = c.unicode();
             const bool hex = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
@@ -88,8 +88,8 @@ std::optional<NoteBackground> NoteBackground::customFromColor(const QColor &colo
 {
     if (!color.isValid())
         return std::nullopt;
-    // Extended RGB keeps channels below 0 and above 1 of wide-gamut colours, which are clamped.
-    // (A colour equals its extended-RGB form only when it is held in extended RGB.)
+    // Extended RGB keeps channels below 0 and above 1 of wide-gamut colors, which are clamped.
+    // (A color equals its extended-RGB form only when it is held in extended RGB.)
     const bool extended = color.toExtendedRgb() == color;
     if (extended) {
         return custom(quint32(byteFromFraction(color.redF())) << 16 |

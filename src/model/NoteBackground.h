@@ -8,7 +8,7 @@
 
 namespace quillo::model {
 
-// The colour of a page: one of seven named colours, or a custom 24-bit sRGB value.
+// The color of a page: one of seven named colors, or a custom 24-bit sRGB value.
 // Two values are equal exactly when their raw values are equal.
 class NoteBackground
 {
@@ -21,10 +21,10 @@ public:
     static NoteBackground custom(quint32 value);
     // Reads a raw value: a named raw value, or "#" and six hexadecimal digits.
     static std::optional<NoteBackground> fromRawValue(const QString &raw);
-    // Turns a picked colour into `custom`; none when it cannot be converted to sRGB.
+    // Turns a picked color into `custom`; none when it cannot be converted to sRGB.
     static std::optional<NoteBackground> customFromColor(const QColor &color);
 
-    // The seven named colours in menu order (without `custom`).
+    // The seven named colors in menu order (without `custom`).
     static QList<NoteBackground> allCases();
 
     Kind kind() const { return m_kind; }
@@ -35,7 +35,7 @@ public:
     QString displayName() const;
     quint32 lightRGB() const;
     quint32 darkRGB() const;
-    // The page colour for the current appearance.
+    // The page color for the current appearance.
     QColor pageColor(bool dark) const;
     // Whether the editor is forced into the dark appearance on this page. The paper page
     // is white in both appearances, so the editor is light on it: white text on a white

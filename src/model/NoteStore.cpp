@@ -664,7 +664,7 @@ bool NoteStore::loadNotes(OpenError *error)
                                        "backgroundRawValue FROM notes ORDER BY modifiedAt DESC, id DESC";
     QHash<qint64, std::pair<int, int>> lists;
     QList<Note *> loaded;
-    SharedTexts rawValues; // most notes share a few page colours; one copy of each is kept
+    SharedTexts rawValues; // most notes share a few page colors; one copy of each is kept
     const auto add = [&](qint64 id, QString title, qint64 createdAt, qint64 modifiedAt, QString paperStyle,
                          QString background) {
         // Notes are owned by the list, not as children: a child event per note would cost

@@ -7,7 +7,7 @@
 
 namespace quillo::model {
 
-// A colour with a light and a dark value.
+// A color with a light and a dark value.
 struct DynamicColor
 {
     QColor light;
@@ -26,7 +26,7 @@ struct PaletteGradient
     QLinearGradient on(const QRectF &rect) const;
 };
 
-// The shared colours and gradients of all screens (sRGB, fully opaque).
+// The shared colors and gradients of all screens (sRGB, fully opaque).
 namespace Palette {
 
 QColor navy();

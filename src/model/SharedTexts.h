@@ -6,7 +6,7 @@
 
 namespace quillo::model {
 
-// Keeps one copy of each of the few texts many rows repeat (page styles and colours), so
+// Keeps one copy of each of the few texts many rows repeat (page styles and colors), so
 // that reading a hundred thousand rows makes no new string per row.
 class SharedTexts
 {

@@ -16,7 +16,7 @@ TextColor TextColor::fixed(QColor color)
 {
     TextColor result;
     result.m_isRole = false;
-    // toRgb() converts HSV, HSL, CMYK and extended RGB colours to 8-bit sRGB and keeps alpha.
+    // toRgb() converts HSV, HSL, CMYK and extended RGB colors to 8-bit sRGB and keeps alpha.
     result.m_rgba = color.toRgb().rgba();
     return result;
 }

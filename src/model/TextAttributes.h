@@ -7,10 +7,10 @@
 
 namespace quillo::model {
 
-// Colours that follow the appearance are stored by role and resolved when drawn.
+// Colors that follow the appearance are stored by role and resolved when drawn.
 enum class ColorRole : quint8 { label, secondaryLabel, red, orange, green, blue, purple };
 
-// A foreground colour: either a role that follows the appearance or a fixed sRGB value.
+// A foreground color: either a role that follows the appearance or a fixed sRGB value.
 class TextColor
 {
 public:
@@ -22,7 +22,7 @@ public:
     ColorRole colorRole() const { return m_role; }
     QRgb fixedValue() const { return m_rgba; } // meaningful only when !isRole()
 
-    // The colour to draw with; roles resolve to their light or dark value.
+    // The color to draw with; roles resolve to their light or dark value.
     QColor resolved(bool dark) const;
 
     friend bool operator==(const TextColor &, const TextColor &) = default;
@@ -102,7 +102,7 @@ inline constexpr qreal maximumLineHeightMultiple = 4;
 TextAttributes withinEditableLimits(TextAttributes attributes);
 
 // The attributes of text the application creates from scratch: the 17-point
-// regular system font, the label colour and a fixed 32-point line height.
+// regular system font, the label color and a fixed 32-point line height.
 // Built fresh on every call, so callers may change their copy.
 TextAttributes defaultAttributes();
 

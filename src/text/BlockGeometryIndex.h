@@ -20,7 +20,7 @@ public:
         // Set when the paragraph's layout is complete; a paragraph in runs may have runs and
         // not be laid out: its height is then partly estimated.
         bool laidOut = false;
-        bool darkColors = false;             // the appearance its role colours were given for
+        bool darkColors = false;             // the appearance its role colors were given for
         std::shared_ptr<ParagraphRuns> runs; // set for a paragraph laid out in runs
     };
 

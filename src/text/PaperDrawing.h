@@ -27,14 +27,14 @@ inline constexpr qreal paperDotDiameter = 2.5;
 // The rules and dots that meet `rect`; they may reach beyond it.
 PaperRuling paperRuling(model::PaperStyle style, const QRectF &rect);
 
-// The ruling colour, sky blue at the opacity of the style and appearance.
+// The ruling color, sky blue at the opacity of the style and appearance.
 QColor paperRulingColor(model::PaperStyle style, bool dark);
 
-// Fills `rect` with the page colour and draws the ruling that meets it.
+// Fills `rect` with the page color and draws the ruling that meets it.
 void drawPaper(QPainter &painter, model::PaperStyle style, const model::NoteBackground &background, bool dark,
                const QRectF &rect);
 
-// The ruling alone at any spacing, as the note cards draw it over the page colour (9-point
+// The ruling alone at any spacing, as the note cards draw it over the page color (9-point
 // spacing): rules 0.5 thick from `spacing` on, dots 1.2 across from half of it, over a
 // pattern of `size` with its origin at the painter's.
 PaperRuling patternRuling(model::PaperStyle style, qreal spacing, const QSizeF &size);

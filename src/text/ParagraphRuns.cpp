@@ -70,7 +70,7 @@ std::shared_ptr<QTextLayout> ParagraphRuns::makeLayout(const QTextBlock &block, 
     const QString text = block.text().mid(start, end - start);
     auto layout = std::make_shared<QTextLayout>(text, context.font, context.device);
     layout->setTextOption(context.option);
-    // The paragraph's formats over this part, role colours with the appearance's value.
+    // The paragraph's formats over this part, role colors with the appearance's value.
     QList<QTextLayout::FormatRange> formats;
     const int blockStart = block.position();
     for (auto it = block.begin(); !it.atEnd(); ++it) {

@@ -36,7 +36,7 @@ public:
         QPaintDevice *device = nullptr; // fonts are resolved for it
         QFont font;                     // the document's default font
         QTextOption option;             // the paragraph's text option
-        bool dark = false;              // role colours take their dark values
+        bool dark = false;              // role colors take their dark values
         int longParagraphLength = 4000; // run sizes are parts of it
     };
 

@@ -8,15 +8,15 @@ class QTextCharFormat;
 
 namespace quillo::text::RoleColorFormats {
 
-// Text in a role colour (secondary label, red, …) is stored with the role's light value.
+// Text in a role color (secondary label, red, …) is stored with the role's light value.
 // The layout gives it the appearance's value through formats set on the QTextLayout that
 // lays it out, when it is laid out, so drawing only draws. The label role has no brush of
 // its own: it is the painter's pen, set for the appearance when drawing.
 
-// `format` with the role colour's value for the appearance.
+// `format` with the role color's value for the appearance.
 QTextCharFormat resolved(QTextCharFormat format, bool dark);
 
-// The formats for the role colours of the paragraph's own layout in the appearance: empty in
+// The formats for the role colors of the paragraph's own layout in the appearance: empty in
 // the light, whose values the text already carries.
 QList<QTextLayout::FormatRange> forParagraph(const QTextBlock &block, bool dark);
 

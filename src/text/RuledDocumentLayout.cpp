@@ -69,8 +69,8 @@ void RuledDocumentLayout::setDarkAppearance(bool dark)
         return;
     m_dark = dark;
     m_renderer.setDarkAppearance(dark);
-    // Paragraphs laid out in runs carry their role colours in their runs' formats: they are
-    // laid out again (their heights stay). Paragraphs laid out whole take the new colours
+    // Paragraphs laid out in runs carry their role colors in their runs' formats: they are
+    // laid out again (their heights stay). Paragraphs laid out whole take the new colors
     // when they are next drawn.
     for (int index = blockCount() - 1; index >= 0; --index) {
         BlockGeometryIndex::Block &geometry = m_geometry.at(index);
@@ -679,7 +679,7 @@ void RuledDocumentLayout::draw(QPainter *painter, const PaintContext &context)
     QTextBlock block = document()->findBlockByNumber(index);
 
     // Every block that meets the clip is laid out by now; what is drawn of each is prepared
-    // here (the lines of runs that meet the clip, colours for the appearance), and drawn by
+    // here (the lines of runs that meet the clip, colors for the appearance), and drawn by
     // the renderer.
     std::vector<RuledTextRenderer::Paragraph> paragraphs;
     for (; block.isValid() && index < count; block = block.next(), ++index) {

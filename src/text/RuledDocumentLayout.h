@@ -52,7 +52,7 @@ namespace quillo::text {
 // This class answers Qt and the editor; the work is done by its parts: LinePlacer (a line
 // on the ruling), BlockGeometryIndex (heights and tops), ParagraphRuns (a long paragraph's
 // runs of lines), IdleLayoutScheduler (the rest in idle time), RoleColorFormats (role
-// colours for the appearance, set as formats when a paragraph is laid out) and
+// colors for the appearance, set as formats when a paragraph is laid out) and
 // RuledTextRenderer (drawing what is laid out).
 class RuledDocumentLayout : public QAbstractTextDocumentLayout
 {
@@ -75,11 +75,11 @@ public:
     void setTopInset(qreal inset);
     void setBottomInset(qreal inset);
 
-    // Role colours are drawn with their dark values when set.
+    // Role colors are drawn with their dark values when set.
     bool isDarkAppearance() const { return m_dark; }
     void setDarkAppearance(bool dark);
 
-    // The colour of the text caret.
+    // The color of the text caret.
     void setCaretColor(const QColor &color) { m_renderer.setCaretColor(color); }
 
     // Paged mode: lines are placed on pages of this height, one after the other, and a
@@ -178,7 +178,7 @@ private:
     void ensureLaidOut(int index) const { layoutDirtyBlocks(index, -1); }
     void ensureLaidOutToY(qreal y) const { layoutDirtyBlocks(-1, y); }
     // A paragraph laid out whole for the other appearance is laid out again with its role
-    // colours for this one (its lines and height stay).
+    // colors for this one (its lines and height stay).
     void refreshColors(const QTextBlock &block, int index) const;
     // Keeps the shaped glyphs of the blocks around the painted ones, so that a caret blink or
     // a small scroll draws without shaping text again; blocks that leave that window give

@@ -15,7 +15,7 @@ void RuledTextRenderer::draw(QPainter *painter, const std::vector<Paragraph> &pa
                              const QAbstractTextDocumentLayout::PaintContext &context, const QRectF &clip,
                              int cursorWidth) const
 {
-    // Text in the label colour has no brush of its own and is drawn with this pen.
+    // Text in the label color has no brush of its own and is drawn with this pen.
     const QColor textColor = model::colorForRole(model::ColorRole::label, m_dark);
     painter->save();
     for (const Paragraph &paragraph : paragraphs) {
@@ -37,7 +37,7 @@ void RuledTextRenderer::drawSelections(
     QPainter *painter, const Paragraph &paragraph,
     const QVector<QAbstractTextDocumentLayout::Selection> &selections) const
 {
-    // Selections cover the whole line fragment, under the text, which keeps its colour.
+    // Selections cover the whole line fragment, under the text, which keeps its color.
     const QTextBlock &block = paragraph.block;
     const int blockStart = block.position();
     const QTextBlockFormat format = block.blockFormat();
@@ -105,7 +105,7 @@ void RuledTextRenderer::drawCaret(QPainter *painter, const Paragraph &paragraph,
 {
     // QTextLayout::drawCursor inverts the pixels under the caret on raster devices, whatever
     // the pen, which gives black on white pages and white on dark ones: the caret's rectangle
-    // is filled in its own colour instead. It spans the line's ascent and descent, as the
+    // is filled in its own color instead. It spans the line's ascent and descent, as the
     // caret rectangle QTextEdit repaints does.
     const QTextBlock &block = paragraph.block;
     const int blockStart = block.position();

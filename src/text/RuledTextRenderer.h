@@ -14,8 +14,8 @@ class LinePlacer;
 class ParagraphRuns;
 
 // Draws the paragraphs a RuledDocumentLayout has laid out: selections over whole line
-// fragments, the text, the caret. It reads lines and never lays anything out; role colours
-// are in the layouts' formats already, and text in the label colour takes the pen.
+// fragments, the text, the caret. It reads lines and never lays anything out; role colors
+// are in the layouts' formats already, and text in the label color takes the pen.
 class RuledTextRenderer
 {
 public:

@@ -207,7 +207,7 @@ QTextCharFormat charFormat(const TextAttributes &attributes)
     if (attributes.foregroundColor) {
         const model::TextColor &color = *attributes.foregroundColor;
         // A role is drawn with its light value unless the layout resolves it for dark. The
-        // label colour, the colour of most text, has no brush: it is drawn with the pen the
+        // label color, the color of most text, has no brush: it is drawn with the pen the
         // layout sets for the appearance, so it needs no drawing of its own in the dark.
         if (!color.isRole() || color.colorRole() != model::ColorRole::label)
             format.setForeground(color.resolved(false));

@@ -21,7 +21,7 @@ namespace {
 constexpr qreal kThumbInset = 2.5;
 constexpr qreal kThumbInsetHovered = 1.5;
 constexpr qreal kThumbEndInset = 2;
-// The opacity of the palette's text colour in the thumb: at rest, under the pointer, dragged.
+// The opacity of the palette's text color in the thumb: at rest, under the pointer, dragged.
 constexpr float kThumbAlpha = 0.3f;
 constexpr float kThumbAlphaHovered = 0.45f;
 constexpr float kThumbAlphaPressed = 0.6f;
@@ -35,9 +35,9 @@ QColor ink(const QPalette &palette, float alpha)
     return color;
 }
 
-// Menus: a raised surface (the card colour on light, the grouped colour on dark, where the
-// card colour is the window's own), a hairline border and hairline separators in the ink
-// colour, so that both show on either appearance.
+// Menus: a raised surface (the card color on light, the grouped color on dark, where the
+// card color is the window's own), a hairline border and hairline separators in the ink
+// color, so that both show on either appearance.
 constexpr float kMenuBorderAlpha = 0.14f;
 constexpr float kMenuBorderAlphaDark = 0.22f;
 constexpr float kMenuSeparatorAlpha = 0.1f;
@@ -47,7 +47,7 @@ constexpr int kMenuSectionExtraHeight = 8;
 
 // A checked item that shows a symbol: the base style marks it only with a faint frame
 // around the symbol, so it gets a check mark of this size at its trailing end, in the
-// accent colour (the highlight), in room the item is widened by.
+// accent color (the highlight), in room the item is widened by.
 constexpr int kMenuCheckSize = 14;
 constexpr int kMenuCheckRoom = kMenuCheckSize + 14;
 

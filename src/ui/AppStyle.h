@@ -8,8 +8,8 @@ class QStyleOptionSlider;
 namespace quillo::ui {
 
 // The application's widget style: the desktop's own style, with slim scroll bars painted in
-// the palette's ink colours (no arrow buttons, a track that only shows under the pointer, a
-// rounded translucent thumb) and menus in the palette's colours, so both follow the light
+// the palette's ink colors (no arrow buttons, a track that only shows under the pointer, a
+// rounded translucent thumb) and menus in the palette's colors, so both follow the light
 // and the dark appearance.
 class AppStyle : public QProxyStyle
 {

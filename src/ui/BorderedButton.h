@@ -6,7 +6,7 @@
 
 namespace quillo::ui {
 
-// A grey rounded button in the accent colour, with a symbol, a label or both.
+// A grey rounded button in the accent color, with a symbol, a label or both.
 class BorderedButton : public StateButton
 {
 public:

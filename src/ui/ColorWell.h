@@ -9,7 +9,7 @@
 
 namespace quillo::ui {
 
-// A colour well: the current colour inside a ring of hues; its owner opens a colour picker
+// A color well: the current color inside a ring of hues; its owner opens a color picker
 // on a click.
 class ColorWell : public StateButton
 {

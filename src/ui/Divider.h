@@ -10,7 +10,7 @@ class Divider : public QWidget
 {
 public:
     enum class Tone {
-        // The secondary text colour, faded: between the sections of a panel.
+        // The secondary text color, faded: between the sections of a panel.
         panel,
         // The appearance's separator: white or black at a low alpha.
         separator,

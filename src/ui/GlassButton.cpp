@@ -36,10 +36,10 @@ void GlassButton::paintContent(QPainter &painter)
 
     // The frosted body, the tint over it, then a sheen that lights its upper half.
     painter.fillPath(shape, dark ? QColor(46, 46, 52, 222) : QColor(252, 252, 254, 226));
-    const QColor colour = tint();
-    const bool tinted = colour.isValid();
+    const QColor color = tint();
+    const bool tinted = color.isValid();
     if (tinted)
-        painter.fillPath(shape, colour);
+        painter.fillPath(shape, color);
     QLinearGradient sheen(area.topLeft(), area.bottomLeft());
     sheen.setColorAt(0, Theme::withAlpha(Qt::white, tinted ? 0.22 : (dark ? 0.12 : 0.5)));
     sheen.setColorAt(0.55, Theme::withAlpha(Qt::white, 0));

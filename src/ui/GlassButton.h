@@ -30,7 +30,7 @@ public:
     void setFade(qreal opacity);
 
 protected:
-    // The glass tint, or an invalid colour for plain glass.
+    // The glass tint, or an invalid color for plain glass.
     virtual QColor tint() const { return {}; }
     // Paints the label into `area`, which has the natural size.
     virtual void paintLabel(QPainter &painter, const QRectF &area, bool dark) = 0;

@@ -180,14 +180,14 @@ QImage renderUncached(const Symbol &symbol, int pixelSize, const QBrush &fill, W
             painter.drawImage(QPointF(grow * qCos(angle), grow * qSin(angle)), coverage);
         }
     }
-    // Keep the artwork's coverage, replace its colour.
+    // Keep the artwork's coverage, replace its color.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.setTransform(fillTransform);
     painter.fillRect(fillTransform.inverted().mapRect(QRectF(image.rect())), fill);
     return image;
 }
 
-// Symbols in one solid colour are rendered once per symbol, size, colour and weight: the
+// Symbols in one solid color are rendered once per symbol, size, color and weight: the
 // same few symbols are painted over and over by every card and row on screen.
 QImage renderImage(const Symbol &symbol, int pixelSize, const QBrush &fill, Weight weight,
                    const QTransform &fillTransform = QTransform())

@@ -14,7 +14,7 @@ class QPainter;
 namespace quillo::ui {
 
 // The symbols of the screens, named by their system symbol names ("doc.text",
-// "square.and.arrow.up") and drawn from the bundled SVG artwork in one tint colour.
+// "square.and.arrow.up") and drawn from the bundled SVG artwork in one tint color.
 // Everything is rendered from the vector source at the target's device pixel ratio,
 // so symbols stay sharp at any scale. Unknown names draw nothing.
 namespace Icons {

@@ -70,7 +70,7 @@ QString NoticeBar::message() const
 
 void NoticeBar::paintEvent(QPaintEvent *)
 {
-    // A soft coral band with a hairline of the same colour, in either appearance.
+    // A soft coral band with a hairline of the same color, in either appearance.
     const bool dark = Theme::isDark(this);
     const QColor tone = model::Palette::coral();
     QPainter painter(this);

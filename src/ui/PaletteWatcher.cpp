@@ -22,7 +22,7 @@ bool PaletteWatcher::eventFilter(QObject *watched, QEvent *event)
 {
     // A new application palette arrives as ApplicationPaletteChange while the widget still
     // has its old palette; the widget then takes the new one and announces it with
-    // PaletteChange, which is the moment to read its colours.
+    // PaletteChange, which is the moment to read its colors.
     if (event->type() == QEvent::PaletteChange && watched == parent())
         m_refresh();
     return QObject::eventFilter(watched, event);

@@ -4,11 +4,11 @@
 
 class QWidget;
 
-// The colours the panel controls (buttons, segments, swatches and dividers) paint with,
+// The colors the panel controls (buttons, segments, swatches and dividers) paint with,
 // taken from the widget's appearance.
 namespace quillo::ui::PanelColors {
 
-// The diameter of a colour swatch or colour well.
+// The diameter of a color swatch or color well.
 constexpr qreal swatchSize = 28;
 
 QColor accentColor(const QWidget *widget);

@@ -61,7 +61,7 @@ void Popover::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
-    // A hairline frame, a shade off the window colour in either appearance.
+    // A hairline frame, a shade off the window color in either appearance.
     const bool dark = Theme::isDark(this);
     painter.setPen(QPen(dark ? QColor(255, 255, 255, 46) : QColor(0, 0, 0, 56), 1));
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));

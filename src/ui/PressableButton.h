@@ -10,7 +10,7 @@ namespace quillo::ui {
 // A button whose painted content shrinks to 97 % about its centre while it is held
 // down, and springs back when it is released or the press is abandoned (by dragging
 // off the button, losing focus or a cancelled key press). It adds no background,
-// border, colour or opacity of its own: subclasses paint their content in
+// border, color or opacity of its own: subclasses paint their content in
 // `paintContent`, in unscaled widget coordinates.
 class PressableButton : public QAbstractButton
 {
@@ -30,7 +30,7 @@ protected:
 
     // Whether keyboard focus arrived by keyboard, so a focus ring should show.
     bool showsFocusRing() const { return hasFocus() && m_keyboardFocus; }
-    // Outlines `shape` (in content coordinates) in the accent colour.
+    // Outlines `shape` (in content coordinates) in the accent color.
     void paintFocusRing(QPainter &painter, const QPainterPath &shape) const;
 
     void paintEvent(QPaintEvent *event) override;

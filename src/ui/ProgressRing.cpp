@@ -125,7 +125,7 @@ void ProgressRing::paint(QPainter &painter, const QRectF &bounds, qreal lineWidt
 
     const double p = clampedProgress(progress);
     if (p > 0) {
-        // Qt's conical gradient runs counter-clockwise from its angle; the colours go
+        // Qt's conical gradient runs counter-clockwise from its angle; the colors go
         // clockwise from the top, so they are listed in reverse from 90°.
         QConicalGradient gradient(circle.center(), 90);
         gradient.setColorAt(0, model::Palette::skyBlue());

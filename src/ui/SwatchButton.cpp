@@ -25,7 +25,7 @@ void SwatchButton::paintContent(QPainter &painter)
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_color(Theme::isDark(this)));
     painter.drawEllipse(bounds);
-    // A one-point edge inside the circle, so that pale colours stand out from the panel.
+    // A one-point edge inside the circle, so that pale colors stand out from the panel.
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Theme::withAlphaScaled(PanelColors::secondaryColor(this), m_edgeOpacity), 1));
     painter.drawEllipse(bounds.adjusted(0.5, 0.5, -0.5, -0.5));

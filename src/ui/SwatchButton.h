@@ -9,7 +9,7 @@
 
 namespace quillo::ui {
 
-// A colour circle with a faint edge; background swatches are checkable, text ones never are.
+// A color circle with a faint edge; background swatches are checkable, text ones never are.
 class SwatchButton : public StateButton
 {
 public:

@@ -114,7 +114,7 @@ QPalette palette(bool dark)
     const QColor card = cardBackground().resolved(dark);
     const QColor tint = accent().resolved(dark);
     const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
-    // The secondary label colours of the two appearances.
+    // The secondary label colors of the two appearances.
     const QColor secondary = dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153);
     const QColor disabledText = withAlpha(text, 0.3f);
 

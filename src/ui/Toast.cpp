@@ -156,7 +156,7 @@ void Toast::keyPressEvent(QKeyEvent *event)
 
 void Toast::paintEvent(QPaintEvent *)
 {
-    // Glass: a nearly opaque window-coloured card with a hairline border and a soft shadow.
+    // Glass: a nearly opaque window-colored card with a hairline border and a soft shadow.
     const bool dark = Theme::isDark(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

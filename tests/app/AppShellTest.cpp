@@ -377,9 +377,9 @@ TEST_F(AppShellTest, CreateMenuIconsFollowTheAppearance)
         QApplication::processEvents();
         QMenu *menu = window.contentView()->tabBar()->createButton()->menu();
         ASSERT_TRUE(menu);
-        // The colours of the fully opaque pixels of every item's symbol.
+        // The colors of the fully opaque pixels of every item's symbol.
         auto tints = [&] {
-            std::set<QRgb> colours;
+            std::set<QRgb> colors;
             for (QAction *action : menu->actions()) {
                 const QImage image = action->icon()
                                          .pixmap(QSize(48, 48), 1.0)
@@ -388,11 +388,11 @@ TEST_F(AppShellTest, CreateMenuIconsFollowTheAppearance)
                 for (int y = 0; y < image.height(); ++y) {
                     for (int x = 0; x < image.width(); ++x) {
                         if (qAlpha(image.pixel(x, y)) == 255)
-                            colours.insert(image.pixel(x, y));
+                            colors.insert(image.pixel(x, y));
                     }
                 }
             }
-            return colours;
+            return colors;
         };
         const std::set<QRgb> white{qRgb(255, 255, 255)};
         const std::set<QRgb> black{qRgb(0, 0, 0)};
@@ -435,7 +435,7 @@ TEST_F(AppShellTest, EditorToolbarIconsFollowTheAppearance)
         ASSERT_TRUE(screen);
         QApplication::processEvents();
         auto tints = [&] {
-            std::set<QRgb> colours;
+            std::set<QRgb> colors;
             for (QToolButton *button : {screen->backButton(), screen->undoButton(), screen->redoButton(),
                                         screen->todoButton()}) {
                 const QImage image =
@@ -443,11 +443,11 @@ TEST_F(AppShellTest, EditorToolbarIconsFollowTheAppearance)
                 for (int y = 0; y < image.height(); ++y) {
                     for (int x = 0; x < image.width(); ++x) {
                         if (qAlpha(image.pixel(x, y)) == 255)
-                            colours.insert(image.pixel(x, y));
+                            colors.insert(image.pixel(x, y));
                     }
                 }
             }
-            return colours;
+            return colors;
         };
         const std::set<QRgb> darkAccent{qRgb(0x4F, 0xA8, 0xFF)};
         const std::set<QRgb> lightAccent{qRgb(0x0A, 0x47, 0xC9)};
@@ -778,7 +778,7 @@ TEST_F(AppShellTest, UnreadableSettingsAreReported)
     EXPECT_TRUE(writes.first().first().toString().contains(QStringLiteral("can't save its settings")));
 }
 
-// Every menu is drawn in the application's light or dark colours. With
+// Every menu is drawn in the application's light or dark colors. With
 // QUILLO_SCREENSHOT_DIR set, each open menu is also saved over the window, to look at.
 TEST_F(AppShellTest, MenusFollowTheAppearance)
 {

@@ -277,7 +277,7 @@ TEST_F(HomeViewTest, AppearanceMenuStoresTheChoice)
 
 namespace {
 
-// The contrast ratio of two colours, from their relative luminance.
+// The contrast ratio of two colors, from their relative luminance.
 double contrast(QRgb a, QRgb b)
 {
     auto luminance = [](QRgb rgb) {

@@ -149,14 +149,14 @@ TEST(GallerySearchFolding, IgnoresCaseAndAccentsButKeepsMyanmarSigns)
     }
 }
 
-TEST(NoteThumbnailTest, BadgeTextsAndPageColours)
+TEST(NoteThumbnailTest, BadgeTextsAndPageColors)
 {
     EXPECT_EQ(NoteThumbnail::badgeText(3, 5), "3/5");
     EXPECT_EQ(NoteThumbnail::badgeAccessibilityLabel(3, 5), "3 of 5 to-dos done");
     EXPECT_EQ(NoteThumbnail::badgeSymbol(3, 5), "checklist");
     EXPECT_EQ(NoteThumbnail::badgeSymbol(5, 5), "checkmark.circle.fill");
 
-    // Pages show their light colour whatever the appearance; the black page stays black.
+    // Pages show their light color whatever the appearance; the black page stays black.
     using Kind = model::NoteBackground::Kind;
     EXPECT_EQ(NoteThumbnail::pageColor(model::NoteBackground(Kind::cream)), QColor(0xFF, 0xF7, 0xE3));
     EXPECT_EQ(NoteThumbnail::pageColor(model::NoteBackground(Kind::graphite)), QColor(Qt::black));
@@ -194,7 +194,7 @@ TEST(NoteThumbnailTest, PreviewIsCutToWhatAPageCanShow)
 TEST(NoteThumbnailTest, BadgeIsSkyBlueWhenDoneRoyalBlueWhenNotAndAbsentWithoutChecklist)
 {
     const int width = 200;
-    const auto colourAtBadge = [&](int done, int total) {
+    const auto colorAtBadge = [&](int done, int total) {
         NoteThumbnail::Content content;
         content.title = QStringLiteral("List");
         content.done = done;
@@ -208,9 +208,9 @@ TEST(NoteThumbnailTest, BadgeIsSkyBlueWhenDoneRoyalBlueWhenNotAndAbsentWithoutCh
         const QPoint probe(width - 8 - 8, qFloor(NoteThumbnail::pageHeight(width)) - 8 - 8);
         return image.pixelColor(probe);
     };
-    EXPECT_EQ(colourAtBadge(5, 5).rgb(), model::Palette::skyBlue().rgb());
-    EXPECT_EQ(colourAtBadge(3, 5).rgb(), model::Palette::royalBlue().rgb());
-    EXPECT_EQ(colourAtBadge(0, 0).rgb(), QColor(Qt::white).rgb());
+    EXPECT_EQ(colorAtBadge(5, 5).rgb(), model::Palette::skyBlue().rgb());
+    EXPECT_EQ(colorAtBadge(3, 5).rgb(), model::Palette::royalBlue().rgb());
+    EXPECT_EQ(colorAtBadge(0, 0).rgb(), QColor(Qt::white).rgb());
 }
 
 TEST_F(GalleryTest, ShowsNoNotesThenNoResultsForTheSearchText)
@@ -424,7 +424,7 @@ TEST_F(GalleryTest, RenameIgnoresBlanksTrimsAndLeavesTheModificationDate)
               "Holiday");
 }
 
-TEST_F(GalleryTest, BackgroundMenuChecksTheNamedColourAndStoresAChoiceOnly)
+TEST_F(GalleryTest, BackgroundMenuChecksTheNamedColorAndStoresAChoiceOnly)
 {
     model::Note *note = addNote(QStringLiteral("Colours"));
     const qint64 modified = note->modifiedAtMs();

@@ -454,7 +454,7 @@ TEST_F(TodoListsViewTest, ARowIsOneAccessibleButtonThatTheKeyboardToggles)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Value), "Done");
 }
 
-TEST_F(TodoListsViewTest, CardMenuOpensRecoloursAndDeletes)
+TEST_F(TodoListsViewTest, CardMenuOpensRecolorsAndDeletes)
 {
     model::Note *note = addNote("Menu", checklist({"a"}));
     auto view = makeView();
@@ -496,7 +496,7 @@ TEST_F(TodoListsViewTest, CardMenuOpensRecoloursAndDeletes)
     EXPECT_TRUE(view->noListsView()->isVisible());
 }
 
-TEST_F(TodoListsViewTest, CardsFillWithThePageColourAndKeepTheirTextReadable)
+TEST_F(TodoListsViewTest, CardsFillWithThePageColorAndKeepTheirTextReadable)
 {
     model::Note *paper = addNote("Paper", checklist({"a"}));
     model::Note *mint = addNote("Mint", checklist({"a"}));

@@ -104,7 +104,7 @@ TEST(ClipboardTest, TextFromOtherProgramsFollowsTheNote)
     target.paste();
     EXPECT_EQ(attributedText(*target.document()), model::AttributedText(QStringLiteral("one\ntwo"), typing));
 
-    // Black or uncoloured rich text becomes the label colour; other colours stay; every
+    // Black or uncolored rich text becomes the label color; other colors stay; every
     // paragraph gets the ruled line height.
     setDocumentContent(*target.document(), model::AttributedText());
     auto *rich = new QMimeData;

@@ -343,7 +343,7 @@ TEST_F(FormatPanelTest, ParagraphStyleAndListButtonsCallTheController)
     }
 }
 
-TEST_F(FormatPanelTest, TextSwatchesSetTheColourAndNeverShowASelection)
+TEST_F(FormatPanelTest, TextSwatchesSetTheColorAndNeverShowASelection)
 {
     load(AttributedText(QStringLiteral("word"), body()));
     const auto &swatches = m_panel->textColorSwatches();
@@ -357,7 +357,7 @@ TEST_F(FormatPanelTest, TextSwatchesSetTheColourAndNeverShowASelection)
     }
 }
 
-TEST_F(FormatPanelTest, CustomTextColorWellShowsTheColourAsTheNoteDoes)
+TEST_F(FormatPanelTest, CustomTextColorWellShowsTheColorAsTheNoteDoes)
 {
     load(AttributedText(QStringLiteral("word"), body()));
     select(0, 4);
@@ -379,7 +379,7 @@ TEST_F(FormatPanelTest, CustomTextColorWellShowsTheColourAsTheNoteDoes)
     well->click();
     EXPECT_EQ(m_controller.textColor(), model::TextColor::fixed(QColor(0x12, 0xA0, 0x56)));
 
-    // Without a text view the colour shows as in the light appearance.
+    // Without a text view the color shows as in the light appearance.
     EditorController detached;
     detached.setTextView(nullptr);
     FormatPanel panel(&detached);
@@ -387,7 +387,7 @@ TEST_F(FormatPanelTest, CustomTextColorWellShowsTheColourAsTheNoteDoes)
     EXPECT_TRUE(isNear(centrePixel(panel.customTextColorWell()), Qt::black, 2));
 }
 
-TEST_F(FormatPanelTest, BackgroundSwatchRingMarksOnlyTheCurrentPageColour)
+TEST_F(FormatPanelTest, BackgroundSwatchRingMarksOnlyTheCurrentPageColor)
 {
     const auto &swatches = m_panel->backgroundSwatches();
     const auto ringPixel = [this](QAbstractButton *swatch) {
@@ -397,7 +397,7 @@ TEST_F(FormatPanelTest, BackgroundSwatchRingMarksOnlyTheCurrentPageColour)
         return image.pixelColor(top);
     };
 
-    // A custom colour is never a named one, even with the same value as cream.
+    // A custom color is never a named one, even with the same value as cream.
     m_background = NoteBackground::custom(NoteBackground(NoteBackground::Kind::cream).lightRGB());
     m_panel->setBackground(m_background);
     EXPECT_TRUE(checkedNames(swatches).isEmpty());
@@ -418,7 +418,7 @@ TEST_F(FormatPanelTest, BackgroundSwatchRingMarksOnlyTheCurrentPageColour)
     EXPECT_EQ(checkedNames(swatches), QStringList{"Black"});
 }
 
-TEST_F(FormatPanelTest, CustomBackgroundWellStoresThePickedColour)
+TEST_F(FormatPanelTest, CustomBackgroundWellStoresThePickedColor)
 {
     m_background = NoteBackground(NoteBackground::Kind::graphite);
     m_panel->setBackground(m_background);

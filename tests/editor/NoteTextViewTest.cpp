@@ -179,7 +179,7 @@ TEST(NoteTextViewTest, ScriptKeysTypeByPositionAndShortcutsAreReported)
     EXPECT_TRUE(view.testAttribute(Qt::WA_InputMethodEnabled));
 }
 
-TEST(NoteTextViewTest, PageIsDrawnBehindTheTextInTheAppearanceColour)
+TEST(NoteTextViewTest, PageIsDrawnBehindTheTextInTheAppearanceColor)
 {
     NoteTextView view;
     view.resize(400, 300);
@@ -198,7 +198,7 @@ TEST(NoteTextViewTest, PageIsDrawnBehindTheTextInTheAppearanceColour)
     EXPECT_NE(shot.pixelColor(5, 32 * 8 - 1), QColor(0xFF, 0xF7, 0xE3));
 }
 
-TEST(NoteTextViewTest, CaretIsDrawnInTheAccentColourOfTheViewsAppearance)
+TEST(NoteTextViewTest, CaretIsDrawnInTheAccentColorOfTheViewsAppearance)
 {
     // A steady caret, so that the grab cannot fall into the off phase of a blink.
     QStyleHints *hints = QGuiApplication::styleHints();
@@ -210,7 +210,7 @@ TEST(NoteTextViewTest, CaretIsDrawnInTheAccentColourOfTheViewsAppearance)
         const char *name;
         bool windowDark;
         model::NoteBackground::Kind page;
-        std::optional<bool> forcedDark; // what the editor forces for the page colour
+        std::optional<bool> forcedDark; // what the editor forces for the page color
         QColor accent;
     };
     using Kind = model::NoteBackground::Kind;
@@ -240,7 +240,7 @@ TEST(NoteTextViewTest, CaretIsDrawnInTheAccentColourOfTheViewsAppearance)
         QApplication::processEvents();
         ASSERT_TRUE(view->hasFocus());
 
-        // Pixels of exactly the accent colour around the caret.
+        // Pixels of exactly the accent color around the caret.
         auto accentPixels = [&] {
             const QImage shot = view->viewport()->grab().toImage();
             const QRect around = view->cursorRect().adjusted(-3, -3, 3, 3) & shot.rect();
@@ -513,8 +513,8 @@ TEST(NoteTextViewTest, TakesOverTheTextControlsScrollRequests)
     EXPECT_TRUE(QRectF(view->viewport()->rect()).contains(caret)) << caret.y();
 }
 
-// One rule decides "dark" for every part: the window colour's lightness below one half.
-// The page follows it on both sides of the line, in the finest steps a colour can take.
+// One rule decides "dark" for every part: the window color's lightness below one half.
+// The page follows it on both sides of the line, in the finest steps a color can take.
 TEST(NoteTextViewTest, ThePageIsDarkByTheWindowsOwnRule)
 {
     const struct

@@ -170,7 +170,7 @@ TEST_F(RichTextEditorTest, ReturnContinuesListsAndEndsEmptyItems)
     EXPECT_EQ(view->document()->findBlockByNumber(2).text(), QStringLiteral("gs"));
 }
 
-TEST_F(RichTextEditorTest, PageColourForcesTheAppearance)
+TEST_F(RichTextEditorTest, PageColorForcesTheAppearance)
 {
     model::Note *note = insertNote();
     EditorController controller;

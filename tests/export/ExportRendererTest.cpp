@@ -77,7 +77,7 @@ TEST(ExportRenderer, ImageHeightAddsMarginsAndFollowsTheRulingUpToTheCap)
         EXPECT_EQ(ExportRenderer::imageHeight(c.laidOut), c.expected) << c.laidOut;
 }
 
-TEST(ExportRenderer, PictureHasThePageColourTitleAndBodyOnTheRuling)
+TEST(ExportRenderer, PictureHasThePageColorTitleAndBodyOnTheRuling)
 {
     const ExportPage page{model::PaperStyle::lines, model::NoteBackground::custom(0xFFD8B0)};
     const QByteArray png = ExportRenderer::pngData(numberedLines(3), QStringLiteral("Shopping"), page);
@@ -85,7 +85,7 @@ TEST(ExportRenderer, PictureHasThePageColourTitleAndBodyOnTheRuling)
     ASSERT_TRUE(image.loadFromData(png, "PNG"));
     // 3 lines of 32 points: ceil((96 + 192) / 32) * 32 = 288 points, at scale 2.
     EXPECT_EQ(image.size(), QSize(1640, 576));
-    // The custom colour exactly, between the rules, and a rule every 32 points.
+    // The custom color exactly, between the rules, and a rule every 32 points.
     EXPECT_EQ(image.pixelColor(4, 2 * 40).rgb(), QColor(0xFF, 0xD8, 0xB0).rgb());
     EXPECT_NE(image.pixelColor(4, 2 * 64 - 1).rgb(), QColor(0xFF, 0xD8, 0xB0).rgb());
     // The title: dark ink in its rectangle; the body from y 128 in its 692-point column.
@@ -235,9 +235,9 @@ TEST(ExportRenderer, AnEmptyNoteIsOnePageWithItsNumber)
     EXPECT_EQ(run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).trimmed(), QStringLiteral("1"));
 }
 
-TEST(ExportData, ColoursTakeTheirLightValuesAndMissingFontsTheSystemFont)
+TEST(ExportData, ColorsTakeTheirLightValuesAndMissingFontsTheSystemFont)
 {
-    model::TextAttributes bare; // no font, no colour
+    model::TextAttributes bare; // no font, no color
     model::TextAttributes label = model::defaultAttributes();
     model::TextAttributes red = model::defaultAttributes();
     red.foregroundColor = model::TextColor::role(model::ColorRole::red);
@@ -262,7 +262,7 @@ TEST(ExportData, ColoursTakeTheirLightValuesAndMissingFontsTheSystemFont)
 
 TEST(ExportData, LabelTextIsBlackOnLightPagesAndWhiteOnTheBlackPage)
 {
-    // Whatever the application's appearance, label-coloured text takes the value the editor
+    // Whatever the application's appearance, label-colored text takes the value the editor
     // shows on the page: black on light pages, white on the black one (black text would
     // vanish there).
     const struct
@@ -284,7 +284,7 @@ TEST(ExportData, LabelTextIsBlackOnLightPagesAndWhiteOnTheBlackPage)
             EXPECT_GT(ink, 215) << c.background.rawValue().toStdString();
         else
             EXPECT_LT(ink, 40) << c.background.rawValue().toStdString();
-        // A Word document has no page colour: its text is always black there.
+        // A Word document has no page color: its text is always black there.
         EXPECT_FALSE(exporting::exportData(text, QStringLiteral("G"), exporting::ExportFormat::word, page).isEmpty());
     }
     EXPECT_EQ(exporting::normalizedForExport(text).attributesAt(0).foregroundColor->fixedValue(), qRgb(0, 0, 0));

@@ -59,7 +59,7 @@ protected:
     std::vector<bool> m_sides;
 };
 
-QColor colourAt(const QImage &image, QPoint point)
+QColor colorAt(const QImage &image, QPoint point)
 {
     const qreal scale = image.devicePixelRatio();
     return image.pixelColor(qRound(point.x() * scale), qRound(point.y() * scale));
@@ -351,7 +351,7 @@ TEST_F(FloatingLanguageButtonTest, GlassIsTintedForTheCurrentLanguageInBothAppea
         // Inside each row's leading padding, where no text is drawn.
         const auto padding = [&](KeyboardLanguage language) {
             const QRect rect = inArea(row(language));
-            return colourAt(image, QPoint(rect.left() + 9, rect.center().y()));
+            return colorAt(image, QPoint(rect.left() + 9, rect.center().y()));
         };
         const QColor current = padding(KeyboardLanguage::karen);
         const QColor other = padding(KeyboardLanguage::myanmar);
@@ -359,7 +359,7 @@ TEST_F(FloatingLanguageButtonTest, GlassIsTintedForTheCurrentLanguageInBothAppea
         EXPECT_LT(qAbs(other.blue() - other.red()), 16) << other.name().toStdString();
         EXPECT_EQ(other.lightnessF() < 0.5, dark) << other.name().toStdString();
 
-        const QColor main = colourAt(image, inArea(m_button->mainButton()).topLeft() + QPoint(29, 50));
+        const QColor main = colorAt(image, inArea(m_button->mainButton()).topLeft() + QPoint(29, 50));
         EXPECT_GT(main.blue() - main.red(), 90) << main.name().toStdString();
     }
 }

@@ -136,7 +136,7 @@ TEST(ChecklistToggleTest, CheckingStrikesAndGreysTheTextAfterThePrefix)
     TextAttributes bold = defaultAttributes();
     bold.font = TextFont::system(17, 700);
     TextAttributes red = colored(defaultAttributes(), ColorRole::red);
-    AttributedText line(openBox, red); // the prefix keeps its own colour
+    AttributedText line(openBox, red); // the prefix keeps its own color
     line.append("buy ", defaultAttributes());
     line.append("milk", bold);
     line.append("\n", defaultAttributes());
@@ -151,7 +151,7 @@ TEST(ChecklistToggleTest, CheckingStrikesAndGreysTheTextAfterThePrefix)
     expected.append("\n", defaultAttributes()); // the final line feed is left alone
     EXPECT_EQ(done, expected);
 
-    // Unchecking gives back the label colour without strikethrough.
+    // Unchecking gives back the label color without strikethrough.
     const std::optional<AttributedText> open = toggledChecklistLine(*done);
     ASSERT_TRUE(open.has_value());
     EXPECT_EQ(open, line);

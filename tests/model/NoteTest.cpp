@@ -105,7 +105,7 @@ TEST_F(NoteTest, DuplicateCopiesTextContentRulingAndPage)
     EXPECT_EQ(copy->plainText(), source->plainText());
     EXPECT_EQ(copy->contentData(), archive); // the same bytes, not re-encoded
     EXPECT_EQ(copy->paperStyle(), PaperStyle::grid);
-    EXPECT_EQ(copy->backgroundRawValue(), QStringLiteral("paper")); // the unreadable page colour became paper
+    EXPECT_EQ(copy->backgroundRawValue(), QStringLiteral("paper")); // the unreadable page color became paper
     EXPECT_EQ(copy->backgroundImageData(), QByteArray("image"));
     EXPECT_GT(copy->createdAtMs(), source->createdAtMs());
     EXPECT_EQ(copy->createdAtMs(), copy->modifiedAtMs());

@@ -27,7 +27,7 @@ TEST(PaperStyleTest, RawValuesNamesAndSymbols)
     EXPECT_FALSE(paperStyleFromRawValue(QString()));
 }
 
-TEST(NoteBackgroundTest, NamedCasesInOrderWithTheirColours)
+TEST(NoteBackgroundTest, NamedCasesInOrderWithTheirColors)
 {
     struct Expected
     {
@@ -105,7 +105,7 @@ TEST(NoteBackgroundTest, CustomFromColor)
 {
     EXPECT_EQ(NoteBackground::customFromColor(QColor::fromRgbF(0.5f, 0.25f, 1.2f)), NoteBackground::custom(0x8040FF));
     EXPECT_EQ(NoteBackground::customFromColor(QColor::fromRgbF(-0.1f, 1.0f, 0.0f)), NoteBackground::custom(0x00FF00));
-    // Opacity is ignored; other colour models are converted.
+    // Opacity is ignored; other color models are converted.
     EXPECT_EQ(NoteBackground::customFromColor(QColor(0x12, 0x34, 0x56, 10)), NoteBackground::custom(0x123456));
     EXPECT_EQ(NoteBackground::customFromColor(QColor::fromHsv(0, 255, 255)), NoteBackground::custom(0xFF0000));
     EXPECT_FALSE(NoteBackground::customFromColor(QColor()));
@@ -144,7 +144,7 @@ TEST(AppAppearanceTest, CasesAndDarkness)
     EXPECT_FALSE(isDarkAppearance(AppAppearance::light, true));
 }
 
-TEST(PaletteTest, ColoursFollowTheAppearance)
+TEST(PaletteTest, ColorsFollowTheAppearance)
 {
     EXPECT_EQ(Palette::windowBackground().resolved(true), Palette::midnight());
     EXPECT_EQ(Palette::ink().resolved(false), Palette::navy());

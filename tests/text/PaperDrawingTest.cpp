@@ -88,7 +88,7 @@ TEST(PaperDrawingTest, GridAndDotsGeometry)
         EXPECT_EQ(dot.size(), QSizeF(2.5, 2.5));
 }
 
-TEST(PaperDrawingTest, ColoursFollowPageAndAppearance)
+TEST(PaperDrawingTest, ColorsFollowPageAndAppearance)
 {
     EXPECT_NEAR(paperRulingColor(PaperStyle::lines, false).alphaF(), 0.3, 0.002);
     EXPECT_NEAR(paperRulingColor(PaperStyle::grid, true).alphaF(), 0.42, 0.002);
@@ -114,7 +114,7 @@ TEST(PaperDrawingTest, ColoursFollowPageAndAppearance)
         QPainter painter(&image);
         drawPaper(painter, PaperStyle::lines, c.background, c.dark, QRectF(0, 0, 64, 64));
         painter.end();
-        EXPECT_EQ(image.pixel(10, 10), c.page); // between rules: the page colour
+        EXPECT_EQ(image.pixel(10, 10), c.page); // between rules: the page color
         // On the rule (the pixel row 31 holds y 31.25 ... 32) the blue shows through.
         const QColor onRule = image.pixelColor(10, 31);
         EXPECT_GT(onRule.blue(), onRule.red()) << c.background.rawValue().toStdString();

@@ -206,7 +206,7 @@ TEST(RuledDocumentLayoutTest, DarkAppearanceDrawsEveryRoleRunWithItsDarkValue)
         doc.layout->draw(&painter, context);
         painter.end();
 
-        // The brightest pixel of each run's area shows the colour it was drawn with.
+        // The brightest pixel of each run's area shows the color it was drawn with.
         auto brightest = [&](int from, int to) {
             const QRectF area = doc.layout->characterRect(from).united(doc.layout->characterRect(to - 1));
             QColor best(Qt::black);
@@ -682,10 +682,10 @@ TEST(RuledDocumentLayoutTest, DrawingTheTopNeverLaysOutDownToACaretBelow)
     EXPECT_FALSE(doc.layout->isLayoutComplete());
 }
 
-// Role colours reach a paragraph laid out whole as formats on its own layout, set when it is
+// Role colors reach a paragraph laid out whole as formats on its own layout, set when it is
 // laid out for the appearance; formats others set there (the text control's for text an
 // input method is composing) stay.
-TEST(RuledDocumentLayoutTest, RoleColoursAreFormatsThatKeepThoseOfOthers)
+TEST(RuledDocumentLayoutTest, RoleColorsAreFormatsThatKeepThoseOfOthers)
 {
     RuledDocument doc(400);
     model::TextAttributes red = model::defaultAttributes();
@@ -702,10 +702,10 @@ TEST(RuledDocumentLayoutTest, RoleColoursAreFormatsThatKeepThoseOfOthers)
     };
     draw();
     auto foregrounds = [&] {
-        QList<QColor> colours;
+        QList<QColor> colors;
         for (const QTextLayout::FormatRange &range : block.layout()->formats())
-            colours.append(range.format.foreground().color());
-        return colours;
+            colors.append(range.format.foreground().color());
+        return colors;
     };
     const QColor darkRed = model::colorForRole(model::ColorRole::red, true);
     EXPECT_EQ(foregrounds(), QList<QColor>{darkRed});

@@ -280,7 +280,7 @@ AttributedText mixedParagraphs()
     done.strikethroughStyle = 1;
     done.foregroundColor = TextColor::role(ColorRole::secondaryLabel);
     const TextAttributes right = paragraph(ParagraphStyle::fixedLineHeight(32, TextAlignment::right), red);
-    TextAttributes picked; // a line break with a colour of its own and no font
+    TextAttributes picked; // a line break with a color of its own and no font
     picked.foregroundColor = TextColor::fixed(QColor(200, 0, 0, 128));
     return text({{"Title", title},
                  {"\n", paragraph(*title.paragraphStyle, picked)},

@@ -178,7 +178,7 @@ TEST_F(AppStyleTest, TrackClicksPageAndTheThumbDrags)
     }
 }
 
-// The thumb is the palette's text colour over the background: lighter than it on dark,
+// The thumb is the palette's text color over the background: lighter than it on dark,
 // darker on light, and stronger under the pointer and while dragged.
 TEST_F(AppStyleTest, ThumbIsInkOnTheBackgroundAndStrongerUnderThePointer)
 {

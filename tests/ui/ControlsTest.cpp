@@ -26,7 +26,7 @@ using namespace quillo::ui;
 
 namespace {
 
-const QColor kBackdrop(255, 0, 255); // a colour none of the controls use
+const QColor kBackdrop(255, 0, 255); // a color none of the controls use
 
 QImage render(const std::function<void(QPainter &)> &draw, QSize size)
 {
@@ -39,8 +39,8 @@ QImage render(const std::function<void(QPainter &)> &draw, QSize size)
     return image;
 }
 
-// The colour at a point given in device-independent coordinates.
-QColor colourAt(const QImage &image, QPointF point)
+// The color at a point given in device-independent coordinates.
+QColor colorAt(const QImage &image, QPointF point)
 {
     return image.pixelColor(qFloor(point.x() * 2), qFloor(point.y() * 2));
 }
@@ -98,23 +98,23 @@ TEST(StripedProgressBar, PaintsTrackFillAndStripes)
     // Nothing but the track when empty: its middle and both ends.
     const QImage empty = bar(0);
     for (qreal x : {6.0, 100.0, 194.0})
-        EXPECT_EQ(colourAt(empty, {x, 6}), track) << x;
-    EXPECT_EQ(colourAt(empty, {0.2, 0.2}), kBackdrop); // outside the capsule's corner
+        EXPECT_EQ(colorAt(empty, {x, 6}), track) << x;
+    EXPECT_EQ(colorAt(empty, {0.2, 0.2}), kBackdrop); // outside the capsule's corner
 
     // 0.01 shows a 12-point circle at the leading end.
     const QImage dot = bar(0.01);
-    EXPECT_NE(colourAt(dot, {6, 6}), track);
-    EXPECT_EQ(colourAt(dot, {14, 6}), track);
+    EXPECT_NE(colorAt(dot, {6, 6}), track);
+    EXPECT_EQ(colorAt(dot, {14, 6}), track);
 
     // Half full: the fill starts royal blue, the track shows beyond it, and the
     // stripes lighten the fill along their 45° lines.
     const QImage half = bar(0.5);
-    EXPECT_EQ(colourAt(half, {150, 6}), track);
-    EXPECT_NE(colourAt(half, {99, 6}), track);
+    EXPECT_EQ(colorAt(half, {150, 6}), track);
+    EXPECT_NE(colorAt(half, {99, 6}), track);
     // Stripe through (x0, 12)–(x0 + 12, 0) with x0 = 15: its centre line passes (21, 6);
     // halfway between two stripes (25.5, 6) there is no white.
-    const QColor onStripe = colourAt(half, {21, 6});
-    const QColor between = colourAt(half, {25.5, 6});
+    const QColor onStripe = colorAt(half, {21, 6});
+    const QColor between = colorAt(half, {25.5, 6});
     EXPECT_GT(onStripe.lightness(), between.lightness() + 20);
 }
 
@@ -146,24 +146,24 @@ TEST(ProgressRing, ArcStartsAtTheTopAndGrowsClockwise)
 
     const QImage empty = ring(0);
     for (qreal turn : {0.0, 0.25, 0.5, 0.75})
-        EXPECT_EQ(colourAt(empty, onRing(turn)), track) << turn;
-    EXPECT_EQ(colourAt(empty, {50, 50}), kBackdrop);
+        EXPECT_EQ(colorAt(empty, onRing(turn)), track) << turn;
+    EXPECT_EQ(colorAt(empty, {50, 50}), kBackdrop);
 
     const QImage quarter = ring(0.25);
-    EXPECT_NE(colourAt(quarter, onRing(0.1)), track);
-    EXPECT_NE(colourAt(quarter, onRing(0.2)), track);
-    EXPECT_EQ(colourAt(quarter, onRing(0.4)), track);
-    EXPECT_EQ(colourAt(quarter, onRing(0.85)), track); // counter-clockwise of the top stays empty
+    EXPECT_NE(colorAt(quarter, onRing(0.1)), track);
+    EXPECT_NE(colorAt(quarter, onRing(0.2)), track);
+    EXPECT_EQ(colorAt(quarter, onRing(0.4)), track);
+    EXPECT_EQ(colorAt(quarter, onRing(0.85)), track); // counter-clockwise of the top stays empty
 
     // Full: closed all round, sky blue at the top, royal blue a third of the way round
     // and coral at two thirds.
     const QImage full = ring(1);
     for (qreal turn : {0.0, 0.25, 0.5, 0.75, 0.95})
-        EXPECT_NE(colourAt(full, onRing(turn)), track) << turn;
-    EXPECT_TRUE(near(colourAt(full, onRing(0.0)), model::Palette::skyBlue(), 40));
-    EXPECT_TRUE(near(colourAt(full, onRing(1.0 / 3)), model::Palette::royalBlue()));
-    EXPECT_TRUE(near(colourAt(full, onRing(2.0 / 3)), model::Palette::coral()));
-    EXPECT_EQ(colourAt(full, {50, 50}), kBackdrop);
+        EXPECT_NE(colorAt(full, onRing(turn)), track) << turn;
+    EXPECT_TRUE(near(colorAt(full, onRing(0.0)), model::Palette::skyBlue(), 40));
+    EXPECT_TRUE(near(colorAt(full, onRing(1.0 / 3)), model::Palette::royalBlue()));
+    EXPECT_TRUE(near(colorAt(full, onRing(2.0 / 3)), model::Palette::coral()));
+    EXPECT_EQ(colorAt(full, {50, 50}), kBackdrop);
     // Above 1 draws as 1.
     EXPECT_EQ(ring(3), full);
 }

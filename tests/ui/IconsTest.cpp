@@ -73,7 +73,7 @@ const QStringList kScreenSymbols = {
 struct Coverage
 {
     int drawn = 0;
-    int wrongColour = 0;
+    int wrongColor = 0;
 };
 
 Coverage coverage(const QImage &image, const QColor &tint)
@@ -87,7 +87,7 @@ Coverage coverage(const QImage &image, const QColor &tint)
                 continue;
             ++result.drawn;
             if (c.alpha() == 255 && c.rgb() != tint.rgb())
-                ++result.wrongColour;
+                ++result.wrongColor;
         }
     }
     return result;
@@ -108,7 +108,7 @@ TEST(Icons, EverySymbolOfTheScreensRendersInItsTint)
         // Some of the artwork is drawn, never the whole square, and only in the tint.
         EXPECT_GT(drawn.drawn, 48 * 48 / 20);
         EXPECT_LT(drawn.drawn, 48 * 48);
-        EXPECT_EQ(drawn.wrongColour, 0);
+        EXPECT_EQ(drawn.wrongColor, 0);
     }
     EXPECT_EQ(Icons::symbolNames().size(), kScreenSymbols.size());
 }

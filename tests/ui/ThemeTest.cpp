@@ -26,7 +26,7 @@ TEST(Theme, TextStylesHaveTheirPixelSizes)
     EXPECT_EQ(Theme::font(TextStyle::title2, QFont::Bold).weight(), QFont::Bold);
 }
 
-TEST(Theme, PalettesComeFromTheSharedColours)
+TEST(Theme, PalettesComeFromTheSharedColors)
 {
     for (bool dark : {false, true}) {
         const QPalette palette = Theme::palette(dark);
