@@ -37,12 +37,16 @@ inline model::AttributedText sampleNote(int paragraphs)
     for (int i = 0; i < paragraphs; ++i) {
         const QString end = i + 1 < paragraphs ? QStringLiteral("\n") : QString();
         switch (i % 10) {
-        case 0: text.append(QStringLiteral("Chapter %1 ").arg(i) + myanmar + end, title); break;
+        case 0:
+            text.append(QStringLiteral("Chapter %1 ").arg(i) + myanmar + end, title);
+            break;
         case 3:
             text.append(QStringLiteral("\u2611 "), body);
             text.append(latin + myanmar + latin + end, done);
             break;
-        case 4: text.append(QStringLiteral("\u2610 ") + latin + myanmar + latin + end, body); break;
+        case 4:
+            text.append(QStringLiteral("\u2610 ") + latin + myanmar + latin + end, body);
+            break;
         default:
             text.append(latin, body);
             text.append(QStringLiteral("bold words "), bold);

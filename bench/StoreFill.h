@@ -37,8 +37,9 @@ inline bool fillStoreWith(const QString &directory, int count, const std::functi
         db.setDatabaseName(directory + QStringLiteral("/notes.sqlite"));
         ok = db.open() && db.transaction();
         QSqlQuery row(db);
-        row.prepare(QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
-                                   "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?)"));
+        row.prepare(
+            QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
+                           "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?)"));
         QSqlQuery data(db);
         data.prepare(QStringLiteral("INSERT INTO note_data (noteId, contentData) VALUES (?, ?)"));
         for (int i = 0; ok && i < count; ++i) {
@@ -76,8 +77,8 @@ inline void fillStore(const QString &directory, int count)
     const model::AttributedText sample = sampleNote(3);
     fillStoreWith(directory, count, [&sample](int i) {
         const qint64 time = qint64(1'700'000'000'000) + i * 1000;
-        return StoredNote{QStringLiteral("Note %1").arg(i), sample, QStringLiteral("lines"), QStringLiteral("paper"),
-                          time, time};
+        return StoredNote{QStringLiteral("Note %1").arg(i), sample, QStringLiteral("lines"),
+                          QStringLiteral("paper"),          time,   time};
     });
 }
 

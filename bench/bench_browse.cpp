@@ -34,12 +34,13 @@ void fill(const QString &directory)
     const QStringList papers = {QStringLiteral("plain"), QStringLiteral("lines"), QStringLiteral("grid"),
                                 QStringLiteral("dots")};
     const QStringList colors = {QStringLiteral("paper"), QStringLiteral("cream"), QStringLiteral("mint"),
-                                 QStringLiteral("sky"), QStringLiteral("graphite")};
+                                QStringLiteral("sky"), QStringLiteral("graphite")};
     bench::fillStoreWith(directory, kNotes, [&](int i) {
         QString text;
         if (i % 5 == 0) {
             for (int item = 0; item < 6; ++item)
-                text += (item < 2 ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) + QStringLiteral("Task %1 of list %2\n").arg(item).arg(i);
+                text += (item < 2 ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) +
+                        QStringLiteral("Task %1 of list %2\n").arg(item).arg(i);
         } else {
             text = QStringLiteral("Café notes number %1 about the trip, the garden and "
                                   "\u1019\u103C\u1014\u103A\u1019\u102C\u1005\u102C words.\nA second line.")
@@ -153,7 +154,8 @@ void SearchAnswer(benchmark::State &state)
 void SortChange(benchmark::State &state)
 {
     auto view = shownGallery(fixture(state));
-    const browse::NoteSortOption options[] = {browse::NoteSortOption::name, browse::NoteSortOption::dateCreated,
+    const browse::NoteSortOption options[] = {browse::NoteSortOption::name,
+                                              browse::NoteSortOption::dateCreated,
                                               browse::NoteSortOption::dateModified};
     int at = 0;
     for (auto _ : state) {
@@ -192,12 +194,29 @@ void TodoListsCompute(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(NotesFirstFrame)->Name("Browse/NotesFirstFrame")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(SearchKeystroke)->Name("Browse/SearchKeystroke")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NotesFirstFrame)
+    ->Name("Browse/NotesFirstFrame")
+    ->Arg(0)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(SearchKeystroke)
+    ->Name("Browse/SearchKeystroke")
+    ->Arg(0)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchAnswer)->Name("Browse/SearchAnswer")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortChange)->Name("Browse/SortChange")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScrollOneScreen)->Name("Browse/ScrollOneScreen")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(TodoListsCompute)->Name("Browse/TodoListsCompute")->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollOneScreen)
+    ->Name("Browse/ScrollOneScreen")
+    ->Arg(0)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(TodoListsCompute)
+    ->Name("Browse/TodoListsCompute")
+    ->Arg(0)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

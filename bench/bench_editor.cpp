@@ -8,11 +8,11 @@
 #include "editor/NoteAutosaver.h"
 #include "editor/NoteTextView.h"
 #include "editor/RichTextEditor.h"
-#include "text/RuledDocumentLayout.h"
-#include "text/TextDocumentConversion.h"
 #include "input/PhysicalKeys.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
+#include "text/RuledDocumentLayout.h"
+#include "text/TextDocumentConversion.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,7 +28,8 @@ namespace {
 
 std::unique_ptr<model::Note> newNote(const model::AttributedText &content)
 {
-    auto note = std::make_unique<model::Note>(QStringLiteral("Long"), QString(), std::nullopt, model::PaperStyle::lines);
+    auto note = std::make_unique<model::Note>(QStringLiteral("Long"), QString(), std::nullopt,
+                                              model::PaperStyle::lines);
     note->updateContent(content);
     return note;
 }
@@ -161,7 +162,11 @@ void SelectAllBold1MB(benchmark::State &state)
     state.counters["characters"] = double(view->document()->characterCount());
     editor.autosaver()->setNote(nullptr);
 }
-BENCHMARK(SelectAllBold1MB)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(SelectAllBold1MB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -38,8 +38,8 @@ void UpdateContent1MB(benchmark::State &state)
 {
     QTemporaryDir dir;
     auto store = model::NoteStore::open(dir.path());
-    model::Note *note = store->insert(std::make_unique<model::Note>(QStringLiteral("Long"), QString(), std::nullopt,
-                                                                    model::PaperStyle::lines));
+    model::Note *note = store->insert(std::make_unique<model::Note>(QStringLiteral("Long"), QString(),
+                                                                    std::nullopt, model::PaperStyle::lines));
     const model::AttributedText text = bench::sampleNote(10000);
     for (auto _ : state)
         note->updateContent(text);

@@ -66,7 +66,8 @@ void timeToIdle(benchmark::State &state, const QString &directory)
         process.waitForFinished(30000);
         state.ResumeTiming();
     }
-    state.counters["first_frame_ms"] = firstFrameTotal / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["first_frame_ms"] =
+        firstFrameTotal / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["peak_MiB"] = peak / 1024;
 }
 

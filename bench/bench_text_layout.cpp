@@ -5,11 +5,11 @@
 
 #include "editor/NoteEditorView.h"
 #include "editor/NoteTextView.h"
-#include "text/RuledDocumentLayout.h"
-#include "text/TextDocumentConversion.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
+#include "text/RuledDocumentLayout.h"
+#include "text/TextDocumentConversion.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -101,8 +101,9 @@ QString longParagraph(int size)
 {
     QString text;
     const QString latin = QStringLiteral("The quick brown fox jumps over the lazy dog while ");
-    const QString myanmar = QStringLiteral("\u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\u1019\u103C"
-                                           "\u1014\u103A\u1019\u102C\u1005\u102C\u104B");
+    const QString myanmar =
+        QStringLiteral("\u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\u1019\u103C"
+                       "\u1014\u103A\u1019\u102C\u1005\u102C\u104B");
     while (text.size() < size)
         text += latin + myanmar;
     text.truncate(size);
@@ -174,7 +175,8 @@ void PaintTopOfLongParagraph(benchmark::State &state)
     document.setUndoRedoEnabled(false);
     auto *layout = new text::RuledDocumentLayout(&document);
     document.setDocumentLayout(layout);
-    text::setDocumentContent(document, model::AttributedText(longParagraph(200'000), model::defaultAttributes()));
+    text::setDocumentContent(document,
+                             model::AttributedText(longParagraph(200'000), model::defaultAttributes()));
     document.setPageSize(QSizeF(kColumn + 40, -1));
     QImage screen(1000, 800, QImage::Format_ARGB32_Premultiplied);
     QAbstractTextDocumentLayout::PaintContext context;
@@ -196,7 +198,8 @@ void OpenNote(benchmark::State &state, bool oneParagraph)
 {
     QTemporaryDir dir;
     auto store = model::NoteStore::open(dir.path());
-    auto fresh = std::make_unique<model::Note>(QStringLiteral("Long"), QString(), std::nullopt, model::PaperStyle::lines);
+    auto fresh = std::make_unique<model::Note>(QStringLiteral("Long"), QString(), std::nullopt,
+                                               model::PaperStyle::lines);
     fresh->updateContent(oneParagraph
                              ? model::AttributedText(longParagraph(200'000), model::defaultAttributes())
                              : bench::sampleNote(13400));
@@ -240,17 +243,42 @@ void OpenNoteQtDefault(benchmark::State &state)
     }
 }
 
-BENCHMARK_CAPTURE(FullLayout, QtDefault, false)->Name("FullLayout/QtDefault")->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK_CAPTURE(InsertChar, Ruled, true)->Name("InsertChar/Ruled")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(InsertChar, QtDefault, false)->Name("InsertChar/QtDefault")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(InsertCharLongParagraph, Text, false)->Name("InsertChar/LongParagraph")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(InsertCharLongParagraph, Digits, true)->Name("InsertChar/DigitsParagraph")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(FullLayout, QtDefault, false)
+    ->Name("FullLayout/QtDefault")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+BENCHMARK_CAPTURE(InsertChar, Ruled, true)
+    ->Name("InsertChar/Ruled")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(InsertChar, QtDefault, false)
+    ->Name("InsertChar/QtDefault")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(InsertCharLongParagraph, Text, false)
+    ->Name("InsertChar/LongParagraph")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(InsertCharLongParagraph, Digits, true)
+    ->Name("InsertChar/DigitsParagraph")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(PaintTopOfLongParagraph)->Name("Paint/TopOfLongParagraph")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Paint, Light, false, false)->Name("Paint/Light")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Paint, Dark, true, false)->Name("Paint/Dark")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Paint, CaretBlink, false, true)->Name("CaretBlink")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(OpenNote, Editor, false)->Name("OpenNote/Editor")->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK_CAPTURE(OpenNote, OneLongParagraph, true)->Name("OpenNote/OneLongParagraph")->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK_CAPTURE(OpenNote, Editor, false)
+    ->Name("OpenNote/Editor")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+BENCHMARK_CAPTURE(OpenNote, OneLongParagraph, true)
+    ->Name("OpenNote/OneLongParagraph")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
 BENCHMARK(OpenNoteQtDefault)->Name("OpenNote/QtDefault")->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace

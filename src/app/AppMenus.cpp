@@ -58,9 +58,8 @@ AppMenus::AppMenus(QMenuBar *bar, QAction *before, ContentView *content, model::
     buildHelpMenu(bar);
     // Without Alt, the keyboard's way into the menus is F10, as on the common desktops.
     auto *openMenus = new QShortcut(QKeySequence(Qt::Key_F10), window);
-    connect(openMenus, &QShortcut::activated, this, [bar, this] {
-        bar->setActiveAction(m_file->menuAction());
-    });
+    connect(openMenus, &QShortcut::activated, this,
+            [bar, this] { bar->setActiveAction(m_file->menuAction()); });
     refreshIcons();
 }
 

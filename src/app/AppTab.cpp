@@ -10,9 +10,12 @@ QList<AppTab> allAppTabs()
 QString rawValue(AppTab tab)
 {
     switch (tab) {
-    case AppTab::home: return QStringLiteral("home");
-    case AppTab::notes: return QStringLiteral("notes");
-    case AppTab::todos: return QStringLiteral("todos");
+    case AppTab::home:
+        return QStringLiteral("home");
+    case AppTab::notes:
+        return QStringLiteral("notes");
+    case AppTab::todos:
+        return QStringLiteral("todos");
     }
     return QStringLiteral("home");
 }
@@ -29,9 +32,12 @@ std::optional<AppTab> appTabFromRawValue(const QString &raw)
 QString title(AppTab tab)
 {
     switch (tab) {
-    case AppTab::home: return QStringLiteral("Home");
-    case AppTab::notes: return QStringLiteral("Notes");
-    case AppTab::todos: return QStringLiteral("To-Dos");
+    case AppTab::home:
+        return QStringLiteral("Home");
+    case AppTab::notes:
+        return QStringLiteral("Notes");
+    case AppTab::todos:
+        return QStringLiteral("To-Dos");
     }
     return {};
 }
@@ -39,9 +45,12 @@ QString title(AppTab tab)
 QString systemImage(AppTab tab)
 {
     switch (tab) {
-    case AppTab::home: return QStringLiteral("house");
-    case AppTab::notes: return QStringLiteral("doc.text");
-    case AppTab::todos: return QStringLiteral("checklist");
+    case AppTab::home:
+        return QStringLiteral("house");
+    case AppTab::notes:
+        return QStringLiteral("doc.text");
+    case AppTab::todos:
+        return QStringLiteral("checklist");
     }
     return {};
 }

@@ -111,10 +111,10 @@ int exportFromCommandLine(model::NoteStore &store, exporting::ExportFormat forma
     }
     const bool toStandardOutput = outputPath == QLatin1String("-");
     const QString path =
-        toStandardOutput ? QString()
-                         : QFileInfo(outputPath.isEmpty() ? exporting::exportFileName(found->title(), format)
-                                                          : outputPath)
-                               .absoluteFilePath();
+        toStandardOutput
+            ? QString()
+            : QFileInfo(outputPath.isEmpty() ? exporting::exportFileName(found->title(), format) : outputPath)
+                  .absoluteFilePath();
     if (!toStandardOutput) {
         if (const QString refused = unsuitableOutput(path); !refused.isEmpty()) {
             std::fprintf(stderr, "quillo: will not write %s: %s; give a new file name or a regular file\n",

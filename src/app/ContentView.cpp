@@ -1,9 +1,9 @@
 #include "app/ContentView.h"
 
+#include "app/QuilloTabBar.h"
 #include "browse/HomeView.h"
 #include "browse/NotesGalleryView.h"
 #include "browse/TodoListsView.h"
-#include "app/QuilloTabBar.h"
 #include "editor/NoteEditorView.h"
 #include "export/ExportMenu.h"
 #include "model/Note.h"
@@ -51,15 +51,19 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
     m_tabs->addWidget(m_home);
 
     m_notes = new browse::NotesGalleryView(m_store, m_preferences, m_tabs);
-    connect(m_notes, &browse::NotesGalleryView::openRequested, this, [this](model::Note *note) { openNote(note); });
+    connect(m_notes, &browse::NotesGalleryView::openRequested, this,
+            [this](model::Note *note) { openNote(note); });
     connect(m_notes, &browse::NotesGalleryView::deleteRequested, this,
             [this](model::Note *note) { deleteNote(note); });
     m_tabs->addWidget(m_notes);
 
     m_todos = new browse::TodoListsView(m_store, m_preferences, m_tabs);
-    connect(m_todos, &browse::TodoListsView::openRequested, this, [this](model::Note *note) { openNote(note); });
-    connect(m_todos, &browse::TodoListsView::createRequested, this, [this] { createNote(NewNoteKind::todo); });
-    connect(m_todos, &browse::TodoListsView::deleteRequested, this, [this](model::Note *note) { deleteNote(note); });
+    connect(m_todos, &browse::TodoListsView::openRequested, this,
+            [this](model::Note *note) { openNote(note); });
+    connect(m_todos, &browse::TodoListsView::createRequested, this,
+            [this] { createNote(NewNoteKind::todo); });
+    connect(m_todos, &browse::TodoListsView::deleteRequested, this,
+            [this](model::Note *note) { deleteNote(note); });
     m_tabs->addWidget(m_todos);
 
     // The tab bar floats over the tab's screen at the bottom edge.
@@ -101,14 +105,19 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
 
 ContentView::~ContentView() = default;
 
-
 void ContentView::setSelectedTab(AppTab tab)
 {
     m_selectedTab = tab;
     switch (tab) {
-    case AppTab::home: m_tabs->setCurrentWidget(m_home); break;
-    case AppTab::notes: m_tabs->setCurrentWidget(m_notes); break;
-    case AppTab::todos: m_tabs->setCurrentWidget(m_todos); break;
+    case AppTab::home:
+        m_tabs->setCurrentWidget(m_home);
+        break;
+    case AppTab::notes:
+        m_tabs->setCurrentWidget(m_notes);
+        break;
+    case AppTab::todos:
+        m_tabs->setCurrentWidget(m_todos);
+        break;
     }
     m_tabBar->setSelection(tab);
 }
@@ -245,8 +254,9 @@ ContentView::LeaveResult ContentView::leaveEditor(UnkeptText unkept)
                          qPrintable(result.recoveryPath));
         } else if (unkept == UnkeptText::stayOpen) {
             // Closing now would lose the text: the editor stays, and keeps retrying the save.
-            std::fprintf(stderr, "quillo: the note could not be saved, and no copy could be kept: %s; "
-                                 "it stays open\n",
+            std::fprintf(stderr,
+                         "quillo: the note could not be saved, and no copy could be kept: %s; "
+                         "it stays open\n",
                          qPrintable(result.error));
             result.stayedOpen = true;
             return result;

@@ -30,7 +30,7 @@ namespace quillo::browse {
 class HomeView;
 class NotesGalleryView;
 class TodoListsView;
-}
+} // namespace quillo::browse
 
 namespace quillo::app {
 

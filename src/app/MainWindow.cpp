@@ -25,9 +25,7 @@
 namespace quillo::app {
 
 MainWindow::MainWindow(model::NoteStore &store, model::Preferences &preferences, QWidget *parent)
-    : QMainWindow(parent)
-    , m_store(store)
-    , m_preferences(preferences)
+    : QMainWindow(parent), m_store(store), m_preferences(preferences)
 {
     setWindowTitle(QStringLiteral("Quillo"));
     // Every field of the window types the current language, as the note does.
@@ -93,8 +91,8 @@ void MainWindow::buildKeyboardMenu()
     m_keyboardMenu = menuBar()->addMenu(QStringLiteral("Keyboard"));
     int position = 1;
     for (input::KeyboardLanguage language : input::allKeyboardLanguages()) {
-        const QString text = input::displayName(language) + QStringLiteral(" (") + input::nativeName(language)
-                             + QStringLiteral(")");
+        const QString text = input::displayName(language) + QStringLiteral(" (") +
+                             input::nativeName(language) + QStringLiteral(")");
         QAction *action = m_keyboardMenu->addAction(text);
         action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + position)));
         action->setShortcutContext(Qt::WindowShortcut);
@@ -123,8 +121,9 @@ void MainWindow::toggleOnScreenKeyboard()
     // setting alone would show nothing: switch to the script last used, keyboard shown.
     if (!m_lastScriptLanguage) {
         updateKeyboardMenu(); // the trigger flipped the check mark; the setting stays
-        ui::Toast::showMessage(this, QStringLiteral("The on-screen keyboard is for the script languages. Choose "
-                                                    "one first in the Keyboard menu (Ctrl+2 to Ctrl+5)."));
+        ui::Toast::showMessage(this,
+                               QStringLiteral("The on-screen keyboard is for the script languages. Choose "
+                                              "one first in the Keyboard menu (Ctrl+2 to Ctrl+5)."));
         return;
     }
     m_preferences.setShowsOnScreenKeyboard(true);
@@ -228,7 +227,8 @@ void MainWindow::askToQuitLosingText(const QString &problem)
     box->setInformativeText(QStringLiteral(
         "If you quit now, the text you wrote since the last save is lost. Keep the note open to copy "
         "its text somewhere safe, or to free some space so that it can be saved."));
-    QPushButton *lose = box->addButton(QStringLiteral("Quit and Lose the Text"), QMessageBox::DestructiveRole);
+    QPushButton *lose =
+        box->addButton(QStringLiteral("Quit and Lose the Text"), QMessageBox::DestructiveRole);
     QPushButton *keep = box->addButton(QStringLiteral("Keep the Note Open"), QMessageBox::RejectRole);
     box->setDefaultButton(keep);
     box->setEscapeButton(keep);

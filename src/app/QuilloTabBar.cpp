@@ -19,8 +19,7 @@ constexpr int kItemSpacing = 10;
 
 } // namespace
 
-QuilloTabBar::QuilloTabBar(QWidget *parent)
-    : QWidget(parent)
+QuilloTabBar::QuilloTabBar(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto *row = new QHBoxLayout(this);
@@ -41,7 +40,8 @@ void QuilloTabBar::placeShadow()
 {
     if (!m_shadow)
         return;
-    m_shadow->setGeometry(geometry().adjusted(-TabBarShadow::margin, -TabBarShadow::margin, TabBarShadow::margin, TabBarShadow::margin));
+    m_shadow->setGeometry(geometry().adjusted(-TabBarShadow::margin, -TabBarShadow::margin,
+                                              TabBarShadow::margin, TabBarShadow::margin));
     m_shadow->setVisible(isVisible());
     m_shadow->stackUnder(this);
 }

@@ -1,8 +1,8 @@
 #include "app/TabBarShadow.h"
 
 #include "app/Capsule.h"
-#include "ui/SoftShadow.h"
 #include "model/Palette.h"
+#include "ui/SoftShadow.h"
 
 #include <QPainter>
 

@@ -35,7 +35,8 @@ void CircleSymbolButton::paintEvent(QPaintEvent *)
     painter.setBrush(model::Palette::groupedBackground().resolved(dark));
     painter.drawEllipse(circle);
     const qreal side = m_symbolSide;
-    ui::Icons::paint(painter, m_symbol, QRectF(circle.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+    ui::Icons::paint(painter, m_symbol,
+                     QRectF(circle.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
                      model::Palette::accent().resolved(dark), ui::Icons::Weight::semibold);
     if (hasFocus() && m_keyboardFocus) {
         painter.setBrush(Qt::NoBrush);

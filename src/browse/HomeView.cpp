@@ -228,7 +228,8 @@ QWidget *HomeView::buildHeader()
     row->addStretch();
 
     // The appearance menu's button: the current appearance's symbol on a grey circle.
-    auto *button = new CircleSymbolButton(48, ui::Theme::pixelSize(ui::TextStyle::title3) + 5, QString(), header);
+    auto *button =
+        new CircleSymbolButton(48, ui::Theme::pixelSize(ui::TextStyle::title3) + 5, QString(), header);
     auto *menu = new QMenu(button);
     menu->addSection(QStringLiteral("Appearance"));
     auto *group = new QActionGroup(menu);
@@ -255,14 +256,10 @@ QWidget *HomeView::buildCreateRow()
     row->setSpacing(kCreateRowSpacing);
     auto *newNote = new CreateCard(QStringLiteral("New Note"), QStringLiteral("doc.text"),
                                    model::Palette::blueGradient(), createRow);
-    connect(newNote, &QAbstractButton::clicked, this, [this] {
-        Q_EMIT createRequested(NewNoteKind::note);
-    });
+    connect(newNote, &QAbstractButton::clicked, this, [this] { Q_EMIT createRequested(NewNoteKind::note); });
     auto *newTask = new CreateCard(QStringLiteral("New Task"), QStringLiteral("checklist"),
                                    model::Palette::coralGradient(), createRow);
-    connect(newTask, &QAbstractButton::clicked, this, [this] {
-        Q_EMIT createRequested(NewNoteKind::todo);
-    });
+    connect(newTask, &QAbstractButton::clicked, this, [this] { Q_EMIT createRequested(NewNoteKind::todo); });
     m_progressCard = new TodoProgressCard(createRow);
     connect(m_progressCard, &QAbstractButton::clicked, this, [this] {
         if (m_offersTodos)
@@ -289,9 +286,7 @@ QWidget *HomeView::buildActions()
     for (NewNoteKind kind : {NewNoteKind::lined, NewNoteKind::grid, NewNoteKind::dotted, NewNoteKind::karen,
                              NewNoteKind::myanmar}) {
         auto *tile = new ActionTile(kind, true, grid);
-        connect(tile, &QAbstractButton::clicked, this, [this, kind] {
-            Q_EMIT createRequested(kind);
-        });
+        connect(tile, &QAbstractButton::clicked, this, [this, kind] { Q_EMIT createRequested(kind); });
         layout->addWidget(tile);
         m_createButtons.append(tile);
     }

@@ -27,7 +27,8 @@ constexpr KindRow kRows[] = {
     {NewNoteKind::grid, "grid", "Grid Note", "squareshape.split.3x3", "Untitled", model::PaperStyle::grid},
     {NewNoteKind::dotted, "dotted", "Dotted Note", "circle.grid.3x3", "Untitled", model::PaperStyle::dots},
     {NewNoteKind::karen, "karen", "Sgaw Note", "character.bubble", "Untitled", model::PaperStyle::plain},
-    {NewNoteKind::myanmar, "myanmar", "Myanmar Note", "character.bubble", "Untitled", model::PaperStyle::plain},
+    {NewNoteKind::myanmar, "myanmar", "Myanmar Note", "character.bubble", "Untitled",
+     model::PaperStyle::plain},
 };
 
 const KindRow &row(NewNoteKind kind)

@@ -14,7 +14,7 @@
 namespace quillo::model {
 class Note;
 class NoteStore;
-}
+} // namespace quillo::model
 
 namespace quillo::browse {
 

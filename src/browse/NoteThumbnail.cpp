@@ -1,14 +1,14 @@
 #include "browse/NoteThumbnail.h"
 
-#include "model/LineBreak.h"
 #include "browse/ListDate.h"
+#include "model/LineBreak.h"
 #include "ui/SoftShadow.h"
 
-#include "text/PaperDrawing.h"
 #include "model/Note.h"
 #include "model/Palette.h"
-#include "ui/Icons.h"
+#include "text/PaperDrawing.h"
 #include "text/ScriptFonts.h"
+#include "ui/Icons.h"
 #include "ui/Shapes.h"
 #include "ui/TextLine.h"
 #include "ui/Theme.h"
@@ -52,7 +52,8 @@ QFont previewFont()
 
 QFont titleFont()
 {
-    return text::ScriptFonts::withScriptFallback(ui::Theme::font(ui::TextStyle::subheadline, QFont::DemiBold));
+    return text::ScriptFonts::withScriptFallback(
+        ui::Theme::font(ui::TextStyle::subheadline, QFont::DemiBold));
 }
 
 QFont dateFont()
@@ -279,7 +280,7 @@ QImage NoteThumbnail::shadowImage(const QSizeF &pageSize, qreal devicePixelRatio
     color.setAlphaF(float(kShadowOpacity));
     const QRectF page(QPointF(margins.left(), margins.top() + kShadowOffsetY), pageSize);
     return ui::softShadow(ui::continuousRoundedRect(page, cornerRadius), pageSize.grownBy(margins), color,
-                      kShadowSigma, devicePixelRatio);
+                          kShadowSigma, devicePixelRatio);
 }
 
 } // namespace quillo::browse

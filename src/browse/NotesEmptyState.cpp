@@ -158,9 +158,10 @@ void NotesEmptyState::paintEvent(QPaintEvent *)
         QColor color = model::Palette::royalBlue();
         color.setAlphaF(float(kLogoShadowOpacity));
         const QRectF square(reach, reach + kLogoShadowOffsetY, kLogoSide, kLogoSide);
-        m_logoShadow = ui::softShadow(ui::continuousRoundedRect(square, kLogoCornerRadius),
-                                  QSizeF(kLogoSide + 2 * reach, kLogoSide + 2 * reach + kLogoShadowOffsetY),
-                                  color, kLogoShadowSigma, dpr);
+        m_logoShadow =
+            ui::softShadow(ui::continuousRoundedRect(square, kLogoCornerRadius),
+                           QSizeF(kLogoSide + 2 * reach, kLogoSide + 2 * reach + kLogoShadowOffsetY), color,
+                           kLogoShadowSigma, dpr);
     }
     QPainter painter(this);
     painter.drawImage(QPointF(m_logo->geometry().topLeft()) - QPointF(reach, reach), m_logoShadow);

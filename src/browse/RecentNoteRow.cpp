@@ -1,7 +1,7 @@
 #include "browse/RecentNoteRow.h"
 
-#include "model/LineBreak.h"
 #include "browse/ListDate.h"
+#include "model/LineBreak.h"
 
 #include "model/Note.h"
 #include "model/Palette.h"

@@ -32,7 +32,6 @@ public:
 
     QAction *deleteAction() const { return m_deleteAction; }
 
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -276,7 +276,8 @@ TodoListCard *TodoCardGrid::takeCard()
     connect(card, &TodoListCard::openRequested, this, &TodoCardGrid::openRequested);
     connect(card, &TodoListCard::toggleRequested, this, &TodoCardGrid::toggleRequested);
     connect(card, &TodoListCard::deleteRequested, this, &TodoCardGrid::deleteRequested);
-    card->setAddHandler([this](model::Note *note, const QString &text) { return m_add && m_add(note, text); });
+    card->setAddHandler(
+        [this](model::Note *note, const QString &text) { return m_add && m_add(note, text); });
     m_chain.clear(); // a new widget joins the focus chain at its end
     return card;
 }

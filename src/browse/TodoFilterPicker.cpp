@@ -80,7 +80,8 @@ protected:
     void focusInEvent(QFocusEvent *event) override
     {
         // Focus handed over by the picker itself (OtherFocusReason) shows the ring too.
-        m_keyboardFocus = ui::isKeyboardFocusReason(event->reason()) || event->reason() == Qt::OtherFocusReason;
+        m_keyboardFocus =
+            ui::isKeyboardFocusReason(event->reason()) || event->reason() == Qt::OtherFocusReason;
         QAbstractButton::focusInEvent(event);
     }
 

@@ -386,8 +386,8 @@ void TodoListCard::setList(const TodoList &list, bool animated)
 bool TodoListCard::shows(const TodoList &list) const
 {
     return m_note && m_note == list.note && m_list.revision == list.revision &&
-           m_list.doneCount == list.doneCount && m_list.totalCount == list.totalCount && m_title == m_note->title() &&
-           m_backgroundRawValue == m_note->backgroundRawValue();
+           m_list.doneCount == list.doneCount && m_list.totalCount == list.totalCount &&
+           m_title == m_note->title() && m_backgroundRawValue == m_note->backgroundRawValue();
 }
 
 QString TodoListCard::draft() const

@@ -41,7 +41,6 @@ public:
     TodoListsView(model::NoteStore &store, model::Preferences &preferences, QWidget *parent = nullptr);
     ~TodoListsView() override;
 
-
     // Extra room below the last section, for a bar that floats over the bottom edge.
     void setBottomInset(int points);
 

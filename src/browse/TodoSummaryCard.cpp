@@ -131,9 +131,7 @@ TodoSummaryCard::TodoSummaryCard(QWidget *parent) : QWidget(parent)
     row->addSpacerItem(new QSpacerItem(kMinimumGap, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
 
     auto *button = new NewListButton(this);
-    connect(button, &QAbstractButton::clicked, this, [this] {
-        Q_EMIT createRequested();
-    });
+    connect(button, &QAbstractButton::clicked, this, [this] { Q_EMIT createRequested(); });
     m_newList = button;
     row->addWidget(button, 0, Qt::AlignVCenter);
     setCounts(0, 0, 0);

@@ -30,7 +30,8 @@ void CharacterStyleButton::paintContent(QPainter &painter)
     const QRectF bounds = QRectF(rect());
     const QPainterPath shape = ui::continuousRoundedRect(bounds, 8);
     const bool on = isChecked();
-    painter.fillPath(shape, on ? ui::Theme::withAlphaScaled(accentColor(this), 0.20) : ui::Theme::withAlphaScaled(secondaryColor(this), 0.12));
+    painter.fillPath(shape, on ? ui::Theme::withAlphaScaled(accentColor(this), 0.20)
+                               : ui::Theme::withAlphaScaled(secondaryColor(this), 0.12));
     const qreal size = ui::Theme::pixelSize(ui::TextStyle::title3) + 2;
     const QRectF symbolRect(bounds.center().x() - size / 2, bounds.center().y() - size / 2, size, size);
     ui::Icons::paint(painter, m_symbol, symbolRect, on ? accentColor(this) : primaryColor(this),

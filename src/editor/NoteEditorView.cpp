@@ -9,7 +9,6 @@
 #include "editor/NoteTextView.h"
 #include "editor/NoteTitleField.h"
 #include "editor/RichTextEditor.h"
-#include "text/TextDocumentConversion.h"
 #include "input/KeyboardLayout.h"
 #include "input/LanguagePreference.h"
 #include "keyboard/FloatingLanguageButton.h"
@@ -19,6 +18,7 @@
 #include "model/NoteStore.h"
 #include "model/Palette.h"
 #include "model/Preferences.h"
+#include "text/TextDocumentConversion.h"
 #include "ui/Icons.h"
 #include "ui/NoticeBar.h"
 #include "ui/PaletteWatcher.h"
@@ -121,7 +121,8 @@ NoteEditorView::NoteEditorView(model::Note *note, model::Preferences *preference
     m_formatButton->setAttribute(Qt::WA_NoMouseReplay);
     bar->addWidget(m_formatButton);
     m_exportButton = makeButton(QStringLiteral("Export"), QStringLiteral("square.and.arrow.up"), m_toolbar);
-    m_exportButton->setToolTip(QStringLiteral("Save or share this note as PDF, image, Word document or text"));
+    m_exportButton->setToolTip(
+        QStringLiteral("Save or share this note as PDF, image, Word document or text"));
     m_exportButton->setPopupMode(QToolButton::InstantPopup);
     m_exportButton->hide();
     bar->addWidget(m_exportButton);
@@ -403,18 +404,21 @@ void NoteEditorView::saveFailed(const QString &problem)
 
 void NoteEditorView::showChangeRefused(const QString &what)
 {
-    const QString problem =
-        m_note && m_note->store() ? model::NoteStore::describe(m_note->store()->lastWriteProblem()) : QString();
-    const QString message = QStringLiteral("Quillo can't change %1 of this note: %2.")
-                                .arg(what, problem.isEmpty() ? QStringLiteral("the note store refused it") : problem);
+    const QString problem = m_note && m_note->store()
+                                ? model::NoteStore::describe(m_note->store()->lastWriteProblem())
+                                : QString();
+    const QString message =
+        QStringLiteral("Quillo can't change %1 of this note: %2.")
+            .arg(what, problem.isEmpty() ? QStringLiteral("the note store refused it") : problem);
     m_noticeBar->showMessage(message);
     std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
 }
 
 void NoteEditorView::showTextCannotBeKept(const QString &problem)
 {
-    const QString store =
-        m_note && m_note->store() ? model::NoteStore::describe(m_note->store()->lastWriteProblem()) : QString();
+    const QString store = m_note && m_note->store()
+                              ? model::NoteStore::describe(m_note->store()->lastWriteProblem())
+                              : QString();
     m_noticeBar->showMessage(
         QStringLiteral("Quillo can't save this note (%1), and can't keep a copy of it: %2. The note stays "
                        "open so that its text is not lost; Quillo keeps trying to save it.")

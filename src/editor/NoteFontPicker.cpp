@@ -4,8 +4,8 @@
 #include "editor/FontFamilyListModel.h"
 #include "editor/SearchFieldFrame.h"
 
-#include "ui/Divider.h"
 #include "ui/Accessibility.h"
+#include "ui/Divider.h"
 #include "ui/Shapes.h"
 #include "ui/Theme.h"
 

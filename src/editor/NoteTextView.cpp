@@ -2,15 +2,15 @@
 
 #include "input/KeyEventCodes.h"
 
-#include "text/PaperDrawing.h"
 #include "editor/TextControlRequests.h"
-#include "text/InertHtmlDocument.h"
-#include "text/TextDocumentConversion.h"
 #include "input/KeyTranslation.h"
 #include "model/Checklist.h"
 #include "model/ContentArchive.h"
 #include "model/Palette.h"
+#include "text/InertHtmlDocument.h"
 #include "text/NoteBodyFont.h"
+#include "text/PaperDrawing.h"
+#include "text/TextDocumentConversion.h"
 #include "ui/Theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -35,13 +35,13 @@
 
 namespace quillo::editor {
 
-using text::RuledDocumentLayout;
 using text::attributedText;
 using text::blockFormat;
 using text::charFormat;
 using text::drawPaper;
 using text::insertAttributedText;
 using text::replaceRange;
+using text::RuledDocumentLayout;
 using text::textAttributes;
 
 // One half of the selection bookkeeping of a replaceText step: the first item of the
@@ -109,9 +109,11 @@ void NoteTextView::takeOverCaretRequests()
     // The control asks QTextEdit to scroll to a caret rectangle it takes from the paragraph's
     // own layout; the request comes here instead, and goes on unchanged where that is right.
     m_controlRequests = new TextControlRequests(this);
-    connect(m_controlRequests, &TextControlRequests::visibilityRequested, this, &NoteTextView::ensureCaretVisible);
+    connect(m_controlRequests, &TextControlRequests::visibilityRequested, this,
+            &NoteTextView::ensureCaretVisible);
     // Its repaints of the caret (the blink, a move) miss a caret in runs: repaint that too.
-    connect(m_controlRequests, &TextControlRequests::updateRequested, this, &NoteTextView::repaintCaretInRuns);
+    connect(m_controlRequests, &TextControlRequests::updateRequested, this,
+            &NoteTextView::repaintCaretInRuns);
     connect(this, &QTextEdit::selectionChanged, this, [this] {
         if (!isVisible())
             return;
@@ -157,8 +159,8 @@ void NoteTextView::repaintSelectionBand(std::pair<int, int> selection)
         if (line.isValid())
             bottom = line.fragment.bottom();
     }
-    viewport()->update(QRect(0, int(std::floor(top)) - scroll, viewport()->width(),
-                             int(std::ceil(bottom - top)) + 1));
+    viewport()->update(
+        QRect(0, int(std::floor(top)) - scroll, viewport()->width(), int(std::ceil(bottom - top)) + 1));
 }
 
 bool NoteTextView::isInRuns(int position, bool layOutFirst) const
@@ -238,7 +240,8 @@ bool NoteTextView::moveByLineInRuns(QKeyEvent *event)
     const bool page = binding->kind == Kind::pageUp || binding->kind == Kind::pageDown;
     const QTextBlock neighbour = binding->kind == Kind::up ? block.previous() : block.next();
     // A page step from anywhere can cross a paragraph in runs.
-    if (!isInRuns(position, true) && !(vertical && neighbour.isValid() && isInRuns(neighbour.position(), true)) &&
+    if (!isInRuns(position, true) &&
+        !(vertical && neighbour.isValid() && isInRuns(neighbour.position(), true)) &&
         !(page && layout->hasParagraphsInRuns()))
         return false;
 
@@ -262,8 +265,7 @@ bool NoteTextView::moveByLineInRuns(QKeyEvent *event)
         if (binding->kind == Kind::lineEnd) {
             target += line.length;
             // A wrapped line ends before the space it broke at, so the caret stays on it.
-            if (!line.last && line.length > 0 &&
-                document()->characterAt(target - 1).isSpace())
+            if (!line.last && line.length > 0 && document()->characterAt(target - 1).isSpace())
                 --target;
         }
         break;
@@ -321,8 +323,8 @@ void NoteTextView::setNoteDocument(QTextDocument *document)
     // Heights learnt above a restored top line move it: it is scrolled to again (after
     // QTextEdit has taken the new size into its scroll range).
     if (RuledDocumentLayout *layout = ruledLayout())
-        connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, &NoteTextView::scrollToPendingTop,
-                Qt::QueuedConnection);
+        connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                &NoteTextView::scrollToPendingTop, Qt::QueuedConnection);
     updateBackgroundColor();
     updateLayoutMetrics();
 }
@@ -850,7 +852,8 @@ void NoteTextView::mouseDoubleClickEvent(QMouseEvent *event)
     QTextEdit::mouseDoubleClickEvent(event);
     // Qt's text control selects the word from the paragraph's own lines, which a paragraph in
     // runs does not have: the word is selected here instead.
-    if (event->button() != Qt::LeftButton || !isInRuns(cursorForPosition(event->position().toPoint()).position()))
+    if (event->button() != Qt::LeftButton ||
+        !isInRuns(cursorForPosition(event->position().toPoint()).position()))
         return;
     QTextCursor word = cursorForPosition(event->position().toPoint());
     word.select(QTextCursor::WordUnderCursor);
@@ -862,7 +865,8 @@ QVariant NoteTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     // Where an input method shows its candidates: the caret, which the control would place at
     // the top of a paragraph in runs.
-    if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) && isInRuns(textCursor().position())) {
+    if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) &&
+        isInRuns(textCursor().position())) {
         const int position = query == Qt::ImCursorRectangle ? textCursor().position() : textCursor().anchor();
         return viewportRect(ruledLayout()->caretRect(position)).translated(viewport()->pos()).toRect();
     }

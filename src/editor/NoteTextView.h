@@ -1,6 +1,5 @@
 #pragma once
 
-#include "text/RuledDocumentLayout.h"
 #include "input/FormatShortcut.h"
 #include "input/KeyboardLanguage.h"
 #include "keyboard/TextInputTarget.h"
@@ -8,6 +7,7 @@
 #include "model/NoteBackground.h"
 #include "model/PaperStyle.h"
 #include "model/ReadingPlace.h"
+#include "text/RuledDocumentLayout.h"
 
 #include <QStringList>
 #include <QTextEdit>
@@ -185,8 +185,8 @@ private:
     int undoDepth() const;
     QString m_pendingStepName; // the name the next undo level gets, while replaceText runs
     TextControlRequests *m_controlRequests = nullptr;
-    QRectF m_caretInRuns;           // the caret last drawn in a paragraph laid out in runs
-    bool m_selectionInRuns = false; // an end of the selection was last in such a paragraph
+    QRectF m_caretInRuns;                       // the caret last drawn in a paragraph laid out in runs
+    bool m_selectionInRuns = false;             // an end of the selection was last in such a paragraph
     std::pair<int, int> m_shownSelection{0, 0}; // the selection last drawn, as (start, end)
     // The restored top line (text position, pixels past its top) until the user moves away.
     std::optional<std::pair<int, int>> m_pendingTop;

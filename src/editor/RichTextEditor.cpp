@@ -4,11 +4,11 @@
 #include "editor/ListContinuation.h"
 #include "editor/NoteAutosaver.h"
 #include "editor/NoteTextView.h"
-#include "text/TextDocumentConversion.h"
 #include "model/Checklist.h"
 #include "model/ContentArchive.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
+#include "text/TextDocumentConversion.h"
 
 #include <QTextCursor>
 #include <QVBoxLayout>

@@ -10,8 +10,9 @@ model::AttributedText normalizedForExport(const model::AttributedText &text, boo
 {
     model::AttributedText result = text;
     result.modifyAttributes(0, result.length(), [darkPage](model::TextAttributes &attributes) {
-        const QColor color = attributes.foregroundColor ? attributes.foregroundColor->resolved(darkPage)
-                                                        : model::colorForRole(model::ColorRole::label, darkPage);
+        const QColor color = attributes.foregroundColor
+                                 ? attributes.foregroundColor->resolved(darkPage)
+                                 : model::colorForRole(model::ColorRole::label, darkPage);
         attributes.foregroundColor = model::TextColor::fixed(color.isValid() ? color : QColor(Qt::black));
         if (!attributes.font)
             attributes.font = model::TextFont::system(17);

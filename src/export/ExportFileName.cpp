@@ -36,7 +36,8 @@ bool isActedOnNotShown(QChar c)
     if (c.category() == QChar::Other_Control)
         return true;
     const char16_t u = c.unicode();
-    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+           (u >= 0x2066 && u <= 0x2069);
 }
 
 qsizetype utf8Length(QStringView text)

@@ -34,11 +34,13 @@ ExportFileResult writeSharedExportFile(const NoteExportItem &item, const QByteAr
     const QString exports = exportsFolder();
     const QString parent = QFileInfo(exports).absolutePath();
     if (!QDir().mkpath(parent))
-        return {{}, QStringLiteral("the folder %1 could not be created").arg(QDir::toNativeSeparators(parent))};
+        return {{},
+                QStringLiteral("the folder %1 could not be created").arg(QDir::toNativeSeparators(parent))};
     if (QString error = model::checkPrivateFolder(exports, true); !error.isEmpty())
         return {{}, error};
     // A new folder of a new name for each export, made here, so nobody else's can be in its place.
-    const QString folder = QDir(exports).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    const QString folder =
+        QDir(exports).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     if (QFileInfo::exists(folder))
         return {{}, QStringLiteral("%1 is in the way").arg(QDir::toNativeSeparators(folder))};
     if (QString error = model::checkPrivateFolder(folder, true); !error.isEmpty())

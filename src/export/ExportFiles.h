@@ -21,7 +21,8 @@ QString exportsFolder();
 // written and that is the error, except in plain text, where an empty note is an empty
 // file. Returns an empty text on success, otherwise what went wrong, in words for the user.
 QString writeExportFile(const QString &path, const QByteArray &bytes, ExportFormat format,
-                        QFileDevice::Permissions permissions = {}, const std::function<bool()> &stopRequested = {});
+                        QFileDevice::Permissions permissions = {},
+                        const std::function<bool()> &stopRequested = {});
 
 struct ExportFileResult
 {

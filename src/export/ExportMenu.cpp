@@ -41,8 +41,8 @@ QString askForSaveLocation(QWidget *parent, const QString &suggestedName, Export
     QString folder = lastSaveFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QFileDialog dialog(parent, QStringLiteral("Save as %1").arg(label(format)), QDir(folder).filePath(suggestedName),
-                       nameFilter(format));
+    QFileDialog dialog(parent, QStringLiteral("Save as %1").arg(label(format)),
+                       QDir(folder).filePath(suggestedName), nameFilter(format));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(fileExtension(format));
@@ -93,12 +93,12 @@ void ExportMenu::rebuild()
     for (ExportFormat format : allExportFormats()) {
         QAction *action = addAction(menuIcon(symbolName(format), this),
                                     QStringLiteral("Save as ") + label(format) + QChar(0x2026));
-        connect(action, &QAction::triggered, this, [this, source, title, format] {
-            saveWithPanel(source, title, format, parentWidget());
-        });
+        connect(action, &QAction::triggered, this,
+                [this, source, title, format] { saveWithPanel(source, title, format, parentWidget()); });
     }
     addSeparator();
-    QMenu *shareMenu = addMenu(menuIcon(QStringLiteral("square.and.arrow.up"), this), QStringLiteral("Share"));
+    QMenu *shareMenu =
+        addMenu(menuIcon(QStringLiteral("square.and.arrow.up"), this), QStringLiteral("Share"));
     for (ExportFormat format : allExportFormats()) {
         QAction *action = shareMenu->addAction(menuIcon(symbolName(format), this), label(format));
         action->setToolTip(title + QLatin1Char('.') + fileExtension(format));
@@ -120,7 +120,8 @@ std::optional<model::AttributedText> contentToExport(const ExportSource *source,
     std::optional<model::AttributedText> content = source->content();
     if (!content) {
         const QString message =
-            QStringLiteral("Quillo couldn't export “%1”: its text can't be read from the note store.").arg(title);
+            QStringLiteral("Quillo couldn't export “%1”: its text can't be read from the note store.")
+                .arg(title);
         std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
         QMessageBox::warning(parent, failureTitle, message);
     }
@@ -187,11 +188,11 @@ QString ExportMenu::share(const NoteExportItem &item, QWidget *parent)
     QGuiApplication::clipboard()->setMimeData(data);
 
     const QString folder = QFileInfo(result.path).absolutePath();
-    ui::Toast::showMessage(parent,
-                           QStringLiteral("“%1” is on the clipboard, ready to paste.")
-                               .arg(QFileInfo(result.path).fileName()),
-                           {{QStringLiteral("Show in Folder"),
-                             [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }}});
+    ui::Toast::showMessage(
+        parent,
+        QStringLiteral("“%1” is on the clipboard, ready to paste.").arg(QFileInfo(result.path).fileName()),
+        {{QStringLiteral("Show in Folder"),
+          [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }}});
     return result.path;
 }
 

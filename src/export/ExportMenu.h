@@ -6,8 +6,8 @@
 #include <QMenu>
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 namespace quillo::exporting {
 

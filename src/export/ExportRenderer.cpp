@@ -4,10 +4,10 @@
 #include "export/PdfTextRecorder.h"
 #include "export/PngEncoder.h"
 
+#include "text/NoteBodyFont.h"
 #include "text/PaperDrawing.h"
 #include "text/RuledDocumentLayout.h"
 #include "text/TextDocumentConversion.h"
-#include "text/NoteBodyFont.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -61,8 +61,8 @@ struct LaidOutText
 // on pages `pageHeight` high (0: one endless page), with no insets above or below.
 // Everything is laid out, or, with `layoutLimit`, at least what starts above it. Laying
 // out everything looks at `stopped` every few milliseconds, and gives up when it says so.
-LaidOutText layOut(const model::AttributedText &text, qreal columnWidth, qreal pageHeight, qreal layoutLimit = -1,
-                   const std::function<bool()> &stopped = {})
+LaidOutText layOut(const model::AttributedText &text, qreal columnWidth, qreal pageHeight,
+                   qreal layoutLimit = -1, const std::function<bool()> &stopped = {})
 {
     LaidOutText result;
     result.document = std::make_unique<QTextDocument>();
@@ -114,10 +114,10 @@ QFont systemFont(qreal pointSize, int weight)
 // place without moving a byte, and the cross-reference offsets stay valid.
 bool writeExactMediaBoxes(QByteArray &pdf, int pages, QSize rounded)
 {
-    const QByteArray written = "/MediaBox [0 0 " + QByteArray::number(rounded.width(), 'f', 6) + ' '
-                               + QByteArray::number(rounded.height(), 'f', 6) + ']';
-    const QByteArray exact = "/MediaBox [0 0 " + QByteArray::number(ExportRenderer::pageWidth, 'f', 6) + ' '
-                             + QByteArray::number(ExportRenderer::pageHeight, 'f', 6) + ']';
+    const QByteArray written = "/MediaBox [0 0 " + QByteArray::number(rounded.width(), 'f', 6) + ' ' +
+                               QByteArray::number(rounded.height(), 'f', 6) + ']';
+    const QByteArray exact = "/MediaBox [0 0 " + QByteArray::number(ExportRenderer::pageWidth, 'f', 6) + ' ' +
+                             QByteArray::number(ExportRenderer::pageHeight, 'f', 6) + ']';
     if (written.size() != exact.size())
         return false;
     int found = 0;
@@ -132,12 +132,13 @@ bool writeExactMediaBoxes(QByteArray &pdf, int pages, QSize rounded)
 
 qreal ExportRenderer::imageHeight(qreal textHeight)
 {
-    const qreal height = std::ceil((std::ceil(std::max<qreal>(textHeight, 0)) + imageBodyOrigin.y() + 64) / 32) * 32;
+    const qreal height =
+        std::ceil((std::ceil(std::max<qreal>(textHeight, 0)) + imageBodyOrigin.y() + 64) / 32) * 32;
     return std::min(imageMaximumHeight, height);
 }
 
-QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QString &title, const ExportPage &page,
-                                   const std::function<bool()> &stopRequested)
+QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QString &title,
+                                   const ExportPage &page, const std::function<bool()> &stopRequested)
 {
     auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
     // Pages the editor always shows dark (black, dark custom colors) keep their dark ruling.
@@ -157,7 +158,8 @@ QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QStr
         writer.setResolution(72);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Quillo"));
-        const QPageSize size(QSizeF(pageWidth, pageHeight), QPageSize::Point, QString(), QPageSize::ExactMatch);
+        const QPageSize size(QSizeF(pageWidth, pageHeight), QPageSize::Point, QString(),
+                             QPageSize::ExactMatch);
         if (!writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF())))
             return {};
         const QSize rounded = size.sizePoints();
@@ -214,8 +216,8 @@ QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QStr
     return bytes;
 }
 
-QByteArray ExportRenderer::pngData(const model::AttributedText &text, const QString &title, const ExportPage &page,
-                                   const std::function<bool()> &stopRequested)
+QByteArray ExportRenderer::pngData(const model::AttributedText &text, const QString &title,
+                                   const ExportPage &page, const std::function<bool()> &stopRequested)
 {
     auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
     const bool darkPage = page.background.editorAppearanceIsDark();
@@ -227,7 +229,8 @@ QByteArray ExportRenderer::pngData(const model::AttributedText &text, const QStr
     if (stopped())
         return {};
 
-    QImage image(QSize(int(imageWidth * imageScale), int(height * imageScale)), QImage::Format_RGBA8888_Premultiplied);
+    QImage image(QSize(int(imageWidth * imageScale), int(height * imageScale)),
+                 QImage::Format_RGBA8888_Premultiplied);
     if (image.isNull())
         return {};
     {
@@ -237,15 +240,16 @@ QByteArray ExportRenderer::pngData(const model::AttributedText &text, const QStr
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.scale(imageScale, imageScale);
-        text::drawPaper(painter, page.paperStyle, page.background, darkPage, QRectF(0, 0, imageWidth, height));
+        text::drawPaper(painter, page.paperStyle, page.background, darkPage,
+                        QRectF(0, 0, imageWidth, height));
 
         // The title keeps to one line, shortened with an ellipsis when it is wider than the
         // column: a second line would run into the body below it.
         painter.setFont(systemFont(imageTitlePointSize, 700));
         painter.setPen(darkPage ? Qt::white : Qt::black);
         const QFontMetricsF titleMetrics(painter.font(), painter.device());
-        const QString titleLine = titleMetrics.elidedText(title, Qt::ElideRight, imageTitleRect.width(),
-                                                          Qt::TextSingleLine);
+        const QString titleLine =
+            titleMetrics.elidedText(title, Qt::ElideRight, imageTitleRect.width(), Qt::TextSingleLine);
         painter.drawText(imageTitleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, titleLine);
 
         painter.save();

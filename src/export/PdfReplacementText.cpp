@@ -48,7 +48,8 @@ std::string spanStart(const QString &text)
 class ReplacementTextFilter : public QPDFObjectHandle::TokenFilter
 {
 public:
-    ReplacementTextFilter(const std::vector<PdfTextObject> *objects, FontNames &fonts, PdfReplacementResult &result)
+    ReplacementTextFilter(const std::vector<PdfTextObject> *objects, FontNames &fonts,
+                          PdfReplacementResult &result)
         : m_objects(objects), m_fonts(fonts), m_result(result)
     {
     }
@@ -124,7 +125,8 @@ private:
     void endObject()
     {
         m_inObject = false;
-        const PdfTextObject *record = m_objects && m_next < m_objects->size() ? &(*m_objects)[m_next] : nullptr;
+        const PdfTextObject *record =
+            m_objects && m_next < m_objects->size() ? &(*m_objects)[m_next] : nullptr;
         ++m_next;
         bool matches = record && !m_font.empty() && int(m_glyphStart.size()) == record->glyphCount;
         if (matches) {
@@ -187,10 +189,10 @@ PdfReplacementResult addPdfReplacementText(QByteArray &pdf, const PdfTextPages &
         std::vector<QPDFPageObjectHelper> pdfPages = QPDFPageDocumentHelper(document).getAllPages();
         FontNames fonts;
         for (size_t i = 0; i < pdfPages.size(); ++i) {
-            const std::vector<PdfTextObject> *objects = i < pages.size() && pdfPages.size() == pages.size()
-                                                            ? &pages[i]
-                                                            : nullptr;
-            pdfPages[i].addContentTokenFilter(std::make_shared<ReplacementTextFilter>(objects, fonts, result));
+            const std::vector<PdfTextObject> *objects =
+                i < pages.size() && pdfPages.size() == pages.size() ? &pages[i] : nullptr;
+            pdfPages[i].addContentTokenFilter(
+                std::make_shared<ReplacementTextFilter>(objects, fonts, result));
         }
         QPDFWriter writer(document);
         writer.setOutputMemory();

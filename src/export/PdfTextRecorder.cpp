@@ -120,7 +120,8 @@ void PdfTextRecordingEngine::drawTextItem(const QPointF &at, const QTextItem &it
 
     QVarLengthArray<glyph_t> glyphs;
     QVarLengthArray<QFixedPoint> positions;
-    engine->getGlyphPositions(ti.glyphs, QTransform::fromTranslate(at.x(), at.y()), ti.flags, glyphs, positions);
+    engine->getGlyphPositions(ti.glyphs, QTransform::fromTranslate(at.x(), at.y()), ti.flags, glyphs,
+                              positions);
     if (glyphs.isEmpty())
         return;
 
@@ -195,8 +196,9 @@ void PdfTextRecordingEngine::drawTextItem(const QPointF &at, const QTextItem &it
     for (const Cluster &cluster : merged) {
         const QString characters = text.mid(cluster.start, cluster.end - cluster.start);
         const int count = cluster.shownEnd - cluster.shownStart;
-        if (count == 1 && codePoints(characters) == 1
-            && m_characterMaps.readsBack(engine, face, characters.toUcs4().constFirst(), glyphs[cluster.shownStart]))
+        if (count == 1 && codePoints(characters) == 1 &&
+            m_characterMaps.readsBack(engine, face, characters.toUcs4().constFirst(),
+                                      glyphs[cluster.shownStart]))
             continue;
         object.replacements.push_back({cluster.shownStart, count, characters});
     }

@@ -84,7 +84,8 @@ CompressedPart compressRows(const QImage &image, int first, int last, bool final
                 failed = true;
                 return;
             }
-            part.data.append(reinterpret_cast<const char *>(out.data()), qsizetype(out.size() - stream.avail_out));
+            part.data.append(reinterpret_cast<const char *>(out.data()),
+                             qsizetype(out.size() - stream.avail_out));
         } while (stream.avail_out == 0);
     };
     for (int y = first; y < last && !failed; ++y) {
@@ -132,7 +133,8 @@ QByteArray encodePng(const QImage &input, int compressionLevel)
             const int first = int(qint64(height) * band / bands);
             const int last = int(qint64(height) * (band + 1) / bands);
             auto work = [&parts, &image, band, first, last, bands, compressionLevel] {
-                parts[std::size_t(band)] = compressRows(image, first, last, band == bands - 1, compressionLevel);
+                parts[std::size_t(band)] =
+                    compressRows(image, first, last, band == bands - 1, compressionLevel);
             };
             if (band == bands - 1)
                 work();
@@ -166,7 +168,9 @@ QByteArray encodePng(const QImage &input, int compressionLevel)
     png.reserve(compressed.size() + 64 + (compressed.size() / kChunkLimit + 1) * 12);
     appendChunk(png, "IHDR", QByteArrayView(header, 13));
     for (qsizetype at = 0; at < compressed.size(); at += kChunkLimit)
-        appendChunk(png, "IDAT", QByteArrayView(compressed.constData() + at, std::min(kChunkLimit, compressed.size() - at)));
+        appendChunk(
+            png, "IDAT",
+            QByteArrayView(compressed.constData() + at, std::min(kChunkLimit, compressed.size() - at)));
     appendChunk(png, "IEND", {});
     return png;
 }

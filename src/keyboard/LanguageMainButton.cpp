@@ -19,7 +19,6 @@ constexpr qreal kMainTintOpacity = 0.85;
 // Release velocity is measured over the pointer's last moves within this window.
 constexpr quint64 kVelocityWindowMs = 100;
 
-
 } // namespace
 
 LanguageMainButton::LanguageMainButton(QWidget *parent) : ui::GlassButton(parent) {}

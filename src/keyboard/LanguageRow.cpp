@@ -23,7 +23,6 @@ namespace {
 constexpr qreal kRowItemSpacing = 8;
 constexpr qreal kListTintOpacity = 0.45;
 
-
 // The height of one line of `text`, counting the fallback fonts its script needs.
 qreal lineHeightOf(const QFont &font, const QString &text)
 {

@@ -6,9 +6,7 @@
 
 namespace quillo::keyboard {
 
-LineEditInput::LineEditInput(QLineEdit *edit) : QObject(edit), m_edit(edit)
-{
-}
+LineEditInput::LineEditInput(QLineEdit *edit) : QObject(edit), m_edit(edit) {}
 
 LineEditInput *LineEditInput::of(QLineEdit *edit)
 {

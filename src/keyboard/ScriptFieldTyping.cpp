@@ -3,9 +3,9 @@
 #include "input/KeyEventCodes.h"
 #include "input/PhysicalKeys.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
-#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaMethod>

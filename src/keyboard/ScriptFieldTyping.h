@@ -17,8 +17,8 @@ namespace quillo::keyboard {
 // search field, the "Add a to-do" field, a rename), exactly as the note's text view types:
 // physical keys are translated by their position, Alt types English, and everything the
 // translation leaves alone (shortcuts, arrows, Return, Backspace) reaches the field and the
-// menus as before, and Ctrl+1 … Ctrl+5 switch the language from any field. While a script language is current a field with the
-// keyboard has its input method off, so that keys reach the translation first. Password
+// menus as before, and Ctrl+1 … Ctrl+5 switch the language from any field. While a script language is current
+// a field with the keyboard has its input method off, so that keys reach the translation first. Password
 // fields are left to the keyboard as it is. One for the application, made with its window.
 class ScriptFieldTyping : public QObject
 {

@@ -10,9 +10,9 @@
 #include "keyboard/TextInputTarget.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -197,10 +197,11 @@ void ScriptKeyboardView::refreshKeyCaps()
                 break;
             case Type::space:
                 cap->setSymbol({});
-                glyphs->setTitle(m_physicalOptionDown
-                                     ? QStringLiteral("English (%1)")
-                                           .arg(QLatin1String(input::alternateKeyName(input::currentKeyPlatform())))
-                                     : m_keyboardLayout->name());
+                glyphs->setTitle(
+                    m_physicalOptionDown
+                        ? QStringLiteral("English (%1)")
+                              .arg(QLatin1String(input::alternateKeyName(input::currentKeyPlatform())))
+                        : m_keyboardLayout->name());
                 glyphs->setRequestedFontSize(14);
                 label = QStringLiteral("Space");
                 break;

@@ -10,9 +10,12 @@ QList<AppAppearance> allAppAppearances()
 QString rawValue(AppAppearance appearance)
 {
     switch (appearance) {
-    case AppAppearance::system: return QStringLiteral("system");
-    case AppAppearance::light: return QStringLiteral("light");
-    case AppAppearance::dark: return QStringLiteral("dark");
+    case AppAppearance::system:
+        return QStringLiteral("system");
+    case AppAppearance::light:
+        return QStringLiteral("light");
+    case AppAppearance::dark:
+        return QStringLiteral("dark");
     }
     return QStringLiteral("system");
 }
@@ -29,9 +32,12 @@ std::optional<AppAppearance> appAppearanceFromRawValue(const QString &raw)
 QString displayName(AppAppearance appearance)
 {
     switch (appearance) {
-    case AppAppearance::system: return QStringLiteral("System");
-    case AppAppearance::light: return QStringLiteral("Light");
-    case AppAppearance::dark: return QStringLiteral("Dark");
+    case AppAppearance::system:
+        return QStringLiteral("System");
+    case AppAppearance::light:
+        return QStringLiteral("Light");
+    case AppAppearance::dark:
+        return QStringLiteral("Dark");
     }
     return {};
 }
@@ -39,9 +45,12 @@ QString displayName(AppAppearance appearance)
 QString symbolName(AppAppearance appearance)
 {
     switch (appearance) {
-    case AppAppearance::system: return QStringLiteral("circle.lefthalf.filled");
-    case AppAppearance::light: return QStringLiteral("sun.max");
-    case AppAppearance::dark: return QStringLiteral("moon");
+    case AppAppearance::system:
+        return QStringLiteral("circle.lefthalf.filled");
+    case AppAppearance::light:
+        return QStringLiteral("sun.max");
+    case AppAppearance::dark:
+        return QStringLiteral("moon");
     }
     return {};
 }
@@ -49,9 +58,12 @@ QString symbolName(AppAppearance appearance)
 std::optional<ColorScheme> colorScheme(AppAppearance appearance)
 {
     switch (appearance) {
-    case AppAppearance::system: return std::nullopt;
-    case AppAppearance::light: return ColorScheme::light;
-    case AppAppearance::dark: return ColorScheme::dark;
+    case AppAppearance::system:
+        return std::nullopt;
+    case AppAppearance::light:
+        return ColorScheme::light;
+    case AppAppearance::dark:
+        return ColorScheme::dark;
     }
     return std::nullopt;
 }

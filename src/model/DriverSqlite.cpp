@@ -18,8 +18,7 @@ namespace {
 // Calls one of SQLite's functions through the address resolved for it, with its own type.
 // Only the function's type is taken from the header (decltype), never its address, so that
 // nothing links against a SQLite of its own.
-template <typename Function, typename... Arguments>
-auto call(void *address, Arguments... arguments)
+template <typename Function, typename... Arguments> auto call(void *address, Arguments... arguments)
 {
     return reinterpret_cast<Function>(address)(arguments...);
 }
@@ -62,15 +61,15 @@ std::optional<DriverSqlite> DriverSqlite::of(const QSqlDatabase &db)
         function = dlsym(library, name);
         return function != nullptr;
     };
-    const bool complete = resolve(api.m_prepare, "sqlite3_prepare_v2") && resolve(api.m_step, "sqlite3_step") &&
-                          resolve(api.m_finalize, "sqlite3_finalize") &&
-                          resolve(api.m_columnType, "sqlite3_column_type") &&
-                          resolve(api.m_columnInt64, "sqlite3_column_int64") &&
-                          resolve(api.m_columnDouble, "sqlite3_column_double") &&
-                          resolve(api.m_columnText16, "sqlite3_column_text16") &&
-                          resolve(api.m_columnBytes16, "sqlite3_column_bytes16") &&
-                          resolve(api.m_errorMessage, "sqlite3_errmsg") &&
-                          resolve(api.m_extendedErrorCode, "sqlite3_extended_errcode");
+    const bool complete =
+        resolve(api.m_prepare, "sqlite3_prepare_v2") && resolve(api.m_step, "sqlite3_step") &&
+        resolve(api.m_finalize, "sqlite3_finalize") && resolve(api.m_columnType, "sqlite3_column_type") &&
+        resolve(api.m_columnInt64, "sqlite3_column_int64") &&
+        resolve(api.m_columnDouble, "sqlite3_column_double") &&
+        resolve(api.m_columnText16, "sqlite3_column_text16") &&
+        resolve(api.m_columnBytes16, "sqlite3_column_bytes16") &&
+        resolve(api.m_errorMessage, "sqlite3_errmsg") &&
+        resolve(api.m_extendedErrorCode, "sqlite3_extended_errcode");
     // The plugin stays loaded by the driver; this only drops the reference taken above.
     dlclose(library);
     if (!complete)
@@ -85,8 +84,8 @@ std::optional<DriverSqlite> DriverSqlite::of(const QSqlDatabase &db)
 DriverSqlite::Rows::Rows(const DriverSqlite &api, const char *sql) : m_api(api)
 {
     sqlite3_stmt *prepared = nullptr;
-    if (call<decltype(&sqlite3_prepare_v2)>(m_api.m_prepare, connection(m_api.m_handle), sql, -1, &prepared, nullptr) ==
-        SQLITE_OK) {
+    if (call<decltype(&sqlite3_prepare_v2)>(m_api.m_prepare, connection(m_api.m_handle), sql, -1, &prepared,
+                                            nullptr) == SQLITE_OK) {
         m_statement = prepared;
     } else {
         if (prepared)
@@ -119,10 +118,11 @@ void DriverSqlite::Rows::fail(const char *what)
 {
     m_failed = true;
     sqlite3 *db = connection(m_api.m_handle);
-    m_error = QSqlError(QString::fromLatin1(what),
-                        QString::fromUtf8(call<decltype(&sqlite3_errmsg)>(m_api.m_errorMessage, db)),
-                        QSqlError::StatementError,
-                        QString::number(call<decltype(&sqlite3_extended_errcode)>(m_api.m_extendedErrorCode, db)));
+    m_error =
+        QSqlError(QString::fromLatin1(what),
+                  QString::fromUtf8(call<decltype(&sqlite3_errmsg)>(m_api.m_errorMessage, db)),
+                  QSqlError::StatementError,
+                  QString::number(call<decltype(&sqlite3_extended_errcode)>(m_api.m_extendedErrorCode, db)));
 }
 
 DriverSqlite::Rows::Type DriverSqlite::Rows::type(int column) const
@@ -155,7 +155,8 @@ QStringView DriverSqlite::Rows::text(int column) const
 {
     // The store's file keeps its text as UTF-16, which is read here as it lies.
     sqlite3_stmt *row = statement(m_statement);
-    const auto *chars = static_cast<const char16_t *>(call<decltype(&sqlite3_column_text16)>(m_api.m_columnText16, row, column));
+    const auto *chars = static_cast<const char16_t *>(
+        call<decltype(&sqlite3_column_text16)>(m_api.m_columnText16, row, column));
     if (!chars)
         return {};
     return QStringView(chars, call<decltype(&sqlite3_column_bytes16)>(m_api.m_columnBytes16, row, column) /

@@ -58,7 +58,8 @@ void ListingReader::run(QString databasePath, const char *listingSql)
         // The file that is there, read-only: this connection never makes one.
         db.setDatabaseName(QUrl::fromLocalFile(databasePath).toString(QUrl::FullyEncoded) +
                            QStringLiteral("?mode=ro"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
         if (db.open()) {
             if (const std::optional<DriverSqlite> sqlite = DriverSqlite::of(db)) {
                 DriverSqlite::Rows rows(*sqlite, listingSql);

@@ -300,7 +300,8 @@ QList<ChecklistItem> Note::checklistItems() const
 
 std::pair<int, int> Note::checklistProgress() const
 {
-    return m_store ? std::pair(m_checklistDone, m_checklistTotal) : model::checklistProgress(unsaved().plainText);
+    return m_store ? std::pair(m_checklistDone, m_checklistTotal)
+                   : model::checklistProgress(unsaved().plainText);
 }
 
 bool Note::isTodoList() const
@@ -309,7 +310,7 @@ bool Note::isTodoList() const
 }
 
 std::optional<AttributedText> Note::matchingArchive(const std::optional<QByteArray> &data,
-                                                   const QString &plainText)
+                                                    const QString &plainText)
 {
     if (!data)
         return std::nullopt;

@@ -144,7 +144,8 @@ QColor NoteBackground::pageColor(bool dark) const
 bool NoteBackground::editorAppearanceIsDark() const
 {
     switch (m_kind) {
-    case Kind::graphite: return true;
+    case Kind::graphite:
+        return true;
     case Kind::custom: {
         // Light above a luminance of 150, compared in integers (thousandths): in floating
         // point 0.299, 0.587 and 0.114 are inexact, and a luminance of exactly 150, such
@@ -153,7 +154,8 @@ bool NoteBackground::editorAppearanceIsDark() const
             299 * ((m_value >> 16) & 0xFF) + 587 * ((m_value >> 8) & 0xFF) + 114 * (m_value & 0xFF);
         return !(luminance > 150000);
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -14,8 +14,8 @@
 #include <QSet>
 
 #include <algorithm>
-#include <tuple>
 #include <functional>
+#include <tuple>
 
 namespace quillo::model {
 
@@ -172,15 +172,16 @@ QStringList pendingRecoveryFiles(const QString &dataDirectory)
     // when it is this user's own and private, so that nothing kept there is left behind.
     const QString earlier =
         QDir::temp().filePath(QStringLiteral("Quillo Recovery ") + dataFolderKey(dataDirectory));
-    for (const QString &folder : QStringList{own} + fallbackRecoveryDirectories(dataDirectory) + QStringList{earlier}) {
+    for (const QString &folder :
+         QStringList{own} + fallbackRecoveryDirectories(dataDirectory) + QStringList{earlier}) {
         // Files in a folder that others could have put there are not ours to offer.
         if (folder != own && !checkPrivateFolder(folder, false).isEmpty())
             continue;
         const QDir directory(folder);
         // Names begin with the time, so the name order is the age order, except that a second
         // file of the same millisecond ("<time>-2") would sort before the first ("<time>.").
-        QStringList names = directory.entryList({QStringLiteral("*") + kSuffix}, QDir::Files | QDir::NoSymLinks,
-                                                QDir::Name);
+        QStringList names =
+            directory.entryList({QStringLiteral("*") + kSuffix}, QDir::Files | QDir::NoSymLinks, QDir::Name);
         // The time is the first 18 characters; a shorter counter is a smaller one.
         std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
             constexpr qsizetype timeLength = 18; // yyyyMMdd-HHmmsszzz

@@ -1,15 +1,15 @@
 #include "model/NoteStore.h"
 
+#include "model/ContentArchive.h"
 #include "model/DriverSqlite.h"
 #include "model/ListingReader.h"
-#include "model/SharedTexts.h"
-#include "model/StoredTime.h"
 #include "model/Note.h"
 #include "model/SearchFolding.h"
+#include "model/SharedTexts.h"
 #include "model/StoreReader.h"
 #include "model/StoreSearch.h"
 #include "model/StoreWriter.h"
-#include "model/ContentArchive.h"
+#include "model/StoredTime.h"
 
 #include <QAtomicInteger>
 #include <QDateTime>
@@ -374,9 +374,8 @@ void NoteStore::salvageRows(const QSqlDatabase &damaged, const SalvageProgress &
         data.prepare(QStringLiteral("SELECT %1 FROM note_data WHERE noteId = ?")
                          .arg(knownData.join(QStringLiteral(", "))));
     QSqlQuery insertRow(m_db);
-    insertRow.prepare(
-        QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, "
-                       "paperStyleRawValue, backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    insertRow.prepare(QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, "
+                                     "paperStyleRawValue, backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     QSqlQuery insertData(m_db);
     insertData.prepare(
         QStringLiteral("INSERT INTO note_data (noteId, contentData, backgroundImageData) VALUES (?, ?, ?)"));
@@ -626,8 +625,9 @@ bool NoteStore::createDerivedTables(OpenError *error)
         QStringLiteral("CREATE TABLE IF NOT EXISTS note_stale (noteId INTEGER PRIMARY KEY)"),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS note_added AFTER INSERT ON notes BEGIN "
                        "INSERT OR IGNORE INTO note_stale (noteId) VALUES (new.id); END"),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS note_text_changed AFTER UPDATE OF title, plainText ON notes "
-                       "BEGIN INSERT OR IGNORE INTO note_stale (noteId) VALUES (new.id); END"),
+        QStringLiteral(
+            "CREATE TRIGGER IF NOT EXISTS note_text_changed AFTER UPDATE OF title, plainText ON notes "
+            "BEGIN INSERT OR IGNORE INTO note_stale (noteId) VALUES (new.id); END"),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS note_deleted AFTER DELETE ON notes BEGIN "
                        "DELETE FROM note_search WHERE rowid = old.id; "
                        "DELETE FROM note_stale WHERE noteId = old.id; END"),
@@ -638,7 +638,8 @@ bool NoteStore::createDerivedTables(OpenError *error)
             return false;
         }
     }
-    if (!complete && !query.exec(QStringLiteral("INSERT OR IGNORE INTO note_stale (noteId) SELECT id FROM notes"))) {
+    if (!complete &&
+        !query.exec(QStringLiteral("INSERT OR IGNORE INTO note_stale (noteId) SELECT id FROM notes"))) {
         *error = sqlFailure(query.lastError());
         return false;
     }
@@ -706,8 +707,8 @@ bool NoteStore::loadNotes(OpenError *error)
             QList<ListingReader::Row> batch;
             while (listing->next(&batch))
                 for (ListingReader::Row &row : batch)
-                    add(row.id, std::move(row.title), row.createdAt, row.modifiedAt, std::move(row.paperStyleRawValue),
-                        std::move(row.backgroundRawValue));
+                    add(row.id, std::move(row.title), row.createdAt, row.modifiedAt,
+                        std::move(row.paperStyleRawValue), std::move(row.backgroundRawValue));
             if (!listing->succeeded() || FileIdentity::of(m_path) != opened) {
                 listing.reset();
                 qDeleteAll(loaded);
@@ -725,7 +726,8 @@ bool NoteStore::loadNotes(OpenError *error)
         counts.setForwardOnly(true);
         if (counts.exec(QString::fromLatin1(kCounts))) {
             while (counts.next())
-                lists.insert(counts.value(0).toLongLong(), {counts.value(1).toInt(), counts.value(2).toInt()});
+                lists.insert(counts.value(0).toLongLong(),
+                             {counts.value(1).toInt(), counts.value(2).toInt()});
         }
         if (counts.lastError().isValid()) {
             failure = counts.lastError();
@@ -890,8 +892,8 @@ std::optional<ReadingPlace> NoteStore::readingPlace(qint64 noteId) const
         return std::nullopt;
     // Positions are clamped by the view to the text it holds; here they only need to be numbers.
     bool ok[4] = {};
-    ReadingPlace place{query.value(0).toInt(&ok[0]), query.value(1).toInt(&ok[1]), query.value(2).toInt(&ok[2]),
-                       query.value(3).toInt(&ok[3])};
+    ReadingPlace place{query.value(0).toInt(&ok[0]), query.value(1).toInt(&ok[1]),
+                       query.value(2).toInt(&ok[2]), query.value(3).toInt(&ok[3])};
     if (!(ok[0] && ok[1] && ok[2] && ok[3]))
         return std::nullopt;
     return place;
@@ -982,7 +984,8 @@ QList<ChecklistItem> NoteStore::checklistItemsOf(qint64 id) const
     if (!query.exec())
         return items;
     while (query.next())
-        items.append(ChecklistItem{query.value(0).toInt(), query.value(1).toString(), query.value(2).toBool()});
+        items.append(
+            ChecklistItem{query.value(0).toInt(), query.value(1).toString(), query.value(2).toBool()});
     return items;
 }
 
@@ -993,7 +996,8 @@ QHash<qint64, QList<ChecklistItem>> NoteStore::checklistItemsOf(const QSet<qint6
     items.reserve(noteIds.size());
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT noteId, location, text, done FROM note_checklist ORDER BY noteId, ordinal")))
+    if (!query.exec(QStringLiteral(
+            "SELECT noteId, location, text, done FROM note_checklist ORDER BY noteId, ordinal")))
         return items;
     qint64 current = -1;
     QList<ChecklistItem> *list = nullptr;
@@ -1004,19 +1008,21 @@ QHash<qint64, QList<ChecklistItem>> NoteStore::checklistItemsOf(const QSet<qint6
             list = noteIds.contains(id) ? &items[id] : nullptr;
         }
         if (list)
-            list->append(ChecklistItem{query.value(1).toInt(), query.value(2).toString(), query.value(3).toBool()});
+            list->append(
+                ChecklistItem{query.value(1).toInt(), query.value(2).toString(), query.value(3).toBool()});
     }
     return items;
 }
 
-bool NoteStore::writeDerived(const QSqlDatabase &db, qint64 id, const QString &title, const QString &plainText,
-                             Derived *derived, QSqlError *error)
+bool NoteStore::writeDerived(const QSqlDatabase &db, qint64 id, const QString &title,
+                             const QString &plainText, Derived *derived, QSqlError *error)
 {
     derived->id = id;
     const QList<ChecklistItem> items = checklistItems(plainText);
     derived->isTodoList = !items.isEmpty() || containsChecklistMarker(plainText);
     derived->total = int(items.size());
-    derived->done = int(std::count_if(items.cbegin(), items.cend(), [](const auto &item) { return item.isDone; }));
+    derived->done =
+        int(std::count_if(items.cbegin(), items.cend(), [](const auto &item) { return item.isDone; }));
 
     const auto run = [&](const QString &statement, const QVariantList &values) {
         QSqlQuery query(db);
@@ -1092,7 +1098,8 @@ void NoteStore::countAwaitingIndex()
     }
     query.finish();
     if (sound)
-        sound = query.exec(QStringLiteral("SELECT rowid FROM note_search WHERE note_search MATCH '\"zqx\"' LIMIT 1"));
+        sound = query.exec(
+            QStringLiteral("SELECT rowid FROM note_search WHERE note_search MATCH '\"zqx\"' LIMIT 1"));
     query.finish();
     if (!sound)
         rebuildIndex();
@@ -1173,7 +1180,8 @@ bool NoteStore::indexBatch(QSqlDatabase &db, int budgetMs, QList<Derived> *writt
     };
     QList<Row> rows;
     while (waiting.next())
-        rows.append(Row{waiting.value(0).toLongLong(), waiting.value(1).toString(), waiting.value(2).toString()});
+        rows.append(
+            Row{waiting.value(0).toLongLong(), waiting.value(1).toString(), waiting.value(2).toString()});
     waiting.finish();
     bool ok = true;
     for (const Row &row : std::as_const(rows)) {
@@ -1409,9 +1417,10 @@ bool NoteStore::writeColumns(Note *note, const QList<std::pair<QString, QVariant
         if (ok && restored && !text)
             text = QString();
     }
-    const bool indexed = restored || text || std::any_of(columns.cbegin(), columns.cend(), [](const auto &column) {
-                             return column.first == QLatin1String("title");
-                         });
+    const bool indexed =
+        restored || text || std::any_of(columns.cbegin(), columns.cend(), [](const auto &column) {
+            return column.first == QLatin1String("title");
+        });
     Derived derived;
     if (ok && indexed && !text) {
         // A text that cannot be read is not indexed as an empty one: the write is refused.
@@ -1444,12 +1453,16 @@ bool NoteStore::restoreRowIfMissing(Note *note, const QString &plainText, bool *
 
 NoteStore::RowFields NoteStore::rowFieldsOf(const Note &note)
 {
-    return RowFields{note.m_id,        note.m_title, note.m_createdAt, note.m_modifiedAt, note.m_paperStyleRawValue,
+    return RowFields{note.m_id,
+                     note.m_title,
+                     note.m_createdAt,
+                     note.m_modifiedAt,
+                     note.m_paperStyleRawValue,
                      note.m_backgroundRawValue};
 }
 
-bool NoteStore::restoreRow(const QSqlDatabase &db, const RowFields &fields, const QString &plainText, bool *restored,
-                           QSqlError *error)
+bool NoteStore::restoreRow(const QSqlDatabase &db, const RowFields &fields, const QString &plainText,
+                           bool *restored, QSqlError *error)
 {
     *restored = false;
     QSqlQuery exists(db);
@@ -1564,8 +1577,9 @@ bool NoteStore::writeContent(Note *note, const std::optional<QByteArray> &archiv
     return true;
 }
 
-bool NoteStore::writeContentIn(QSqlDatabase &db, const RowFields &fields, const std::optional<QByteArray> &archive,
-                               const QString &plainText, Derived *derived, QSqlError *error)
+bool NoteStore::writeContentIn(QSqlDatabase &db, const RowFields &fields,
+                               const std::optional<QByteArray> &archive, const QString &plainText,
+                               Derived *derived, QSqlError *error)
 {
     if (!db.transaction()) {
         *error = db.lastError();
@@ -1604,7 +1618,8 @@ bool NoteStore::writeContentIn(QSqlDatabase &db, const RowFields &fields, const 
     return ok;
 }
 
-void NoteStore::updateContentInBackground(Note *note, const AttributedText &text, std::function<void(bool)> done)
+void NoteStore::updateContentInBackground(Note *note, const AttributedText &text,
+                                          std::function<void(bool)> done)
 {
     if (!m_writer || !note || note->m_store != this) {
         const bool ok = note && note->updateContent(text);
@@ -1628,10 +1643,12 @@ void NoteStore::updateContentInBackground(Note *note, const AttributedText &text
         const QByteArray archive = encodeContentArchive(text);
         const std::optional<QByteArray> content = archive.isEmpty() ? std::nullopt : std::optional(archive);
         if (db) {
-            finished.ok = writeContentIn(*db, fields, content, text.string(), &finished.derived, &finished.error);
+            finished.ok =
+                writeContentIn(*db, fields, content, text.string(), &finished.derived, &finished.error);
         } else {
-            finished.error = QSqlError(QStringLiteral("the note store could not be opened on the writer thread"),
-                                       QString(), QSqlError::ConnectionError);
+            finished.error =
+                QSqlError(QStringLiteral("the note store could not be opened on the writer thread"),
+                          QString(), QSqlError::ConnectionError);
         }
         {
             QMutexLocker lock(&m_finishedLock);
@@ -1778,33 +1795,37 @@ void NoteStore::startReader()
     // A search the reader before was asked for is asked of this one.
     if (!m_pendingSearch.isNull())
         m_reader->search(m_pendingSearch, m_awaitingIndex > 0);
-    connect(m_reader, &StoreReader::found, this, [this](const QString &searchText, const StoreSearchResult &result) {
-        if (searchText == m_pendingSearch)
-            m_pendingSearch = QString();
-        if (result.indexDamaged)
-            rebuildIndex();
-        // A reader that cannot read leaves the search to the store's own connection.
-        Q_EMIT searchFound(searchText, result.failed ? notesMatching(searchText) : result.noteIds);
-    });
+    connect(m_reader, &StoreReader::found, this,
+            [this](const QString &searchText, const StoreSearchResult &result) {
+                if (searchText == m_pendingSearch)
+                    m_pendingSearch = QString();
+                if (result.indexDamaged)
+                    rebuildIndex();
+                // A reader that cannot read leaves the search to the store's own connection.
+                Q_EMIT searchFound(searchText, result.failed ? notesMatching(searchText) : result.noteIds);
+            });
     connect(m_reader, &StoreReader::checked, this, [this](bool damaged, const QString &problem) {
         if (!damaged) {
             if (!problem.isEmpty())
-                Q_EMIT filesChanged(QStringLiteral("Quillo could not read all of the note store %1 (%2). Copy the "
-                                                   "notes you need now, for example by exporting them.")
-                                        .arg(QDir::toNativeSeparators(m_path), problem));
+                Q_EMIT filesChanged(
+                    QStringLiteral("Quillo could not read all of the note store %1 (%2). Copy the "
+                                   "notes you need now, for example by exporting them.")
+                        .arg(QDir::toNativeSeparators(m_path), problem));
             return;
         }
         QFile mark(damageMarkPath());
-        const bool marked = mark.open(QIODevice::WriteOnly) && mark.write(problem.toUtf8()) == problem.toUtf8().size() &&
-                            mark.flush();
+        const bool marked = mark.open(QIODevice::WriteOnly) &&
+                            mark.write(problem.toUtf8()) == problem.toUtf8().size() && mark.flush();
         mark.close();
         Q_EMIT filesChanged(
-            marked ? QStringLiteral("Part of the note store %1 is damaged (%2). Quit Quillo and open it again: it "
-                                    "will copy every note that can still be read into a new store and keep the "
-                                    "damaged file.")
+            marked ? QStringLiteral(
+                         "Part of the note store %1 is damaged (%2). Quit Quillo and open it again: it "
+                         "will copy every note that can still be read into a new store and keep the "
+                         "damaged file.")
                          .arg(QDir::toNativeSeparators(m_path), problem)
-                   : QStringLiteral("Part of the note store %1 is damaged (%2). Copy the notes you need now, for "
-                                    "example by exporting them.")
+                   : QStringLiteral(
+                         "Part of the note store %1 is damaged (%2). Copy the notes you need now, for "
+                         "example by exporting them.")
                          .arg(QDir::toNativeSeparators(m_path), problem));
     });
 }
@@ -1902,8 +1923,9 @@ void NoteStore::checkFiles()
         QString error;
         if (copyDatabaseTo(m_replacedCopyPath, &error))
             Q_EMIT filesChanged(
-                QStringLiteral("Another program replaced the note store %1 while Quillo was running. The "
-                               "notes Quillo has open are kept in %2; start Quillo again to use the new file.")
+                QStringLiteral(
+                    "Another program replaced the note store %1 while Quillo was running. The "
+                    "notes Quillo has open are kept in %2; start Quillo again to use the new file.")
                     .arg(QDir::toNativeSeparators(m_path), QDir::toNativeSeparators(m_replacedCopyPath)));
         else
             Q_EMIT filesChanged(QStringLiteral("Another program replaced the note store %1 while Quillo was "
@@ -1918,12 +1940,13 @@ void NoteStore::checkFiles()
             QFile::rename(logPath, logPath + QStringLiteral(".replaced-") + stamp);
         reopenDatabase();
         Q_EMIT filesChanged(
-            folded ? QStringLiteral("Another program deleted or replaced the note store's log %1 while Quillo "
-                                    "was running. Quillo wrote what it held into %2; nothing was lost.")
-                         .arg(QDir::toNativeSeparators(logPath), QDir::toNativeSeparators(m_path))
-                   : QStringLiteral("Another program deleted or replaced the note store's log %1 while Quillo "
-                                    "was running, and Quillo couldn't write what it held into %2.")
-                         .arg(QDir::toNativeSeparators(logPath), QDir::toNativeSeparators(m_path)));
+            folded
+                ? QStringLiteral("Another program deleted or replaced the note store's log %1 while Quillo "
+                                 "was running. Quillo wrote what it held into %2; nothing was lost.")
+                      .arg(QDir::toNativeSeparators(logPath), QDir::toNativeSeparators(m_path))
+                : QStringLiteral("Another program deleted or replaced the note store's log %1 while Quillo "
+                                 "was running, and Quillo couldn't write what it held into %2.")
+                      .arg(QDir::toNativeSeparators(logPath), QDir::toNativeSeparators(m_path)));
     }
     if (!m_replacedCopyPath.isEmpty()) {
         const QString fresh = m_replacedCopyPath + QStringLiteral(".new");

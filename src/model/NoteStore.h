@@ -6,8 +6,8 @@
 #include <QByteArray>
 #include <QCache>
 #include <QHash>
-#include <QMutex>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -243,8 +243,8 @@ private:
         int done = 0;
         int total = 0;
     };
-    static bool writeDerived(const QSqlDatabase &db, qint64 id, const QString &title, const QString &plainText,
-                             Derived *derived, QSqlError *error);
+    static bool writeDerived(const QSqlDatabase &db, qint64 id, const QString &title,
+                             const QString &plainText, Derived *derived, QSqlError *error);
     // A note's row as it stands in memory, to write it anew on any connection.
     struct RowFields
     {
@@ -256,12 +256,13 @@ private:
         QString backgroundRawValue;
     };
     static RowFields rowFieldsOf(const Note &note);
-    static bool restoreRow(const QSqlDatabase &db, const RowFields &fields, const QString &plainText, bool *restored,
-                           QSqlError *error);
+    static bool restoreRow(const QSqlDatabase &db, const RowFields &fields, const QString &plainText,
+                           bool *restored, QSqlError *error);
     // The text, the archive (when there is one), the time and the derived rows of a note in
     // one transaction on `db`; false with `error` set, and nothing written, on failure.
-    static bool writeContentIn(QSqlDatabase &db, const RowFields &fields, const std::optional<QByteArray> &archive,
-                               const QString &plainText, Derived *derived, QSqlError *error);
+    static bool writeContentIn(QSqlDatabase &db, const RowFields &fields,
+                               const std::optional<QByteArray> &archive, const QString &plainText,
+                               Derived *derived, QSqlError *error);
     void applyDerived(const Derived &derived);
     // Takes in a slice of waiting notes on the writer thread (or on this one without it).
     void indexOnWriter();

@@ -25,28 +25,65 @@ QGradientStops evenStops(std::initializer_list<QColor> colors)
 
 QLinearGradient PaletteGradient::on(const QRectF &rect) const
 {
-    QLinearGradient gradient = direction == Direction::leadingToTrailing
-                                   ? QLinearGradient(rect.left(), rect.center().y(), rect.right(), rect.center().y())
-                                   : QLinearGradient(rect.topLeft(), rect.bottomRight());
+    QLinearGradient gradient =
+        direction == Direction::leadingToTrailing
+            ? QLinearGradient(rect.left(), rect.center().y(), rect.right(), rect.center().y())
+            : QLinearGradient(rect.topLeft(), rect.bottomRight());
     gradient.setStops(stops);
     return gradient;
 }
 
 namespace Palette {
 
-QColor navy() { return rgb(0x141F63); }
-QColor royalBlue() { return rgb(0x023CB2); }
-QColor skyBlue() { return rgb(0x1795FE); }
-QColor coral() { return rgb(0xEF4867); }
-QColor raspberry() { return rgb(0xB8285C); }
-QColor midnight() { return rgb(0x09131F); }
+QColor navy()
+{
+    return rgb(0x141F63);
+}
+QColor royalBlue()
+{
+    return rgb(0x023CB2);
+}
+QColor skyBlue()
+{
+    return rgb(0x1795FE);
+}
+QColor coral()
+{
+    return rgb(0xEF4867);
+}
+QColor raspberry()
+{
+    return rgb(0xB8285C);
+}
+QColor midnight()
+{
+    return rgb(0x09131F);
+}
 
-DynamicColor accent() { return {rgb(0x0A47C9), rgb(0x4FA8FF)}; }
-DynamicColor windowBackground() { return {rgb(0xFFFFFF), midnight()}; }
-DynamicColor groupedBackground() { return {rgb(0xF2F5FC), rgb(0x162036)}; }
-DynamicColor cardBackground() { return {rgb(0xFFFFFF), rgb(0x0D1526)}; }
-DynamicColor ink() { return {navy(), rgb(0x1C2C86)}; }
-DynamicColor deepInk() { return {rgb(0x24358F), rgb(0x2A3CA3)}; }
+DynamicColor accent()
+{
+    return {rgb(0x0A47C9), rgb(0x4FA8FF)};
+}
+DynamicColor windowBackground()
+{
+    return {rgb(0xFFFFFF), midnight()};
+}
+DynamicColor groupedBackground()
+{
+    return {rgb(0xF2F5FC), rgb(0x162036)};
+}
+DynamicColor cardBackground()
+{
+    return {rgb(0xFFFFFF), rgb(0x0D1526)};
+}
+DynamicColor ink()
+{
+    return {navy(), rgb(0x1C2C86)};
+}
+DynamicColor deepInk()
+{
+    return {rgb(0x24358F), rgb(0x2A3CA3)};
+}
 
 PaletteGradient brandGradient()
 {
@@ -65,7 +102,8 @@ PaletteGradient coralGradient()
 
 PaletteGradient tabGradient()
 {
-    return {evenStops({skyBlue(), royalBlue(), coral()}), PaletteGradient::Direction::topLeadingToBottomTrailing};
+    return {evenStops({skyBlue(), royalBlue(), coral()}),
+            PaletteGradient::Direction::topLeadingToBottomTrailing};
 }
 
 PaletteGradient inkGradient(bool isDark)

@@ -10,10 +10,14 @@ QList<PaperStyle> allPaperStyles()
 QString rawValue(PaperStyle style)
 {
     switch (style) {
-    case PaperStyle::plain: return QStringLiteral("plain");
-    case PaperStyle::lines: return QStringLiteral("lines");
-    case PaperStyle::grid: return QStringLiteral("grid");
-    case PaperStyle::dots: return QStringLiteral("dots");
+    case PaperStyle::plain:
+        return QStringLiteral("plain");
+    case PaperStyle::lines:
+        return QStringLiteral("lines");
+    case PaperStyle::grid:
+        return QStringLiteral("grid");
+    case PaperStyle::dots:
+        return QStringLiteral("dots");
     }
     return QStringLiteral("plain");
 }
@@ -30,10 +34,14 @@ std::optional<PaperStyle> paperStyleFromRawValue(const QString &raw)
 QString displayName(PaperStyle style)
 {
     switch (style) {
-    case PaperStyle::plain: return QStringLiteral("Plain");
-    case PaperStyle::lines: return QStringLiteral("Lines");
-    case PaperStyle::grid: return QStringLiteral("Grid");
-    case PaperStyle::dots: return QStringLiteral("Dots");
+    case PaperStyle::plain:
+        return QStringLiteral("Plain");
+    case PaperStyle::lines:
+        return QStringLiteral("Lines");
+    case PaperStyle::grid:
+        return QStringLiteral("Grid");
+    case PaperStyle::dots:
+        return QStringLiteral("Dots");
     }
     return {};
 }
@@ -41,10 +49,14 @@ QString displayName(PaperStyle style)
 QString symbolName(PaperStyle style)
 {
     switch (style) {
-    case PaperStyle::plain: return QStringLiteral("doc");
-    case PaperStyle::lines: return QStringLiteral("line.3.horizontal");
-    case PaperStyle::grid: return QStringLiteral("squareshape.split.3x3");
-    case PaperStyle::dots: return QStringLiteral("circle.grid.3x3");
+    case PaperStyle::plain:
+        return QStringLiteral("doc");
+    case PaperStyle::lines:
+        return QStringLiteral("line.3.horizontal");
+    case PaperStyle::grid:
+        return QStringLiteral("squareshape.split.3x3");
+    case PaperStyle::dots:
+        return QStringLiteral("circle.grid.3x3");
     }
     return {};
 }

@@ -6,24 +6,27 @@
 
 namespace quillo::model {
 
-Preferences::Preferences(const QString &dataDirectory, QObject *parent)
-    : QObject(parent)
+Preferences::Preferences(const QString &dataDirectory, QObject *parent) : QObject(parent)
 {
-    const QString path = dataDirectory.isEmpty() ? defaultFilePath()
-                                                 : QDir(dataDirectory).filePath(QStringLiteral("Quillo.conf"));
+    const QString path = dataDirectory.isEmpty()
+                             ? defaultFilePath()
+                             : QDir(dataDirectory).filePath(QStringLiteral("Quillo.conf"));
     m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     switch (m_settings->status()) {
-    case QSettings::NoError: break;
+    case QSettings::NoError:
+        break;
     case QSettings::AccessError:
-        m_readProblem = QStringLiteral("Quillo can't read its settings file %1%2; it uses the usual settings, "
-                                       "and changes to them are not kept.")
-                            .arg(QDir::toNativeSeparators(path),
-                                 QFileInfo(path).isDir() ? QStringLiteral(" (a folder is in its place)") : QString());
+        m_readProblem =
+            QStringLiteral("Quillo can't read its settings file %1%2; it uses the usual settings, "
+                           "and changes to them are not kept.")
+                .arg(QDir::toNativeSeparators(path),
+                     QFileInfo(path).isDir() ? QStringLiteral(" (a folder is in its place)") : QString());
         break;
     case QSettings::FormatError:
-        m_readProblem = QStringLiteral("Quillo's settings file %1 is damaged; what could not be read is replaced "
-                                       "by the usual settings.")
-                            .arg(QDir::toNativeSeparators(path));
+        m_readProblem =
+            QStringLiteral("Quillo's settings file %1 is damaged; what could not be read is replaced "
+                           "by the usual settings.")
+                .arg(QDir::toNativeSeparators(path));
         break;
     }
 }
@@ -116,8 +119,8 @@ void Preferences::setWindowPlacement(const QRect &normalGeometry, bool maximized
                                  .arg(normalGeometry.width())
                                  .arg(normalGeometry.height());
     const QString state = maximized ? QStringLiteral("true") : QStringLiteral("false");
-    if (m_settings->value(windowGeometryKey).toString() == geometry
-        && m_settings->value(windowMaximizedKey).toString() == state)
+    if (m_settings->value(windowGeometryKey).toString() == geometry &&
+        m_settings->value(windowMaximizedKey).toString() == state)
         return;
     m_settings->setValue(windowGeometryKey, geometry);
     m_settings->setValue(windowMaximizedKey, state);

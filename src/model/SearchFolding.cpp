@@ -132,7 +132,6 @@ bool FoldedNeedle::isIn(const QByteArray &text) const
     return false;
 }
 
-
 QByteArray foldedForSearchUtf8(const QString &text)
 {
     // Character by character: basic Latin directly, the rest through the table (or, for the

@@ -37,8 +37,10 @@ public:
     bool open()
     {
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        m_db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
+        m_db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) +
+                             QStringLiteral("?mode=ro"));
+        m_db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
         m_open = true;
         return m_db.open();
     }
@@ -62,7 +64,8 @@ StoreReader::StoreReader(const QString &databasePath, QObject *parent)
     m_thread->start(QThread::LowPriority);
     Worker *worker = m_worker;
     bool opened = false;
-    QMetaObject::invokeMethod(worker, [worker, &opened] { opened = worker->open(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, &opened] { opened = worker->open(); }, Qt::BlockingQueuedConnection);
     m_open = opened;
 }
 
@@ -90,27 +93,27 @@ void StoreReader::search(const QString &searchText, bool readWaitingNotes)
     const quint64 serial = m_latestSearch->fetch_add(1) + 1;
     const QString needle = foldedForSearch(searchText);
     Worker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [this, worker, serial, needle, searchText, readWaitingNotes,
-                                       latest = m_latestSearch] {
-        if (latest->load() != serial)
-            return; // a newer search was asked for meanwhile
-        StoreSearchResult result;
-        if (const QSqlDatabase *db = worker->database())
-            result = searchStore(*db, needle, readWaitingNotes);
-        else
-            result.failed = true;
-        if (latest->load() != serial)
-            return;
-        // Queued to this reader's thread; dropped if the reader is gone by then.
-        QMetaObject::invokeMethod(
-            this,
-            [this, searchText, result, serial, latest] {
-                // Asked again meanwhile, even for the same text: the newer answer counts.
-                if (latest->load() == serial)
-                    Q_EMIT found(searchText, result);
-            },
-            Qt::QueuedConnection);
-    });
+    QMetaObject::invokeMethod(
+        worker, [this, worker, serial, needle, searchText, readWaitingNotes, latest = m_latestSearch] {
+            if (latest->load() != serial)
+                return; // a newer search was asked for meanwhile
+            StoreSearchResult result;
+            if (const QSqlDatabase *db = worker->database())
+                result = searchStore(*db, needle, readWaitingNotes);
+            else
+                result.failed = true;
+            if (latest->load() != serial)
+                return;
+            // Queued to this reader's thread; dropped if the reader is gone by then.
+            QMetaObject::invokeMethod(
+                this,
+                [this, searchText, result, serial, latest] {
+                    // Asked again meanwhile, even for the same text: the newer answer counts.
+                    if (latest->load() == serial)
+                        Q_EMIT found(searchText, result);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void StoreReader::checkReadable()
@@ -132,17 +135,20 @@ void StoreReader::checkRowsFrom(qint64 afterId)
         constexpr qint64 kRowsPerSlice = 2000;
         QSqlQuery query(*db);
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT max(id), sum(length(title)) + sum(length(plainText)) FROM "
-                                     "(SELECT id, title, plainText FROM notes WHERE id > ? ORDER BY id LIMIT ?)"));
+        query.prepare(
+            QStringLiteral("SELECT max(id), sum(length(title)) + sum(length(plainText)) FROM "
+                           "(SELECT id, title, plainText FROM notes WHERE id > ? ORDER BY id LIMIT ?)"));
         query.addBindValue(afterId);
         query.addBindValue(kRowsPerSlice);
         if (query.exec() && query.next()) {
             const QVariant last = query.value(0);
             if (!last.isNull()) {
                 const qint64 next = last.toLongLong();
-                QMetaObject::invokeMethod(this, [this, next] { checkRowsFrom(next); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, next] { checkRowsFrom(next); }, Qt::QueuedConnection);
             } else {
-                QMetaObject::invokeMethod(this, [this] { Q_EMIT checked(false, QString()); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { Q_EMIT checked(false, QString()); }, Qt::QueuedConnection);
             }
             return;
         }
@@ -152,7 +158,8 @@ void StoreReader::checkRowsFrom(qint64 afterId)
         // "database disk image is malformed" (11) and "not a database" (26) are damage; a
         // lock (5, 6) only stops this look, which the next start makes again; anything else,
         // such as the disk's own I/O error (10), is said without marking the file.
-        const bool damaged = ok ? (code == 11 || code == 26) : error.text().contains(QLatin1String("malformed"));
+        const bool damaged =
+            ok ? (code == 11 || code == 26) : error.text().contains(QLatin1String("malformed"));
         const bool locked = ok && (code == 5 || code == 6);
         const QString problem = locked ? QString() : error.text();
         QMetaObject::invokeMethod(

@@ -13,7 +13,8 @@ namespace {
 
 // Compares the notes a statement gives (identity, title, text) one by one: a matching note
 // goes in, one that no longer matches goes out (the index may hold an older text of it).
-bool compareOneByOne(const QSqlDatabase &db, const QString &statement, const QString &needle, QSet<qint64> *found)
+bool compareOneByOne(const QSqlDatabase &db, const QString &statement, const QString &needle,
+                     QSet<qint64> *found)
 {
     const FoldedNeedle folded(needle.toUtf8());
     QSqlQuery rows(db);
@@ -67,7 +68,8 @@ StoreSearchResult searchStore(const QSqlDatabase &db, const QString &needle, boo
     // character of it is read as query syntax.
     if (needle.toUcs4().size() >= 3) {
         query.prepare(QStringLiteral("SELECT rowid FROM note_search WHERE note_search MATCH ?"));
-        query.addBindValue(QString(QLatin1Char('"') + QString(needle).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+        query.addBindValue(QString(QLatin1Char('"') +
+                                   QString(needle).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
                                    QLatin1Char('"')));
     } else {
         query.prepare(
@@ -90,10 +92,11 @@ StoreSearchResult searchStore(const QSqlDatabase &db, const QString &needle, boo
     }
     query.finish();
     if (readWaitingNotes)
-        result.failed = !compareOneByOne(db,
-                        QStringLiteral("SELECT s.noteId, n.title, n.plainText FROM note_stale s "
-                                       "JOIN notes n ON n.id = s.noteId"),
-                        needle, &result.noteIds);
+        result.failed =
+            !compareOneByOne(db,
+                             QStringLiteral("SELECT s.noteId, n.title, n.plainText FROM note_stale s "
+                                            "JOIN notes n ON n.id = s.noteId"),
+                             needle, &result.noteIds);
     return result;
 }
 

@@ -22,13 +22,16 @@ public:
     {
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         // "mode=rw": a file that is gone is not made anew here.
-        m_db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
+        m_db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) +
+                             QStringLiteral("?mode=rw"));
+        m_db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
         if (!m_db.open())
             return false;
         QSqlQuery query(m_db);
-        for (const QString &pragma : {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
-                                      QStringLiteral("PRAGMA foreign_keys=ON")}) {
+        for (const QString &pragma :
+             {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
+              QStringLiteral("PRAGMA foreign_keys=ON")}) {
             if (!query.exec(pragma)) {
                 m_db.close();
                 return false;
@@ -63,7 +66,8 @@ StoreWriter::StoreWriter(const QString &databasePath, int busyTimeoutMs, QObject
     m_thread->start();
     Worker *worker = m_worker;
     bool opened = false;
-    QMetaObject::invokeMethod(worker, [worker, &opened] { opened = worker->open(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, &opened] { opened = worker->open(); }, Qt::BlockingQueuedConnection);
     m_open = opened;
 }
 
@@ -85,14 +89,15 @@ StoreWriter::~StoreWriter()
 void StoreWriter::post(Job job)
 {
     Worker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, job = std::move(job)] { job(worker->database()); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, job = std::move(job)] { job(worker->database()); }, Qt::QueuedConnection);
 }
 
 void StoreWriter::waitUntilIdle()
 {
     // Jobs run in the order posted, so an empty one after them returns when they have run.
-    QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [] {}, Qt::BlockingQueuedConnection);
 }
 
 } // namespace quillo::model

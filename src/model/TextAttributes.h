@@ -61,9 +61,9 @@ enum class TextAlignment : quint8 { natural, left, center, right, justified };
 struct ParagraphStyle
 {
     TextAlignment alignment = TextAlignment::natural;
-    qreal minimumLineHeight = 0; // 0 means none
-    qreal maximumLineHeight = 0; // 0 means none
-    qreal paragraphSpacing = 0;  // space after the paragraph
+    qreal minimumLineHeight = 0;  // 0 means none
+    qreal maximumLineHeight = 0;  // 0 means none
+    qreal paragraphSpacing = 0;   // space after the paragraph
     qreal lineHeightMultiple = 0; // 0 means none
 
     // The fixed line height (minimum == maximum) the application writes: 32 or 64.

@@ -20,7 +20,8 @@ namespace quillo::model {
 // its owner may read: ReadOwner | WriteOwner). `stopRequested`, when given, is asked just
 // before the file replaces the old one: answering true cancels the write, the old file
 // stays, and the result is "stopped".
-QString writeWholeFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions = {},
+QString writeWholeFile(const QString &path, const QByteArray &bytes,
+                       QFileDevice::Permissions permissions = {},
                        const std::function<bool()> &stopRequested = {});
 
 } // namespace quillo::model

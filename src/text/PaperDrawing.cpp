@@ -28,7 +28,8 @@ void addHorizontalRules(const QRectF &rect, QList<QRectF> &rules)
     const int first = std::max(1, floorBand(rect.top()));
     const int last = std::max(ceilBand(rect.bottom()), first);
     for (int k = first; k <= last; ++k)
-        rules.append(QRectF(rect.left(), paperLineSpacing * k - paperRuleThickness, rect.width(), paperRuleThickness));
+        rules.append(
+            QRectF(rect.left(), paperLineSpacing * k - paperRuleThickness, rect.width(), paperRuleThickness));
 }
 
 void addVerticalRules(const QRectF &rect, QList<QRectF> &rules)
@@ -36,7 +37,8 @@ void addVerticalRules(const QRectF &rect, QList<QRectF> &rules)
     const int first = std::max(1, floorBand(rect.left()));
     const int last = std::max(ceilBand(rect.right()), first);
     for (int j = first; j <= last; ++j)
-        rules.append(QRectF(paperLineSpacing * j - paperRuleThickness, rect.top(), paperRuleThickness, rect.height()));
+        rules.append(
+            QRectF(paperLineSpacing * j - paperRuleThickness, rect.top(), paperRuleThickness, rect.height()));
 }
 
 void addDots(const QRectF &rect, QList<QRectF> &dots)
@@ -61,13 +63,18 @@ PaperRuling paperRuling(PaperStyle style, const QRectF &rect)
     if (rect.isEmpty())
         return ruling;
     switch (style) {
-    case PaperStyle::plain: break;
-    case PaperStyle::lines: addHorizontalRules(rect, ruling.rules); break;
+    case PaperStyle::plain:
+        break;
+    case PaperStyle::lines:
+        addHorizontalRules(rect, ruling.rules);
+        break;
     case PaperStyle::grid:
         addHorizontalRules(rect, ruling.rules);
         addVerticalRules(rect, ruling.rules);
         break;
-    case PaperStyle::dots: addDots(rect, ruling.dots); break;
+    case PaperStyle::dots:
+        addDots(rect, ruling.dots);
+        break;
     }
     return ruling;
 }

@@ -1,7 +1,7 @@
 #include "text/TextDocumentConversion.h"
 
-#include "text/TextFormatProperties.h"
 #include "text/ScriptFonts.h"
+#include "text/TextFormatProperties.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

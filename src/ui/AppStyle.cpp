@@ -53,8 +53,8 @@ constexpr int kMenuCheckRoom = kMenuCheckSize + 14;
 
 bool marksCheckAtEnd(const QStyleOptionMenuItem &item)
 {
-    return item.menuItemType == QStyleOptionMenuItem::Normal
-           && item.checkType != QStyleOptionMenuItem::NotCheckable && !item.icon.isNull();
+    return item.menuItemType == QStyleOptionMenuItem::Normal &&
+           item.checkType != QStyleOptionMenuItem::NotCheckable && !item.icon.isNull();
 }
 
 QColor menuBackground(const QPalette &palette)
@@ -293,12 +293,13 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption *option, Q
             QProxyStyle::drawControl(element, &unchecked, painter, widget);
             if (item->checked) {
                 const bool selected = item->state & State_Selected;
-                const QColor mark = item->palette.color(selected ? QPalette::HighlightedText : QPalette::Highlight);
+                const QColor mark =
+                    item->palette.color(selected ? QPalette::HighlightedText : QPalette::Highlight);
                 const QRect rect = item->rect;
                 const QRect box(rect.right() + 1 - kMenuCheckRoom + (kMenuCheckRoom - kMenuCheckSize) / 2,
                                 rect.center().y() - kMenuCheckSize / 2 + 1, kMenuCheckSize, kMenuCheckSize);
-                Icons::paint(*painter, QStringLiteral("checkmark"), visualRect(item->direction, rect, box), mark,
-                             Icons::Weight::bold);
+                Icons::paint(*painter, QStringLiteral("checkmark"), visualRect(item->direction, rect, box),
+                             mark, Icons::Weight::bold);
             }
             return;
         }

@@ -8,7 +8,8 @@ namespace quillo::ui {
 // shortcut) rather than a click: controls show their focus ring only then.
 constexpr bool isKeyboardFocusReason(Qt::FocusReason reason)
 {
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
 }
 
 } // namespace quillo::ui

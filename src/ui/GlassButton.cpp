@@ -49,7 +49,8 @@ void GlassButton::paintContent(QPainter &painter)
 
     // Hairline: a faint outer edge, and a brighter inner rim towards the top.
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(dark ? Theme::withAlpha(Qt::white, 0.16) : Theme::withAlpha(Qt::black, tinted ? 0.16 : 0.1), 0.75));
+    painter.setPen(QPen(
+        dark ? Theme::withAlpha(Qt::white, 0.16) : Theme::withAlpha(Qt::black, tinted ? 0.16 : 0.1), 0.75));
     painter.drawPath(capsule(area.adjusted(0.375, 0.375, -0.375, -0.375)));
     QLinearGradient rim(area.topLeft(), area.bottomLeft());
     rim.setColorAt(0, Theme::withAlpha(Qt::white, dark ? 0.3 : 0.75));

@@ -196,8 +196,9 @@ QImage renderImage(const Symbol &symbol, int pixelSize, const QBrush &fill, Weig
         return renderUncached(symbol, pixelSize, fill, weight, fillTransform);
     static QCache<QString, QImage> cache(2048);
     static std::mutex lock;
-    const QString key = QLatin1String(symbol.name) + QLatin1Char('/') + QString::number(pixelSize) + QLatin1Char('/')
-                        + QString::number(fill.color().rgba64(), 16) + QLatin1Char('/') + QString::number(int(weight));
+    const QString key = QLatin1String(symbol.name) + QLatin1Char('/') + QString::number(pixelSize) +
+                        QLatin1Char('/') + QString::number(fill.color().rgba64(), 16) + QLatin1Char('/') +
+                        QString::number(int(weight));
     {
         const std::lock_guard guard(lock);
         if (const QImage *found = cache.object(key))

@@ -1,9 +1,9 @@
 #include "ui/SegmentedControl.h"
 
 #include "ui/PanelColors.h"
-#include "ui/Theme.h"
 #include "ui/SegmentButton.h"
 #include "ui/Shapes.h"
+#include "ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -37,7 +37,8 @@ void SegmentedControl::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = Theme::isDark(this);
     const QRectF bounds = QRectF(rect());
-    painter.fillPath(ui::continuousRoundedRect(bounds, 9), Theme::withAlphaScaled(secondaryColor(this), 0.12));
+    painter.fillPath(ui::continuousRoundedRect(bounds, 9),
+                     Theme::withAlphaScaled(secondaryColor(this), 0.12));
     int checked = -1;
     for (int i = 0; i < m_segments.size(); ++i)
         if (m_segments.at(i)->isChecked())

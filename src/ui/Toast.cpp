@@ -59,7 +59,8 @@ void Toast::keepClear(QWidget *bar)
     bar->setProperty(kKeepClearProperty, true);
 }
 
-Toast *Toast::showMessage(QWidget *anchor, const QString &message, const QList<Action> &actions, int timeoutMs)
+Toast *Toast::showMessage(QWidget *anchor, const QString &message, const QList<Action> &actions,
+                          int timeoutMs)
 {
     QWidget *window = anchor ? anchor->window() : nullptr;
     if (!window)
@@ -126,8 +127,11 @@ bool Toast::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
-        case QEvent::Hide: place(); break;
-        default: break;
+        case QEvent::Hide:
+            place();
+            break;
+        default:
+            break;
         }
     }
     return QFrame::eventFilter(watched, event);

@@ -54,7 +54,8 @@ public:
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(captureErrors ? QProcess::SeparateChannels
                                                       : QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(QUILLO_BINARY), QStringList{QStringLiteral("--data-dir"), dataDirectory} + start);
+        m_process.start(QStringLiteral(QUILLO_BINARY),
+                        QStringList{QStringLiteral("--data-dir"), dataDirectory} + start);
     }
 
     ~TypingSession()
@@ -116,7 +117,8 @@ public:
     // Where a window of the X server is, on the screen.
     static QRect geometryOf(const QString &window)
     {
-        const QString shape = runToText({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        const QString shape =
+            runToText({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
         QRect area;
         for (const QString &line : shape.split(QLatin1Char('\n'))) {
             if (line.startsWith(QStringLiteral("X=")))
@@ -135,7 +137,8 @@ public:
     QStringList shownWindows()
     {
         return runToText({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                          QString::number(m_process.processId()), QStringLiteral("--name"), QStringLiteral(".*")})
+                          QString::number(m_process.processId()), QStringLiteral("--name"),
+                          QStringLiteral(".*")})
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
@@ -174,7 +177,8 @@ public:
     // Sends keys to whatever has the keyboard now (a menu, a dialog), one by one.
     static void pressKeys(const QStringList &keys)
     {
-        runToText(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")} + keys);
+        runToText(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")} +
+                  keys);
     }
 
     // The shown window of this process whose title is exactly `title`, waiting up to
@@ -205,12 +209,13 @@ public:
     // Presses the first mouse button at `from` and lets it go at `to`, in window coordinates.
     void dragFrom(QPoint from, QPoint to)
     {
-        runToText({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(from.x()),
-                   QString::number(from.y()), QStringLiteral("mousedown"), QStringLiteral("1")});
+        runToText({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
+                   QString::number(from.x()), QString::number(from.y()), QStringLiteral("mousedown"),
+                   QStringLiteral("1")});
         QTest::qWait(100);
         const QPoint middle = (from + to) / 2;
-        runToText({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(middle.x()),
-                   QString::number(middle.y())});
+        runToText({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
+                   QString::number(middle.x()), QString::number(middle.y())});
         QTest::qWait(100);
         runToText({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(to.x()),
                    QString::number(to.y()), QStringLiteral("mouseup"), QStringLiteral("1")});
@@ -249,8 +254,10 @@ bool refuseEveryChange(const QString &dataDirectory)
     {
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
         db.setDatabaseName(QDir(dataDirectory).filePath(QStringLiteral("notes.sqlite")));
-        refused = db.open() && QSqlQuery(db).exec(QStringLiteral(
-                                   "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        refused =
+            db.open() &&
+            QSqlQuery(db).exec(QStringLiteral(
+                "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("side"));
     return refused;
@@ -292,7 +299,8 @@ QPoint createButtonCentre(QSize window)
 
 QString storedSetting(const QString &dataDirectory, const QString &key)
 {
-    const QSettings settings(QDir(dataDirectory).filePath(QStringLiteral("Quillo.conf")), QSettings::IniFormat);
+    const QSettings settings(QDir(dataDirectory).filePath(QStringLiteral("Quillo.conf")),
+                             QSettings::IniFormat);
     return settings.value(key).toString();
 }
 
@@ -485,9 +493,10 @@ TEST(AppEndToEndTest, TextThatCanBeNeitherSavedNorKeptIsNotClosedAway)
 
     // The shown window of this process titled "Quit Quillo?", if there is one.
     auto quitQuestion = [&] {
-        const QString found = runToText({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                         QStringLiteral("--pid"), QString::number(session.process().processId()),
-                                         QStringLiteral("--name"), QStringLiteral("Quit Quillo")});
+        const QString found =
+            runToText({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                       QString::number(session.process().processId()), QStringLiteral("--name"),
+                       QStringLiteral("Quit Quillo")});
         for (const QString &window : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (runToText({QStringLiteral("getwindowname"), window}) == QStringLiteral("Quit Quillo?"))
                 return window;
@@ -586,7 +595,8 @@ TEST(AppEndToEndTest, ShowingTheKeyboardWithEnglishCurrentBringsBackTheLastScrip
         TypingSession::pressKeys({QStringLiteral("ctrl+alt+45")});
         QTest::qWait(800); // the keyboard slides in
         EXPECT_EQ(storedSetting(dir.path(), QStringLiteral("keyboardLanguage")), QStringLiteral("karen"));
-        EXPECT_NE(storedSetting(dir.path(), QStringLiteral("macShowsOnScreenKeyboard")), QStringLiteral("false"));
+        EXPECT_NE(storedSetting(dir.path(), QStringLiteral("macShowsOnScreenKeyboard")),
+                  QStringLiteral("false"));
         // The Sgaw keyboard is there to click, and the keys type Sgaw.
         const QSize window = session.windowSize();
         session.click(keyCentre(window, 1, 0.5, 13));
@@ -605,7 +615,8 @@ TEST(AppEndToEndTest, ShowingTheKeyboardWithEnglishCurrentBringsBackTheLastScrip
         ASSERT_TRUE(session.typeKeys({QStringLiteral("ctrl+alt+45")}));
         QTest::qWait(500);
         EXPECT_GT(changedPixels(before, session.grab(), messageBand(before)), 500);
-        EXPECT_NE(storedSetting(dir.path(), QStringLiteral("macShowsOnScreenKeyboard")), QStringLiteral("false"));
+        EXPECT_NE(storedSetting(dir.path(), QStringLiteral("macShowsOnScreenKeyboard")),
+                  QStringLiteral("false"));
         EXPECT_NE(storedSetting(dir.path(), QStringLiteral("keyboardLanguage")), QStringLiteral("karen"));
     }
 }
@@ -619,11 +630,12 @@ TEST(AppEndToEndTest, TheFontPickerOpensFromTheFormatPanel)
     ASSERT_TRUE(session.typeKeys({QStringLiteral("ctrl+shift+28")}));
     QTest::qWait(600);
     // Tab reaches the font menu's button, Space opens the menu, Down and Return choose its first item.
-    TypingSession::pressKeys({QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("Down"),
-                              QStringLiteral("Return")});
+    TypingSession::pressKeys(
+        {QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("Down"), QStringLiteral("Return")});
     const QString picker = session.windowTitled(QStringLiteral("Choose Font"));
     ASSERT_FALSE(picker.isEmpty());
-    runToText({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("padauk")});
+    runToText(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("padauk")});
     TypingSession::pressKeys({QStringLiteral("Down"), QStringLiteral("Return")});
     QTest::qWait(400);
     EXPECT_TRUE(session.windowTitled(QStringLiteral("Choose Font"), 0).isEmpty());
@@ -765,9 +777,10 @@ TEST(AppEndToEndTest, TheWindowFitsAScreenAtTwiceTheScale)
 {
     // A server of its own with that screen; -displayfd says its number once it listens.
     QProcess server;
-    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("1600x1000x24"),
-                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    server.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
     const auto stopServer = qScopeGuard([&server] {
         server.terminate();
         server.waitForFinished(5000);

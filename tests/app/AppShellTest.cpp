@@ -1,26 +1,26 @@
-#include "app/ContentView.h"
-#include "browse/NewNoteKind.h"
-#include "app/MainWindow.h"
 #include "app/AppMenus.h"
 #include "app/ApplicationFont.h"
-#include "browse/SearchField.h"
-#include "text/ScriptFonts.h"
+#include "app/ContentView.h"
 #include "app/CreateMenuButton.h"
+#include "app/MainWindow.h"
 #include "app/QuilloTabBar.h"
 #include "app/TabButton.h"
 #include "browse/HomeView.h"
+#include "browse/NewNoteKind.h"
 #include "browse/NotesGalleryView.h"
+#include "browse/SearchField.h"
 #include "browse/TodoListsView.h"
 #include "browse/TodoProgressCard.h"
 #include "editor/EditorController.h"
 #include "editor/NoteEditorView.h"
-#include "editor/RichTextEditor.h"
 #include "editor/NoteTextView.h"
+#include "editor/RichTextEditor.h"
 #include "input/LanguagePreference.h"
 #include "model/Note.h"
-#include "model/Palette.h"
 #include "model/NoteRecovery.h"
 #include "model/NoteStore.h"
+#include "model/Palette.h"
+#include "text/ScriptFonts.h"
 
 #include "../support/BlockedRecoveryFolders.h"
 #include "model/Preferences.h"
@@ -30,31 +30,31 @@
 #include "ui/Toast.h"
 
 #include <QAction>
-#include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGlyphRun>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
-#include <QScopeGuard>
-#include <QStyle>
-#include <QScreen>
-#include <QImage>
-#include <QMenu>
-#include <QRawFont>
-#include <QGlyphRun>
-#include <QTextLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRawFont>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -436,10 +436,12 @@ TEST_F(AppShellTest, EditorToolbarIconsFollowTheAppearance)
         QApplication::processEvents();
         auto tints = [&] {
             std::set<QRgb> colors;
-            for (QToolButton *button : {screen->backButton(), screen->undoButton(), screen->redoButton(),
-                                        screen->todoButton()}) {
-                const QImage image =
-                    button->icon().pixmap(QSize(48, 48), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+            for (QToolButton *button :
+                 {screen->backButton(), screen->undoButton(), screen->redoButton(), screen->todoButton()}) {
+                const QImage image = button->icon()
+                                         .pixmap(QSize(48, 48), 1.0)
+                                         .toImage()
+                                         .convertToFormat(QImage::Format_ARGB32);
                 for (int y = 0; y < image.height(); ++y) {
                     for (int x = 0; x < image.width(); ++x) {
                         if (qAlpha(image.pixel(x, y)) == 255)
@@ -470,7 +472,8 @@ TEST_F(AppShellTest, ADeletedNoteComesBackWhole)
     view.resize(1040, 760);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    auto owned = std::make_unique<model::Note>(QStringLiteral("Trip"), QString(), std::nullopt, model::PaperStyle::grid);
+    auto owned = std::make_unique<model::Note>(QStringLiteral("Trip"), QString(), std::nullopt,
+                                               model::PaperStyle::grid);
     owned->updateContent(model::AttributedText(QStringLiteral("☐ tent\n☑ rope"), model::defaultAttributes()));
     owned->setModifiedAt(QDateTime::fromMSecsSinceEpoch(1'650'000'000'000));
     model::Note *note = m_store->insert(std::move(owned));
@@ -625,8 +628,8 @@ TEST_F(AppShellTest, MenusHoldTheirCommandsWithoutMnemonics)
     EXPECT_EQ(window.contentView()->selectedTab(), AppTab::notes);
     QMenu *appearance = menus->viewMenu()->actions().at(4)->menu();
     ASSERT_TRUE(appearance);
-    EXPECT_EQ(textsOf(appearance), (QStringList{QStringLiteral("System"), QStringLiteral("Light"),
-                                                QStringLiteral("Dark")}));
+    EXPECT_EQ(textsOf(appearance),
+              (QStringList{QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Dark")}));
     appearance->actions().at(2)->trigger();
     EXPECT_EQ(m_preferences->appAppearance(), model::AppAppearance::dark);
     EXPECT_TRUE(ui::Theme::isDark(QApplication::palette()));
@@ -795,8 +798,8 @@ TEST_F(AppShellTest, MenusFollowTheAppearance)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         const AppMenus *menus = window.menus();
         // Icons are drawn in the appearance's ink: light on dark, dark on light.
-        for (const QAction *action : {menus->fileMenu()->actions().constFirst(),
-                                      window.keyboardMenu()->actions().constFirst()}) {
+        for (const QAction *action :
+             {menus->fileMenu()->actions().constFirst(), window.keyboardMenu()->actions().constFirst()}) {
             SCOPED_TRACE(action->text().toStdString());
             const QImage icon = action->icon().pixmap(16, 16).toImage();
             int inked = 0;
@@ -839,9 +842,10 @@ TEST_F(AppShellTest, MenusFollowTheAppearance)
                 QPainter painter(&shot);
                 painter.drawImage(window.mapFromGlobal(menu->pos()), menu->grab().toImage());
                 painter.end();
-                shot.save(QDir(pictures).filePath(QStringLiteral("menu-%1-%2.png")
-                                                      .arg(menu->title().toLower(),
-                                                           dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+                shot.save(QDir(pictures).filePath(
+                    QStringLiteral("menu-%1-%2.png")
+                        .arg(menu->title().toLower(),
+                             dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             }
             menu->hide();
         }
@@ -907,8 +911,8 @@ TEST_F(AppShellTest, ANoteThatCanBeNeitherSavedNorKeptStaysOpenUntilTheUserLetsI
 // A change from the tabs that the store refuses reaches the window's notice bar by name.
 TEST_F(AppShellTest, ChangesRefusedOnTheTabsAreSaidInTheWindow)
 {
-    model::Note *note = m_store->insert(
-        std::make_unique<model::Note>(QStringLiteral("Plan"), QString(), std::nullopt, model::PaperStyle::plain));
+    model::Note *note = m_store->insert(std::make_unique<model::Note>(
+        QStringLiteral("Plan"), QString(), std::nullopt, model::PaperStyle::plain));
     ASSERT_TRUE(note);
     ContentView view(*m_store, *m_preferences);
     view.show();
@@ -926,8 +930,8 @@ TEST_F(AppShellTest, ChangesRefusedOnTheTabsAreSaidInTheWindow)
 TEST_F(AppShellTest, EveryTabStopOnTheNotesScreenShowsItsFocus)
 {
     for (int i = 0; i < 3; ++i)
-        m_store->insert(std::make_unique<model::Note>(QStringLiteral("Note %1").arg(i), QString(), std::nullopt,
-                                                      model::PaperStyle::lines));
+        m_store->insert(std::make_unique<model::Note>(QStringLiteral("Note %1").arg(i), QString(),
+                                                      std::nullopt, model::PaperStyle::lines));
     MainWindow window(*m_store, *m_preferences);
     window.show();
     window.activateWindow();
@@ -945,8 +949,8 @@ TEST_F(AppShellTest, EveryTabStopOnTheNotesScreenShowsItsFocus)
     QWidget *focused = start;
     do {
         ASSERT_TRUE(focused);
-        const QString name = QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ')
-                             + focused->accessibleName();
+        const QString name = QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ') +
+                             focused->accessibleName();
         stops.append(name);
         ASSERT_LT(stops.size(), 20) << stops.join(QStringLiteral(", ")).toStdString();
         const QImage withFocus = picture(focused);
@@ -956,7 +960,8 @@ TEST_F(AppShellTest, EveryTabStopOnTheNotesScreenShowsItsFocus)
         EXPECT_NE(withFocus, without) << name.toStdString() << " shows no focus";
         focused = QApplication::focusWidget();
     } while (focused != start);
-    EXPECT_EQ(stops.size(), 7) << stops.join(QStringLiteral(", ")).toStdString(); // search, sort, grid, Create, 3 tabs
+    EXPECT_EQ(stops.size(), 7)
+        << stops.join(QStringLiteral(", ")).toStdString(); // search, sort, grid, Create, 3 tabs
 }
 
 // At the window's least width the title field keeps clear of the toolbar's buttons, which
@@ -1031,7 +1036,8 @@ TEST_F(AppShellTest, MessagesKeepClearOfTheTabBar)
     }
     // A message from the Notes tab (a shared file, say) does the same.
     content->setSelectedTab(AppTab::notes);
-    QPointer<ui::Toast> shared = ui::Toast::showMessage(content->notesView(), QStringLiteral("Ready to paste"));
+    QPointer<ui::Toast> shared =
+        ui::Toast::showMessage(content->notesView(), QStringLiteral("Ready to paste"));
     ASSERT_TRUE(shared);
     EXPECT_TRUE(!deleted || !deleted->isVisible()); // one message at a time
     EXPECT_FALSE(areaOf(shared).intersects(areaOf(content->tabBar())));

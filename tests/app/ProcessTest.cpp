@@ -270,22 +270,22 @@ TEST(ProcessTest, BadArgumentsAreRefused)
     const QString shot = dir.filePath(QStringLiteral("shot.png"));
     const QStringList refused[] = {
         {QStringLiteral("--data-dir"), QString()},
-        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
-         QStringLiteral("99999x99999")},
-        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
-         QStringLiteral("16385x500")},
-        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
-         QStringLiteral("00x500")},
-        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
-         QStringLiteral("0x500")},
-        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
-         QStringLiteral("+500x500")},
-        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
-         QStringLiteral("5e2x500")},
-        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
-         QStringLiteral("500x500x500")},
-        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot, QStringLiteral("--size"),
-         QStringLiteral(" 500x500")},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot,
+         QStringLiteral("--size"), QStringLiteral("99999x99999")},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot,
+         QStringLiteral("--size"), QStringLiteral("16385x500")},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot,
+         QStringLiteral("--size"), QStringLiteral("00x500")},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot,
+         QStringLiteral("--size"), QStringLiteral("0x500")},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot,
+         QStringLiteral("--size"), QStringLiteral("+500x500")},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot,
+         QStringLiteral("--size"), QStringLiteral("5e2x500")},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot,
+         QStringLiteral("--size"), QStringLiteral("500x500x500")},
+        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot,
+         QStringLiteral("--size"), QStringLiteral(" 500x500")},
     };
     for (const QStringList &arguments : refused) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
@@ -294,8 +294,9 @@ TEST(ProcessTest, BadArgumentsAreRefused)
         EXPECT_EQ(run.exitCode, 2) << run.errorOutput.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(shot));
-    const Finished small = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot,
-                                      QStringLiteral("--size"), QStringLiteral("1x1")});
+    const Finished small =
+        runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--screenshot"), shot,
+                   QStringLiteral("--size"), QStringLiteral("1x1")});
     ASSERT_TRUE(small.finished);
     EXPECT_EQ(small.exitCode, 0) << small.errorOutput.toStdString();
     EXPECT_TRUE(QFileInfo::exists(shot));
@@ -357,10 +358,11 @@ TEST(ProcessTest, ExportsTheNewestNoteOfATitleFromTheCommandLine)
         {
             QString text;
             qint64 modified;
-        } notes[] = {{QStringLiteral("older"), 1'600'000'000'000}, {QStringLiteral("newer ☐ box"), 1'700'000'000'000}};
+        } notes[] = {{QStringLiteral("older"), 1'600'000'000'000},
+                     {QStringLiteral("newer ☐ box"), 1'700'000'000'000}};
         for (const auto &n : notes) {
-            auto note = std::make_unique<model::Note>(QStringLiteral("Trip: plan/ideas"), QString(), std::nullopt,
-                                                      model::PaperStyle::lines);
+            auto note = std::make_unique<model::Note>(QStringLiteral("Trip: plan/ideas"), QString(),
+                                                      std::nullopt, model::PaperStyle::lines);
             note->updateContent(model::AttributedText(n.text, model::defaultAttributes()));
             note->setModifiedAt(QDateTime::fromMSecsSinceEpoch(n.modified));
             store->insert(std::move(note));
@@ -377,16 +379,19 @@ TEST(ProcessTest, ExportsTheNewestNoteOfATitleFromTheCommandLine)
             process.setWorkingDirectory(workingFolder);
         process.start(QStringLiteral(QUILLO_BINARY),
                       QStringList{QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--open"),
-                                  QStringLiteral("Trip: plan/ideas")} + more);
+                                  QStringLiteral("Trip: plan/ideas")} +
+                          more);
         EXPECT_TRUE(process.waitForFinished(30000));
-        return std::make_tuple(process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
+        return std::make_tuple(process.exitCode(),
+                               QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
                                QString::fromLocal8Bit(process.readAllStandardError()));
     };
 
     // Without --output: the sanitised title in the current folder; the newest note's text.
     QDir(dir.path()).mkpath(QStringLiteral("out"));
     const QString out = dir.filePath(QStringLiteral("out"));
-    const auto [code, printed, errors] = exportNote({QStringLiteral("--export"), QStringLiteral("text")}, out);
+    const auto [code, printed, errors] =
+        exportNote({QStringLiteral("--export"), QStringLiteral("text")}, out);
     EXPECT_EQ(code, 0) << errors.toStdString();
     const QString expected = QDir(out).filePath(QStringLiteral("Trip- plan-ideas.txt"));
     EXPECT_EQ(printed, expected);
@@ -411,16 +416,17 @@ TEST(ProcessTest, ExportsTheNewestNoteOfATitleFromTheCommandLine)
     EXPECT_EQ(failCode, 1);
     EXPECT_TRUE(failErrors.contains(QStringLiteral("cannot write"))) << failErrors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(blocked));
-    const Finished unknown = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--export"),
-                                        QStringLiteral("pdf"), QStringLiteral("--open"), QStringLiteral("Nothing")});
+    const Finished unknown =
+        runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--export"),
+                   QStringLiteral("pdf"), QStringLiteral("--open"), QStringLiteral("Nothing")});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_TRUE(unknown.errorOutput.contains(QStringLiteral("no note is titled \"Nothing\"")));
 
     // Usage errors: status 2 and the usage.
-    for (const QStringList &arguments :
-         {QStringList{QStringLiteral("--export"), QStringLiteral("PDF"), QStringLiteral("--open"), QStringLiteral("x")},
-          QStringList{QStringLiteral("--export"), QStringLiteral("pdf")},
-          QStringList{QStringLiteral("--output"), pdf}}) {
+    for (const QStringList &arguments : {QStringList{QStringLiteral("--export"), QStringLiteral("PDF"),
+                                                     QStringLiteral("--open"), QStringLiteral("x")},
+                                         QStringList{QStringLiteral("--export"), QStringLiteral("pdf")},
+                                         QStringList{QStringLiteral("--output"), pdf}}) {
         const Finished bad = runQuillo(QStringList{QStringLiteral("--data-dir"), dir.path()} + arguments);
         EXPECT_EQ(bad.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(bad.errorOutput.contains(QStringLiteral("Usage: quillo")));
@@ -432,8 +438,8 @@ TEST(ProcessTest, StartsOnTheTabItIsAskedFor)
     QTemporaryDir dir;
     for (const QString &tab : {QStringLiteral("home"), QStringLiteral("notes"), QStringLiteral("todos")}) {
         const QString shot = dir.filePath(tab + QStringLiteral(".png"));
-        const Finished run = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--show"), tab,
-                                        QStringLiteral("--screenshot"), shot});
+        const Finished run = runQuillo({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--show"),
+                                        tab, QStringLiteral("--screenshot"), shot});
         EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
         EXPECT_TRUE(QFileInfo::exists(shot));
     }
@@ -482,9 +488,10 @@ ExportRun runExport(const QString &dataDirectory, const QStringList &more,
     process.setProcessEnvironment(offscreen());
     if (!standardOutputFile.isEmpty())
         process.setStandardOutputFile(standardOutputFile);
-    process.start(QStringLiteral(QUILLO_BINARY), QStringList{QStringLiteral("--data-dir"), dataDirectory,
-                                                             QStringLiteral("--open"), QStringLiteral("Note")} +
-                                                     more);
+    process.start(QStringLiteral(QUILLO_BINARY),
+                  QStringList{QStringLiteral("--data-dir"), dataDirectory, QStringLiteral("--open"),
+                              QStringLiteral("Note")} +
+                      more);
     ExportRun run;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -522,8 +529,8 @@ TEST(ProcessTest, ExportsGoOnlyToNewNamesAndRegularFiles)
         refusedOutputs.append(device);
     for (const QString &refused : refusedOutputs) {
         SCOPED_TRACE(refused.toStdString());
-        const ExportRun run =
-            runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("text"), QStringLiteral("--output"), refused});
+        const ExportRun run = runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("text"),
+                                                     QStringLiteral("--output"), refused});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.errors.contains(QStringLiteral("will not write"))) << run.errors.toStdString();
         EXPECT_TRUE(run.output.isEmpty());
@@ -549,8 +556,8 @@ TEST(ProcessTest, ExportsGoOnlyToNewNamesAndRegularFiles)
     const QString fresh = dir.filePath(QStringLiteral("new.txt"));
     for (const QString &accepted : {link, fresh}) {
         SCOPED_TRACE(accepted.toStdString());
-        const ExportRun run =
-            runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("text"), QStringLiteral("--output"), accepted});
+        const ExportRun run = runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("text"),
+                                                     QStringLiteral("--output"), accepted});
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     }
     EXPECT_TRUE(QFileInfo(link).isSymLink());
@@ -565,24 +572,27 @@ TEST(ProcessTest, ExportsGoOnlyToNewNamesAndRegularFiles)
 TEST(ProcessTest, ExportsToStandardOutput)
 {
     QTemporaryDir dir;
-    makeStoreWithNote(dir.path(), model::AttributedText(QStringLiteral("one\ntwo ☐"), model::defaultAttributes()));
-    const ExportRun text =
-        runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("text"), QStringLiteral("--output"), QStringLiteral("-")});
+    makeStoreWithNote(dir.path(),
+                      model::AttributedText(QStringLiteral("one\ntwo ☐"), model::defaultAttributes()));
+    const ExportRun text = runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("text"),
+                                                  QStringLiteral("--output"), QStringLiteral("-")});
     EXPECT_EQ(text.exitCode, 0) << text.errors.toStdString();
     EXPECT_EQ(text.output, QStringLiteral("one\ntwo ☐").toUtf8());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("-"))));
-    const ExportRun pdf =
-        runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("pdf"), QStringLiteral("--output"), QStringLiteral("-")});
+    const ExportRun pdf = runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("pdf"),
+                                                 QStringLiteral("--output"), QStringLiteral("-")});
     EXPECT_EQ(pdf.exitCode, 0) << pdf.errors.toStdString();
     EXPECT_TRUE(pdf.output.startsWith("%PDF-"));
     EXPECT_TRUE(pdf.output.trimmed().endsWith("%%EOF"));
 
     // A full device: every byte is checked.
     const ExportRun full = runExport(
-        dir.path(), {QStringLiteral("--export"), QStringLiteral("pdf"), QStringLiteral("--output"), QStringLiteral("-")},
+        dir.path(),
+        {QStringLiteral("--export"), QStringLiteral("pdf"), QStringLiteral("--output"), QStringLiteral("-")},
         QStringLiteral("/dev/full"));
     EXPECT_EQ(full.exitCode, 1);
-    EXPECT_TRUE(full.errors.contains(QStringLiteral("cannot write to standard output"))) << full.errors.toStdString();
+    EXPECT_TRUE(full.errors.contains(QStringLiteral("cannot write to standard output")))
+        << full.errors.toStdString();
 }
 
 // The editor shows the stored plain text when the stored archive holds another text (the
@@ -590,10 +600,11 @@ TEST(ProcessTest, ExportsToStandardOutput)
 TEST(ProcessTest, ExportsTheTextTheEditorShows)
 {
     QTemporaryDir dir;
-    makeStoreWithNote(dir.path(), model::AttributedText(QStringLiteral("current"), model::defaultAttributes()),
+    makeStoreWithNote(dir.path(),
+                      model::AttributedText(QStringLiteral("current"), model::defaultAttributes()),
                       model::AttributedText(QStringLiteral("stale archive"), model::defaultAttributes()));
-    const ExportRun run =
-        runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("text"), QStringLiteral("--output"), QStringLiteral("-")});
+    const ExportRun run = runExport(dir.path(), {QStringLiteral("--export"), QStringLiteral("text"),
+                                                 QStringLiteral("--output"), QStringLiteral("-")});
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(run.output, "current");
 }
@@ -606,7 +617,8 @@ TEST(ProcessTest, ASignalStopsAnExportAndLeavesTheOldFile)
     // Long enough that its PDF takes a good while to draw.
     model::AttributedText text;
     for (int i = 0; i < 100'000; ++i)
-        text.append(QStringLiteral("Line %1 of a long note that fills many pages.\n").arg(i), model::defaultAttributes());
+        text.append(QStringLiteral("Line %1 of a long note that fills many pages.\n").arg(i),
+                    model::defaultAttributes());
     makeStoreWithNote(dir.path(), text);
     const QString output = dir.filePath(QStringLiteral("keep.pdf"));
     {
@@ -619,13 +631,15 @@ TEST(ProcessTest, ASignalStopsAnExportAndLeavesTheOldFile)
         QProcess process;
         process.setProcessEnvironment(offscreen());
         process.start(QStringLiteral(QUILLO_BINARY),
-                      {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--open"), QStringLiteral("Note"),
-                       QStringLiteral("--export"), QStringLiteral("pdf"), QStringLiteral("--output"), output});
+                      {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--open"),
+                       QStringLiteral("Note"), QStringLiteral("--export"), QStringLiteral("pdf"),
+                       QStringLiteral("--output"), output});
         ASSERT_TRUE(process.waitForStarted(10000));
         // Once the store is open the export is under way.
         const QString fds = QStringLiteral("/proc/%1/fd").arg(process.processId());
         auto storeIsOpen = [&] {
-            for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+            for (const QFileInfo &fd :
+                 QDir(fds).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
                 if (fd.symLinkTarget().endsWith(QStringLiteral("notes.sqlite")))
                     return true;
             }
@@ -641,11 +655,13 @@ TEST(ProcessTest, ASignalStopsAnExportAndLeavesTheOldFile)
         ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 1);
-        EXPECT_TRUE(QString::fromLocal8Bit(process.readAllStandardError()).contains(QStringLiteral("stopped")));
+        EXPECT_TRUE(
+            QString::fromLocal8Bit(process.readAllStandardError()).contains(QStringLiteral("stopped")));
         QFile kept(output);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), "old");
         // No temporary file is left beside it.
-        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("keep.pdf*")}, QDir::Files | QDir::Hidden).size(), 1);
+        EXPECT_EQ(
+            QDir(dir.path()).entryList({QStringLiteral("keep.pdf*")}, QDir::Files | QDir::Hidden).size(), 1);
     }
 }

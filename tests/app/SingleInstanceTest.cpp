@@ -217,9 +217,11 @@ TEST_F(SingleInstanceTest, AHandedOverCommandLineArrivesAsWhatItAsks)
     QString error;
     ASSERT_TRUE(owner.listen(&error)) << error.toStdString();
     QStringList heard;
-    QObject::connect(&owner, &SingleInstance::requestReceived, [&] { heard.append(QStringLiteral("forward")); });
-    QObject::connect(&owner, &SingleInstance::newNoteRequested,
-                     [&](quillo::browse::NewNoteKind kind) { heard.append(QStringLiteral("new ") + rawValue(kind)); });
+    QObject::connect(&owner, &SingleInstance::requestReceived,
+                     [&] { heard.append(QStringLiteral("forward")); });
+    QObject::connect(&owner, &SingleInstance::newNoteRequested, [&](quillo::browse::NewNoteKind kind) {
+        heard.append(QStringLiteral("new ") + rawValue(kind));
+    });
     QObject::connect(&owner, &SingleInstance::openRequested,
                      [&](const QString &title) { heard.append(QStringLiteral("open ") + title); });
     QObject::connect(&owner, &SingleInstance::tabRequested,
@@ -228,7 +230,8 @@ TEST_F(SingleInstanceTest, AHandedOverCommandLineArrivesAsWhatItAsks)
     auto handOver = [&](const QStringList &request) {
         heard.clear();
         bool handedOver = false;
-        std::thread second([&] { handedOver = SingleInstance::handOver(m_data.path(), request, 5000, &error); });
+        std::thread second(
+            [&] { handedOver = SingleInstance::handOver(m_data.path(), request, 5000, &error); });
         const bool arrived = QTest::qWaitFor([&] { return !heard.isEmpty(); }, 5000);
         second.join();
         EXPECT_TRUE(arrived && handedOver) << error.toStdString();
@@ -243,9 +246,11 @@ TEST_F(SingleInstanceTest, AHandedOverCommandLineArrivesAsWhatItAsks)
         {{}, {QStringLiteral("forward")}},
         {{QStringLiteral("--new"), QStringLiteral("todo"), QStringLiteral("--show"), QStringLiteral("notes")},
          {QStringLiteral("forward"), QStringLiteral("new todo")}},
-        {{QStringLiteral("--open"), QStringLiteral("Trip plan"), QStringLiteral("--show"), QStringLiteral("todos")},
+        {{QStringLiteral("--open"), QStringLiteral("Trip plan"), QStringLiteral("--show"),
+          QStringLiteral("todos")},
          {QStringLiteral("forward"), QStringLiteral("open Trip plan")}},
-        {{QStringLiteral("--show"), QStringLiteral("notes")}, {QStringLiteral("forward"), QStringLiteral("tab notes")}},
+        {{QStringLiteral("--show"), QStringLiteral("notes")},
+         {QStringLiteral("forward"), QStringLiteral("tab notes")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -253,10 +258,10 @@ TEST_F(SingleInstanceTest, AHandedOverCommandLineArrivesAsWhatItAsks)
         ASSERT_FALSE(options.failed());
         EXPECT_EQ(handOver(SingleInstance::requestFor(options)), c.heard);
     }
-    for (const QStringList &unknown : {QStringList{QStringLiteral("new"), QStringLiteral("cake")},
-                                       QStringList{QStringLiteral("show"), QStringLiteral("attic")},
-                                       QStringList{QStringLiteral("open")},
-                                       QStringList{QStringLiteral("paint"), QStringLiteral("x")}}) {
+    for (const QStringList &unknown :
+         {QStringList{QStringLiteral("new"), QStringLiteral("cake")},
+          QStringList{QStringLiteral("show"), QStringLiteral("attic")}, QStringList{QStringLiteral("open")},
+          QStringList{QStringLiteral("paint"), QStringLiteral("x")}}) {
         SCOPED_TRACE(unknown.join(QLatin1Char(' ')).toStdString());
         EXPECT_EQ(handOver(unknown), QStringList{QStringLiteral("forward")});
     }

@@ -3,7 +3,6 @@
 #include "browse/ListDate.h"
 #include "browse/NoteGridView.h"
 #include "browse/NoteSearchIndex.h"
-#include "model/SearchFolding.h"
 #include "browse/NoteSortOption.h"
 #include "browse/NoteThumbnail.h"
 #include "browse/NoteThumbnailDelegate.h"
@@ -14,6 +13,7 @@
 #include "model/NoteStore.h"
 #include "model/Palette.h"
 #include "model/Preferences.h"
+#include "model/SearchFolding.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +27,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -476,7 +476,8 @@ TEST_F(GalleryTest, ExportsTheTextTheEditorShows)
     model::TextAttributes bold = model::defaultAttributes();
     bold.font = model::TextFont::system(17, 700);
     note->updateContent(model::AttributedText(QStringLiteral("Rich words"), bold));
-    EXPECT_EQ(NotesGalleryView::exportContent(*note), model::AttributedText(QStringLiteral("Rich words"), bold));
+    EXPECT_EQ(NotesGalleryView::exportContent(*note),
+              model::AttributedText(QStringLiteral("Rich words"), bold));
     note->setPlainText(QStringLiteral("newer"));
     EXPECT_EQ(NotesGalleryView::exportContent(*note),
               model::AttributedText(QStringLiteral("newer"), model::defaultAttributes()));
@@ -488,7 +489,8 @@ TEST_F(GalleryTest, DeletesThroughTheCallbackOrTheStore)
     model::Note *drop = addNote(QStringLiteral("Drop"));
     auto view = makeView();
     QList<model::Note *> asked;
-    QObject::connect(view.get(), &NotesGalleryView::deleteRequested, [&](model::Note *note) { asked.append(note); });
+    QObject::connect(view.get(), &NotesGalleryView::deleteRequested,
+                     [&](model::Note *note) { asked.append(note); });
     std::unique_ptr<QMenu> menu(view->makeContextMenu(drop, nullptr));
     actionNamed(*menu, "Delete")->trigger();
     EXPECT_EQ(asked, QList<model::Note *>{drop});
@@ -513,8 +515,10 @@ TEST_F(GalleryTest, KeyboardMovesOpensDeletesAndAsksForTheMenu)
     ASSERT_EQ(grid->columnCount(), 5); // 960 points of room: five columns of at least 150
     QList<model::Note *> opened;
     QList<model::Note *> deleted;
-    QObject::connect(view.get(), &NotesGalleryView::openRequested, [&](model::Note *note) { opened.append(note); });
-    QObject::connect(view.get(), &NotesGalleryView::deleteRequested, [&](model::Note *note) { deleted.append(note); });
+    QObject::connect(view.get(), &NotesGalleryView::openRequested,
+                     [&](model::Note *note) { opened.append(note); });
+    QObject::connect(view.get(), &NotesGalleryView::deleteRequested,
+                     [&](model::Note *note) { deleted.append(note); });
     const QList<model::Note *> shown = view->displayedNotes();
 
     grid->setFocus(Qt::TabFocusReason);
@@ -551,7 +555,8 @@ TEST_F(GalleryTest, ClickingACellOpensItsNoteAndCtrlFFocusesTheSearch)
     model::Note *second = addNote(QStringLiteral("Second"));
     auto view = makeView();
     QList<model::Note *> opened;
-    QObject::connect(view.get(), &NotesGalleryView::openRequested, [&](model::Note *note) { opened.append(note); });
+    QObject::connect(view.get(), &NotesGalleryView::openRequested,
+                     [&](model::Note *note) { opened.append(note); });
     NoteGridView *grid = view->gridView();
     const QRect cell = grid->visualRect(view->galleryModel()->index(0));
     ASSERT_TRUE(grid->viewport()->rect().contains(cell));

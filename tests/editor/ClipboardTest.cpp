@@ -2,14 +2,14 @@
 // note can hold and follows the appearance.
 #include "AttributedTextChecks.h"
 #include "editor/NoteTextView.h"
-#include "text/TextDocumentConversion.h"
 #include "model/ContentArchive.h"
+#include "text/TextDocumentConversion.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QMimeData>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QUrl>
@@ -166,7 +166,8 @@ TEST(ClipboardTest, PastedHtmlLoadsNoFile)
     ::close(watch);
     EXPECT_LE(read, 0) << "a file named by the pasted HTML was opened";
     const QString pasted = attributedText(*target.document()).string();
-    EXPECT_TRUE(pasted.contains(QStringLiteral("behind")) && pasted.contains(QStringLiteral("picture"))) << pasted.toStdString();
+    EXPECT_TRUE(pasted.contains(QStringLiteral("behind")) && pasted.contains(QStringLiteral("picture")))
+        << pasted.toStdString();
 }
 
 // What the format panel cannot set does not come in by paste either: a line a billion

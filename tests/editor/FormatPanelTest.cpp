@@ -4,8 +4,8 @@
 #include "editor/NoteFontPicker.h"
 #include "editor/NoteTextView.h"
 #include "editor/TextColorChoice.h"
-#include "text/TextDocumentConversion.h"
 #include "model/Palette.h"
+#include "text/TextDocumentConversion.h"
 #include "ui/Theme.h"
 
 #include <QAbstractButton>

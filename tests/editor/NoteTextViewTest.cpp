@@ -1,11 +1,11 @@
 #include "editor/NoteTextView.h"
 #include "editor/TextControlRequests.h"
+#include "input/PhysicalKeys.h"
+#include "model/Checklist.h"
 #include "text/NoteBodyFont.h"
 #include "text/ScriptFonts.h"
 #include "text/TextDocumentConversion.h"
 #include "text/TextFormatProperties.h"
-#include "input/PhysicalKeys.h"
-#include "model/Checklist.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -454,8 +454,9 @@ TEST(NoteTextViewTest, SelectingPastTheEndsOfAParagraphInRuns)
     QWidget window;
     NoteTextView *view = showInRuns(window, paragraph);
     ASSERT_TRUE(view->ruledLayout()->isLaidOutInRuns(view->document()->firstBlock()));
-    for (const auto &[from, key, to] : {std::tuple{5, Qt::Key_Up, 0},
-                                        std::tuple{int(paragraph.size()) - 5, Qt::Key_Down, int(paragraph.size())}}) {
+    for (const auto &[from, key, to] :
+         {std::tuple{5, Qt::Key_Up, 0},
+          std::tuple{int(paragraph.size()) - 5, Qt::Key_Down, int(paragraph.size())}}) {
         QTextCursor at(view->document());
         at.setPosition(from);
         view->setTextCursor(at);
@@ -508,7 +509,8 @@ TEST(NoteTextViewTest, TakesOverTheTextControlsScrollRequests)
     view->setTextCursor(far);
     view->ensureCursorVisible();
     QApplication::processEvents();
-    const QRectF caret = view->ruledLayout()->caretRect(5000).translated(0, -view->verticalScrollBar()->value());
+    const QRectF caret =
+        view->ruledLayout()->caretRect(5000).translated(0, -view->verticalScrollBar()->value());
     EXPECT_GT(view->verticalScrollBar()->value(), 0);
     EXPECT_TRUE(QRectF(view->viewport()->rect()).contains(caret)) << caret.y();
 }

@@ -1,13 +1,13 @@
+#include "editor/RichTextEditor.h"
 #include "editor/EditorController.h"
+#include "editor/NoteAutosaver.h"
 #include "editor/NoteEditorView.h"
 #include "editor/NoteTextView.h"
-#include "editor/NoteAutosaver.h"
-#include "editor/RichTextEditor.h"
-#include "text/RuledDocumentLayout.h"
-#include "text/TextDocumentConversion.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
+#include "text/RuledDocumentLayout.h"
+#include "text/TextDocumentConversion.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -145,7 +145,8 @@ TEST_F(RichTextEditorTest, ReturnContinuesListsAndEndsEmptyItems)
     pressReturn(view);
     EXPECT_EQ(view->toPlainText(), QStringLiteral("\u2611 buy milk\n\u2610 "));
     view->textCursor().insertText(QStringLiteral("eggs"));
-    const model::TextAttributes typed = attributedText(*view->document()).attributesAt(view->toPlainText().size() - 1);
+    const model::TextAttributes typed =
+        attributedText(*view->document()).attributesAt(view->toPlainText().size() - 1);
     EXPECT_EQ(typed.strikethroughStyle, 0);
     EXPECT_EQ(typed.foregroundColor, model::TextColor::role(model::ColorRole::label));
 
@@ -237,7 +238,8 @@ TEST_F(RichTextEditorTest, ARefusedSaveKeepsTheChangesUnsavedAndTriesAgain)
         }
         QSqlDatabase::removeDatabase(QStringLiteral("side"));
     };
-    sideStatement(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    sideStatement(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'full'); END"));
     editor.textView()->textCursor().insertText(QStringLiteral("keep me"));
     editor.autosaver()->saveNow();
     EXPECT_TRUE(editor.autosaver()->hasUnsavedChanges());
@@ -256,7 +258,8 @@ TEST_F(RichTextEditorTest, ALongNoteShowsBeforeItIsLaidOutWhole)
 {
     QString text;
     for (int i = 0; i < 3000; ++i)
-        text += QStringLiteral("paragraph %1 \u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\n").arg(i);
+        text +=
+            QStringLiteral("paragraph %1 \u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\n").arg(i);
     model::Note *note = insertNote(model::AttributedText(text, model::defaultAttributes()));
     EditorController controller;
     const auto editor = showEditor(note, controller);
@@ -273,7 +276,8 @@ TEST_F(RichTextEditorTest, ANoteOpenedAgainComesBackWhereItWasLeft)
 {
     QString text;
     for (int i = 0; i < 1500; ++i)
-        text += QStringLiteral("paragraph %1 \u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\n").arg(i);
+        text +=
+            QStringLiteral("paragraph %1 \u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\n").arg(i);
     const int longStart = int(text.size());
     for (int i = 0; i < 4000; ++i)
         text += QStringLiteral("word%1 \u1000\u102D\u102F ").arg(i);
@@ -326,8 +330,8 @@ TEST_F(RichTextEditorTest, ANoteOpenedAgainComesBackWhereItWasLeft)
 
     // A place beyond the text (it was shortened elsewhere) comes back clamped to its end.
     ASSERT_TRUE(m_store->setReadingPlace(note->id(), {900000, 900000, 900000, 10}));
-    ASSERT_TRUE(note->updateContent(model::AttributedText(QStringLiteral("short\n\u1000\u102D"),
-                                                          model::defaultAttributes())));
+    ASSERT_TRUE(note->updateContent(
+        model::AttributedText(QStringLiteral("short\n\u1000\u102D"), model::defaultAttributes())));
     EditorController controller;
     const auto editor = showEditor(note, controller);
     EXPECT_EQ(editor->textView()->textCursor().position(), 8);
@@ -370,7 +374,8 @@ TEST_F(RichTextEditorTest, ACaretFarBelowTheTopLineComesBackOnceLaidOut)
 {
     QString text;
     for (int i = 0; i < 6000; ++i)
-        text += QStringLiteral("paragraph %1 \u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\n").arg(i);
+        text +=
+            QStringLiteral("paragraph %1 \u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A\n").arg(i);
     model::Note *note = insertNote(model::AttributedText(text, model::defaultAttributes()));
     const int end = int(text.size());
     ASSERT_TRUE(m_store->setReadingPlace(note->id(), {end, end, 120, 0}));

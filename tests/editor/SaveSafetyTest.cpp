@@ -1,9 +1,9 @@
 // What the editor does when the store holds damaged content, refuses writes, or loses the
 // note underneath it: the user's text is never dropped, and the problem is shown.
 #include "editor/EditorController.h"
+#include "editor/NoteAutosaver.h"
 #include "editor/NoteEditorView.h"
 #include "editor/NoteTextView.h"
-#include "editor/NoteAutosaver.h"
 #include "editor/RichTextEditor.h"
 #include "model/ContentArchive.h"
 #include "model/Note.h"
@@ -219,7 +219,8 @@ TEST_F(SaveSafetyTest, AnUnreadableTextIsNeverReplacedByNothing)
     EXPECT_FALSE(plainOnly->duplicate());
     ASSERT_FALSE(readFailed.isEmpty());
     EXPECT_TRUE(readFailed.last().at(0).toString().contains(QStringLiteral("“Shopping”")));
-    EXPECT_TRUE(readFailed.last().at(0).toString().contains(QStringLiteral("damaged or the disk reported an error")));
+    EXPECT_TRUE(
+        readFailed.last().at(0).toString().contains(QStringLiteral("damaged or the disk reported an error")));
 
     model::Preferences preferences(m_dir.path());
     {

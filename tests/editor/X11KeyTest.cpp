@@ -17,7 +17,8 @@ bool run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 // Waits, handling events, until the view holds `length` characters or time runs out.
@@ -52,9 +53,9 @@ TEST_P(X11KeyTest, SgawKeysFollowThePhysicalPosition)
     ASSERT_TRUE(view.hasFocus());
 
     // Keycode 24 is the key at the US "q" position ("a" on a French layout).
-    ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("24"),
-                                               QStringLiteral("shift+24"), QStringLiteral("alt+24"),
-                                               QStringLiteral("alt+shift+24")}));
+    ASSERT_TRUE(run(QStringLiteral("xdotool"),
+                    {QStringLiteral("key"), QStringLiteral("24"), QStringLiteral("shift+24"),
+                     QStringLiteral("alt+24"), QStringLiteral("alt+shift+24")}));
     waitForText(view, 4);
     EXPECT_EQ(view.toPlainText(), QStringLiteral("\u1006\u1061qQ"));
 }

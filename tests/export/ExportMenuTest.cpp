@@ -1,10 +1,10 @@
+#include "export/ExportMenu.h"
+#include "editor/EditorController.h"
 #include "editor/NoteEditorView.h"
 #include "editor/NoteTextView.h"
-#include "editor/EditorController.h"
 #include "export/ExportData.h"
 #include "export/ExportFiles.h"
 #include "export/ExportInBackground.h"
-#include "export/ExportMenu.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
@@ -18,9 +18,9 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QSignalSpy>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -120,18 +120,19 @@ TEST_F(ExportMenuTest, OffersFourSavesADividerAndTheShareSubmenu)
             EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
         }
     }
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Save as PDF…"), QStringLiteral("Save as Image…"),
-                                  QStringLiteral("Save as Word Document…"), QStringLiteral("Save as Plain Text…"),
-                                  QStringLiteral("|"), QStringLiteral("Share")}));
+    EXPECT_EQ(texts,
+              (QStringList{QStringLiteral("Save as PDF…"), QStringLiteral("Save as Image…"),
+                           QStringLiteral("Save as Word Document…"), QStringLiteral("Save as Plain Text…"),
+                           QStringLiteral("|"), QStringLiteral("Share")}));
     QMenu *share = menu.actions().constLast()->menu();
     ASSERT_NE(share, nullptr);
     QStringList shareTexts;
     for (QAction *action : share->actions())
         shareTexts.append(action->text() + QLatin1Char(' ') + action->toolTip());
     // Each share item names the raw title with the format's extension.
-    EXPECT_EQ(shareTexts, (QStringList{QStringLiteral("PDF a/b.pdf"), QStringLiteral("Image a/b.png"),
-                                       QStringLiteral("Word Document a/b.docx"),
-                                       QStringLiteral("Plain Text a/b.txt")}));
+    EXPECT_EQ(shareTexts,
+              (QStringList{QStringLiteral("PDF a/b.pdf"), QStringLiteral("Image a/b.png"),
+                           QStringLiteral("Word Document a/b.docx"), QStringLiteral("Plain Text a/b.txt")}));
 }
 
 TEST_F(ExportMenuTest, SavingTakesTheTextWhenChosenWritesWhereTheUserSaysAndReplaces)
@@ -186,8 +187,8 @@ TEST_F(ExportMenuTest, EachShareIsANewFileOnTheClipboardReadyToPaste)
     window.resize(600, 400);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto source = std::make_shared<const exporting::ExportSource>(
-        exporting::ExportSource{[] { return model::AttributedText(QStringLiteral("hello"), model::defaultAttributes()); }, {}});
+    auto source = std::make_shared<const exporting::ExportSource>(exporting::ExportSource{
+        [] { return model::AttributedText(QStringLiteral("hello"), model::defaultAttributes()); }, {}});
     const exporting::NoteExportItem item{ExportFormat::pdf, QStringLiteral("a/b"), source};
 
     const QString first = ExportMenu::share(item, &window);
@@ -200,7 +201,8 @@ TEST_F(ExportMenuTest, EachShareIsANewFileOnTheClipboardReadyToPaste)
     EXPECT_EQ(exports.absolutePath(), m_dir.filePath(QStringLiteral("cache/Quillo/Exports")));
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     EXPECT_EQ(QFileInfo(exports.absolutePath()).permissions() & 0x7077, ownerOnly | QFileDevice::ExeOwner);
-    EXPECT_EQ(QFileInfo(QFileInfo(first).absolutePath()).permissions() & 0x7077, ownerOnly | QFileDevice::ExeOwner);
+    EXPECT_EQ(QFileInfo(QFileInfo(first).absolutePath()).permissions() & 0x7077,
+              ownerOnly | QFileDevice::ExeOwner);
     EXPECT_EQ(QFileInfo(first).permissions() & 0x7077, ownerOnly);
     EXPECT_EQ(exports.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
     EXPECT_NE(QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath());
@@ -239,7 +241,9 @@ TEST_F(ExportMenuTest, ShareFromANestedMenuTellsTheWindow)
         [] {
             exporting::ExportMenuItems items;
             items.title = QStringLiteral("Groceries");
-            items.content = [] { return model::AttributedText(QStringLiteral("milk"), model::defaultAttributes()); };
+            items.content = [] {
+                return model::AttributedText(QStringLiteral("milk"), model::defaultAttributes());
+            };
             return items;
         },
         outer);
@@ -300,8 +304,8 @@ TEST_F(ExportMenuTest, ALongExportShowsItsProgressAndCancellingLeavesNoFile)
     window.resize(600, 400);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const auto source =
-        longNote(6000, QStringLiteral("of a long note \u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B"));
+    const auto source = longNote(
+        6000, QStringLiteral("of a long note \u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B"));
     m_answer = m_dir.filePath(QStringLiteral("long.png"));
     const ProgressShownAtOnce shownAtOnce;
     int ticks = 0;
@@ -326,7 +330,8 @@ TEST_F(ExportMenuTest, ALongExportShowsItsProgressAndCancellingLeavesNoFile)
     });
     cancelWhenShown.start(50);
     const MessageBoxAnswerer answerer;
-    const QString written = ExportMenu::saveWithPanel(source, QStringLiteral("Long"), ExportFormat::image, &window);
+    const QString written =
+        ExportMenu::saveWithPanel(source, QStringLiteral("Long"), ExportFormat::image, &window);
     EXPECT_TRUE(clicked) << "no progress window was shown";
     EXPECT_EQ(shownLabel, QStringLiteral("Drawing “Long” as Image…"));
     EXPECT_GE(ticks, 1); // the window's thread went on
@@ -357,15 +362,16 @@ TEST_F(ExportMenuTest, AnExportOutlivesTheScreenItWasChosenOn)
 TEST_F(ExportMenuTest, AnExportDrawnOnItsOwnThreadIsTheSameAsAtOnce)
 {
     QWidget window;
-    const model::AttributedText text(QStringLiteral("Shopping \u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B\n\u2610 rice"));
+    const model::AttributedText text(
+        QStringLiteral("Shopping \u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B\n\u2610 rice"));
     const exporting::DrawnExport drawn =
         exporting::drawExport(text, QStringLiteral("t"), ExportFormat::image, {}, &window);
     EXPECT_FALSE(drawn.cancelled);
     ASSERT_FALSE(drawn.bytes.isEmpty());
     EXPECT_EQ(drawn.bytes, exporting::exportData(text, QStringLiteral("t"), ExportFormat::image, {}));
 
-    auto source = std::make_shared<const exporting::ExportSource>(
-        exporting::ExportSource{[text] { return text; }, {}});
+    auto source =
+        std::make_shared<const exporting::ExportSource>(exporting::ExportSource{[text] { return text; }, {}});
     const QString shared = ExportMenu::share({ExportFormat::pdf, QStringLiteral("t"), source}, &window);
     ASSERT_FALSE(shared.isEmpty());
     EXPECT_TRUE(readAll(shared).startsWith("%PDF"));
@@ -376,13 +382,16 @@ TEST_F(ExportMenuTest, TheEditorExportsItsLiveTextOrElseTheStoredContent)
     auto store = model::NoteStore::open(m_dir.path());
     ASSERT_TRUE(store);
     model::Preferences preferences(m_dir.path());
-    auto owned = std::make_unique<model::Note>(QStringLiteral("Plan"), QString(), std::nullopt, model::PaperStyle::lines);
+    auto owned = std::make_unique<model::Note>(QStringLiteral("Plan"), QString(), std::nullopt,
+                                               model::PaperStyle::lines);
     owned->updateContent(model::AttributedText(QStringLiteral("stored"), model::defaultAttributes()));
     model::Note *note = store->insert(std::move(owned));
 
     editor::NoteEditorView screen(note, &preferences);
     EXPECT_TRUE(screen.exportButton()->isHidden()); // until a menu is given
-    ExportMenu menu([&] { return exporting::ExportMenuItems{note->title(), {}, [&] { return screen.exportContent(); }}; });
+    ExportMenu menu([&] {
+        return exporting::ExportMenuItems{note->title(), {}, [&] { return screen.exportContent(); }};
+    });
     screen.setExportMenu(&menu);
     EXPECT_FALSE(screen.exportButton()->isHidden());
     EXPECT_EQ(screen.exportButton()->menu(), &menu);

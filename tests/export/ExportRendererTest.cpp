@@ -1,5 +1,5 @@
-#include "export/ExportData.h"
 #include "export/ExportRenderer.h"
+#include "export/ExportData.h"
 #include "export/PngEncoder.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +35,10 @@ QString run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(process.readAllStandardError()));
+    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>")
+            .arg(program, QString::fromUtf8(process.readAllStandardError()));
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -53,9 +55,10 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
 QImage renderedPage(const QString &pdf, int page, const QTemporaryDir &dir, int scale = 1)
 {
     const QString prefix = dir.filePath(QStringLiteral("page%1").arg(page));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(72 * scale),
-                                      QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                      QString::number(page), QStringLiteral("-singlefile"), pdf, prefix});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(72 * scale), QStringLiteral("-f"),
+         QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
+         pdf, prefix});
     return QImage(prefix + QStringLiteral(".png"));
 }
 
@@ -113,13 +116,15 @@ TEST(ExportRenderer, PictureOfAnEmptyNoteAndOfAnEndlessOne)
     EXPECT_EQ(empty.size(), QSize(1640, 384));
     QImageReader::setAllocationLimit(256);
     QImage capped;
-    ASSERT_TRUE(capped.loadFromData(ExportRenderer::pngData(numberedLines(400), QStringLiteral("Long"), page), "PNG"));
+    ASSERT_TRUE(capped.loadFromData(ExportRenderer::pngData(numberedLines(400), QStringLiteral("Long"), page),
+                                    "PNG"));
     EXPECT_EQ(capped.size(), QSize(1640, 24'000));
 }
 
 TEST(ExportRenderer, ALongTitleKeepsToOneLineAboveTheBody)
 {
-    const QString title = QStringLiteral("A very long title for a shopping list that goes on and on past the edge");
+    const QString title =
+        QStringLiteral("A very long title for a shopping list that goes on and on past the edge");
     QImage image;
     ASSERT_TRUE(image.loadFromData(ExportRenderer::pngData({}, title, ExportPage{}), "PNG"));
     // Rows (in points) with dark ink, and how far right the ink reaches.
@@ -149,8 +154,8 @@ TEST(ExportRenderer, FrameMarkNoncharactersDoNotBreakTheLine)
     EXPECT_EQ(image.size(), QSize(1640, 448));
     // The pages: the whole text on the first line.
     QTemporaryDir dir;
-    const QString path =
-        writeFile(dir, QStringLiteral("marks.pdf"), ExportRenderer::pdfData(text, QStringLiteral("t"), ExportPage{}));
+    const QString path = writeFile(dir, QStringLiteral("marks.pdf"),
+                                   ExportRenderer::pdfData(text, QStringLiteral("t"), ExportPage{}));
     EXPECT_EQ(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
                   .split(u'\n', Qt::SkipEmptyParts)
                   .value(0)
@@ -163,8 +168,9 @@ TEST(ExportRenderer, PdfHasExactA4PagesNumberedWithWholeLinesAndTheTitleOnlyInIt
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // 22 lines of 32 points fit the 713.8-point text area: 50 lines make 3 pages.
-    const QByteArray pdf = ExportRenderer::pdfData(numberedLines(50), QStringLiteral("Trip & <Plans>"),
-                                                   ExportPage{model::PaperStyle::grid, model::NoteBackground::Kind::mint});
+    const QByteArray pdf =
+        ExportRenderer::pdfData(numberedLines(50), QStringLiteral("Trip & <Plans>"),
+                                ExportPage{model::PaperStyle::grid, model::NoteBackground::Kind::mint});
     ASSERT_FALSE(pdf.isEmpty());
     const QString path = writeFile(dir, QStringLiteral("note.pdf"), pdf);
 
@@ -172,13 +178,15 @@ TEST(ExportRenderer, PdfHasExactA4PagesNumberedWithWholeLinesAndTheTitleOnlyInIt
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << qPrintable(info);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595\\.2 x 841\\.8 pts"))))
         << qPrintable(info);
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Trip & <Plans>\\n")))) << qPrintable(info);
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Quillo\\n")))) << qPrintable(info);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Trip & <Plans>\\n"))))
+        << qPrintable(info);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Quillo\\n"))))
+        << qPrintable(info);
 
     for (int page = 1; page <= 3; ++page) {
-        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"),
-                                                               QString::number(page), QStringLiteral("-l"),
-                                                               QString::number(page), path, QStringLiteral("-")});
+        const QString text = run(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                                  QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
         QStringList lines;
         for (const QString &line : text.split(QLatin1Char('\n')))
             if (!line.trimmed().isEmpty())
@@ -213,8 +221,9 @@ TEST(ExportRenderer, TextRestsOnTheRulingAsInTheEditor)
     // The text area starts on a rule (64 = 2 × 32): each line's baseline is 7 points above
     // the next rule, so the ink of "Line" ends on the rows just above it.
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("lines.pdf"),
-                                   ExportRenderer::pdfData(numberedLines(2), QStringLiteral("t"), ExportPage{}));
+    const QString path =
+        writeFile(dir, QStringLiteral("lines.pdf"),
+                  ExportRenderer::pdfData(numberedLines(2), QStringLiteral("t"), ExportPage{}));
     constexpr int scale = 4;
     const QImage page = renderedPage(path, 1, dir, scale);
     ASSERT_FALSE(page.isNull());
@@ -229,9 +238,10 @@ TEST(ExportRenderer, TextRestsOnTheRulingAsInTheEditor)
 TEST(ExportRenderer, AnEmptyNoteIsOnePageWithItsNumber)
 {
     QTemporaryDir dir;
-    const QString path =
-        writeFile(dir, QStringLiteral("empty.pdf"), ExportRenderer::pdfData({}, QStringLiteral("x"), ExportPage{}));
-    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+    const QString path = writeFile(dir, QStringLiteral("empty.pdf"),
+                                   ExportRenderer::pdfData({}, QStringLiteral("x"), ExportPage{}));
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path})
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
     EXPECT_EQ(run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).trimmed(), QStringLiteral("1"));
 }
 
@@ -277,17 +287,21 @@ TEST(ExportData, LabelTextIsBlackOnLightPagesAndWhiteOnTheBlackPage)
     for (const auto &c : cases) {
         const ExportPage page{model::PaperStyle::plain, c.background};
         QImage image;
-        ASSERT_TRUE(image.loadFromData(exporting::exportData(text, QStringLiteral("G"), exporting::ExportFormat::image, page)));
-        EXPECT_EQ(image.pixelColor(10, 10).rgb(), page.background.pageColor(false).rgb()) << c.background.rawValue().toStdString();
+        ASSERT_TRUE(image.loadFromData(
+            exporting::exportData(text, QStringLiteral("G"), exporting::ExportFormat::image, page)));
+        EXPECT_EQ(image.pixelColor(10, 10).rgb(), page.background.pageColor(false).rgb())
+            << c.background.rawValue().toStdString();
         const int ink = qGray(image.pixel(2 * 70, 2 * (128 + 16)));
         if (c.whiteInk)
             EXPECT_GT(ink, 215) << c.background.rawValue().toStdString();
         else
             EXPECT_LT(ink, 40) << c.background.rawValue().toStdString();
         // A Word document has no page color: its text is always black there.
-        EXPECT_FALSE(exporting::exportData(text, QStringLiteral("G"), exporting::ExportFormat::word, page).isEmpty());
+        EXPECT_FALSE(
+            exporting::exportData(text, QStringLiteral("G"), exporting::ExportFormat::word, page).isEmpty());
     }
-    EXPECT_EQ(exporting::normalizedForExport(text).attributesAt(0).foregroundColor->fixedValue(), qRgb(0, 0, 0));
+    EXPECT_EQ(exporting::normalizedForExport(text).attributesAt(0).foregroundColor->fixedValue(),
+              qRgb(0, 0, 0));
 }
 
 TEST(ExportData, PlainTextKeepsCharactersAndDropsAttributes)
@@ -307,7 +321,8 @@ TEST(PngEncoder, RoundTripsEveryPixelAcrossBandsAndTransparency)
         for (int x = 0; x < image.width(); ++x) {
             seed = seed * 1664525 + 1013904223;
             const int alpha = (x % 5 == 0) ? int(seed >> 24) : 255;
-            image.setPixelColor(x, y, QColor(int(seed & 0xff), int((seed >> 8) & 0xff), int((seed >> 16) & 0xff), alpha));
+            image.setPixelColor(
+                x, y, QColor(int(seed & 0xff), int((seed >> 8) & 0xff), int((seed >> 16) & 0xff), alpha));
         }
     const QImage premultiplied = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     const QByteArray png = exporting::encodePng(premultiplied);
@@ -319,7 +334,8 @@ TEST(PngEncoder, RoundTripsEveryPixelAcrossBandsAndTransparency)
     const QImage back = decoded.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     int differences = 0;
     for (int y = 0; y < image.height(); ++y)
-        differences += std::memcmp(back.constScanLine(y), premultiplied.constScanLine(y), std::size_t(image.width()) * 4) != 0;
+        differences += std::memcmp(back.constScanLine(y), premultiplied.constScanLine(y),
+                                   std::size_t(image.width()) * 4) != 0;
     EXPECT_EQ(differences, 0);
     EXPECT_TRUE(exporting::encodePng(QImage()).isEmpty());
 }
@@ -330,17 +346,19 @@ TEST(ExportRenderer, PdfTextLayerGivesBackTheWordsAsWritten)
     // are drawn before their consonant), stack (kinzi) or take ligatures ("fi", "ffi").
     const QStringList sentences = {
         u"The office staff finished the first draft."_s,
-        u"\u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B \u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A "
+        u"\u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B "
+        u"\u1000\u103B\u103D\u1014\u103A\u1010\u1031\u102C\u103A "
         u"\u1000\u103C\u1031\u1038\u1019\u102F\u1036 \u1014\u102D\u102F\u1004\u103A\u1004\u1036\u104B"_s,
         u"\u1000\u100A\u102E \u1000\u103B\u102D\u102C\u103A \u1010\u1062\u103A \u1021\u1031\u1063 "
         u"\u1015\u1062\u1010\u1062\u103A \u101C\u102D\u1062\u103A \u1016\u1064\u104A"_s,
-        u"\u1015\u1065\u1067 \u1000\u1068\u1010\u1069 \u1019\u106A\u101C\u106B \u1014\u106C\u1066\u1067\u106D "
+        u"\u1015\u1065\u1067 \u1000\u1068\u1010\u1069 \u1019\u106A\u101C\u106B "
+        u"\u1014\u106C\u1066\u1067\u106D "
         u"\u1000\u103C\u1031\u1069\u104B"_s,
         u"\u106E\u102C \u106F\u1031\u102C\u103A \u1070\u102D\u1062 \u1005\u103C\u1036\u1064 \u101E\u1031\u1063\u104B"_s,
     };
-    const QByteArray pdf = ExportRenderer::pdfData(
-        exporting::normalizedForExport(model::AttributedText(sentences.join(u'\n'), model::defaultAttributes())),
-        QStringLiteral("t"), ExportPage{});
+    const QByteArray pdf = ExportRenderer::pdfData(exporting::normalizedForExport(model::AttributedText(
+                                                       sentences.join(u'\n'), model::defaultAttributes())),
+                                                   QStringLiteral("t"), ExportPage{});
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("words.pdf"), pdf);
     if (qEnvironmentVariableIsSet("QUILLO_KEEP_PDF"))

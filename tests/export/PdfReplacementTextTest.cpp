@@ -7,11 +7,11 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -28,7 +28,8 @@ QString run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
         return QStringLiteral("<%1 failed>").arg(program);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -85,7 +86,9 @@ bool drawPages(QPaintDevice &device, const std::function<bool()> &newPage)
     painter.setFont(scriptFont(14));
     painter.drawText(QPointF(40, 60), u"Coffee: the office\u2019s first fix."_s);
     // Myanmar with a zero-width space between its words and a joiner inside one.
-    painter.drawText(QPointF(40, 100), u"\u1000\u100A\u102E\u200B\u1000\u103B\u102D\u102C\u103A \u1019\u1004\u103A\u1039\u1002\u101C\u102C"_s);
+    painter.drawText(
+        QPointF(40, 100),
+        u"\u1000\u100A\u102E\u200B\u1000\u103B\u102D\u102C\u103A \u1019\u1004\u103A\u1039\u1002\u101C\u102C"_s);
     painter.drawText(QPointF(40, 140), u"\u1000\u103C\u1031\u1038\u200C\u1019\u102F\u1036"_s);
     painter.setFont(scriptFont(14, true));
     painter.drawText(QPointF(40, 180), u"Bold \u1014\u102D\u102F\u1004\u103A\u1004\u1036"_s);
@@ -102,7 +105,9 @@ bool drawPages(QPaintDevice &device, const std::function<bool()> &newPage)
     if (!newPage())
         return false;
     painter.setFont(scriptFont(20));
-    painter.drawText(QPointF(40, 80), u"\u1015\u1065\u1067 \u1000\u1068\u1010\u1069 \u106E\u102C \u1070\u102D\u1062 fluffier"_s);
+    painter.drawText(
+        QPointF(40, 80),
+        u"\u1015\u1065\u1067 \u1000\u1068\u1010\u1069 \u106E\u102C \u1070\u102D\u1062 fluffier"_s);
     return painter.end();
 }
 
@@ -188,7 +193,8 @@ TEST(PdfReplacementText, ObjectsThatDoNotMatchTheirRecordsKeepTheirGlyphsOnly)
     ASSERT_TRUE(result.written);
     EXPECT_EQ(result.unmatched, 1);
     QTemporaryDir dir;
-    QString text = run(QStringLiteral("pdftotext"), {writeFile(dir, u"count.pdf"_s, pdf), QStringLiteral("-")});
+    QString text =
+        run(QStringLiteral("pdftotext"), {writeFile(dir, u"count.pdf"_s, pdf), QStringLiteral("-")});
     EXPECT_TRUE(text.contains(u"o\uFB03ce"_s)) << qPrintable(text);
     EXPECT_TRUE(text.contains(u"\u1019\u1004\u103A\u1039\u1002\u101C\u102C"_s)) << qPrintable(text);
 

@@ -9,10 +9,10 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QRawFont>
-#include <QTextLayout>
 #include <QImage>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace quillo::keyboard;
 
@@ -238,7 +238,8 @@ TEST(KeyCapTextTest, EachMarkIsShownOnOneDottedCircle)
                 if (!shown.startsWith(QChar(0x25CC)))
                     continue;
                 ++marks;
-                EXPECT_EQ(dottedCirclesDrawn(shown), 1) << layout->name().toStdString() << ": " << shown.toStdString();
+                EXPECT_EQ(dottedCirclesDrawn(shown), 1)
+                    << layout->name().toStdString() << ": " << shown.toStdString();
             }
         }
     }

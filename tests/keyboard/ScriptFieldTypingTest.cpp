@@ -101,8 +101,9 @@ TEST_F(ScriptFieldTypingTest, FieldsTranslateKeysByPositionAsTheNoteDoes)
         field->clear();
         ASSERT_NE(codeOf(c.key), 0u);
         const QString expected =
-            c.expected.isEmpty() ? input::translate(codeOf(c.key), kPlatform, c.modifiers, c.language).value_or(QString())
-                                 : c.expected;
+            c.expected.isEmpty()
+                ? input::translate(codeOf(c.key), kPlatform, c.modifiers, c.language).value_or(QString())
+                : c.expected;
         ASSERT_FALSE(expected.isEmpty());
         pressKey(field, c.key, c.modifiers);
         EXPECT_EQ(field->text(), expected);
@@ -121,7 +122,8 @@ TEST_F(ScriptFieldTypingTest, FieldsTranslateKeysByPositionAsTheNoteDoes)
     pressKey(field, u'a', Qt::ControlModifier);
     EXPECT_EQ(field->selectedText(), typed.left(1));
     // A typed key is claimed before any shortcut: Alt with a letter must reach the field.
-    QKeyEvent alt(QEvent::ShortcutOverride, Qt::Key_Q, Qt::AltModifier, codeOf(u'q'), 0, 0, QStringLiteral("q"));
+    QKeyEvent alt(QEvent::ShortcutOverride, Qt::Key_Q, Qt::AltModifier, codeOf(u'q'), 0, 0,
+                  QStringLiteral("q"));
     QApplication::sendEvent(field, &alt);
     EXPECT_TRUE(alt.isAccepted());
 
@@ -148,11 +150,13 @@ TEST_F(ScriptFieldTypingTest, LanguageKeysAndCompletersWorkInEveryField)
     {
         QChar digit;
         KeyboardLanguage language;
-    } switches[] = {{u'3', KeyboardLanguage::myanmar}, {u'1', KeyboardLanguage::english},
+    } switches[] = {{u'3', KeyboardLanguage::myanmar},
+                    {u'1', KeyboardLanguage::english},
                     {u'2', KeyboardLanguage::karen}};
     for (const auto &s : switches) {
         const Qt::Key key = Qt::Key(s.digit.unicode());
-        QKeyEvent override(QEvent::ShortcutOverride, key, Qt::ControlModifier, codeOf(s.digit), 0, 0, QString());
+        QKeyEvent override(QEvent::ShortcutOverride, key, Qt::ControlModifier, codeOf(s.digit), 0, 0,
+                           QString());
         QApplication::sendEvent(inDialog, &override);
         EXPECT_TRUE(override.isAccepted());
         sendKey(inDialog, QEvent::KeyPress, key, QString(), codeOf(s.digit), Qt::ControlModifier);
@@ -168,7 +172,8 @@ TEST_F(ScriptFieldTypingTest, LanguageKeysAndCompletersWorkInEveryField)
     completer.complete();
     ASSERT_TRUE(completer.popup()->isVisible());
     pressKey(completer.popup(), u'q');
-    EXPECT_EQ(inDialog->text(), input::translate(codeOf(u'q'), kPlatform, {}, KeyboardLanguage::karen).value());
+    EXPECT_EQ(inDialog->text(),
+              input::translate(codeOf(u'q'), kPlatform, {}, KeyboardLanguage::karen).value());
 }
 
 TEST_F(ScriptFieldTypingTest, TheInputMethodIsOffWhileAScriptIsCurrent)

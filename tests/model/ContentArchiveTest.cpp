@@ -157,8 +157,12 @@ TEST(ContentArchiveTest, MeasuresBeyondTheEditorsLimitsReadBackClamped)
         {"huge multiple", [](TextAttributes &a) { a.paragraphStyle->lineHeightMultiple = 1e9; },
          [](TextAttributes &a) { a.paragraphStyle->lineHeightMultiple = 4; }},
         {"small measures are kept",
-         [](TextAttributes &a) { a.paragraphStyle = ParagraphStyle{TextAlignment::left, 12.5, 20, 3, 0.5}; },
-         [](TextAttributes &a) { a.paragraphStyle = ParagraphStyle{TextAlignment::left, 12.5, 20, 3, 0.5}; }},
+         [](TextAttributes &a) {
+             a.paragraphStyle = ParagraphStyle{TextAlignment::left, 12.5, 20, 3, 0.5};
+         },
+         [](TextAttributes &a) {
+             a.paragraphStyle = ParagraphStyle{TextAlignment::left, 12.5, 20, 3, 0.5};
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

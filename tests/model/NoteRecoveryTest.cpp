@@ -176,7 +176,8 @@ TEST(NoteRecoveryTest, NotesKeptByEarlierBuildsInTheTemporaryFolderAreOfferedWhe
     const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTemporary); });
     const QString kept = writeRecoveryFile(data.path(), sampleNote());
     ASSERT_FALSE(kept.isEmpty());
-    const QString earlier = QDir(temporary.path()).filePath(QStringLiteral("Quillo Recovery ") + dataFolderKey(data.path()));
+    const QString earlier =
+        QDir(temporary.path()).filePath(QStringLiteral("Quillo Recovery ") + dataFolderKey(data.path()));
     ASSERT_TRUE(QDir().mkpath(earlier));
     const QString moved = QDir(earlier).filePath(QFileInfo(kept).fileName());
     ASSERT_TRUE(QFile::rename(kept, moved));

@@ -458,7 +458,9 @@ TEST_F(NoteStoreTest, ADamagedPageKeepsTheReadableNotes)
 
     // Copying is told in steps, for a window to show.
     QList<std::pair<qint64, qint64>> told;
-    auto store = NoteStore::open(m_dir.path(), nullptr, [&told](qint64 done, qint64 total) { told.append({done, total}); });
+    auto store = NoteStore::open(m_dir.path(), nullptr, [&told](qint64 done, qint64 total) {
+        told.append({done, total});
+    });
     ASSERT_TRUE(store);
     ASSERT_FALSE(store->movedAsidePath().isEmpty());
     ASSERT_FALSE(told.isEmpty());
@@ -608,8 +610,9 @@ TEST_F(NoteStoreTest, UnreadableTimesSortLastAndStayStored)
         ASSERT_TRUE(store);
         ASSERT_TRUE(store->movedAsidePath().isEmpty());
         for (const Note *note : store->notes()) {
-            const auto c = std::find_if(std::begin(cases), std::end(cases),
-                                        [&](const auto &e) { return note->title() == QLatin1String(e.title); });
+            const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const auto &e) {
+                return note->title() == QLatin1String(e.title);
+            });
             ASSERT_NE(c, std::end(cases));
             EXPECT_EQ(note->modifiedAtMs(), c->readsAs) << c->title;
             EXPECT_EQ(note->modifiedAt().isValid(), c->readsAs != unknown) << c->title;
@@ -685,7 +688,8 @@ TEST_F(NoteStoreTest, SalvageReadsTruncatedStoresAndForeignColumns)
     {
         auto store = NoteStore::open(other.path());
         for (int i = 0; i < 20; ++i)
-            ASSERT_TRUE(store->insert(makeNote(QStringLiteral("t%1").arg(i), QStringLiteral("body %1").arg(i))));
+            ASSERT_TRUE(
+                store->insert(makeNote(QStringLiteral("t%1").arg(i), QStringLiteral("body %1").arg(i))));
     }
     {
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
@@ -746,7 +750,8 @@ TEST_F(NoteStoreTest, TheFileAloneHoldsTheNotesWhenItsLogIsDeletedOrItIsReplaced
         ASSERT_TRUE(foreign->insert(makeNote(QStringLiteral("theirs"))));
     }
     QFile::remove(databasePath() + QStringLiteral(".tmp"));
-    ASSERT_TRUE(QFile::copy(elsewhere.filePath(QStringLiteral("notes.sqlite")), databasePath() + QStringLiteral(".tmp")));
+    ASSERT_TRUE(QFile::copy(elsewhere.filePath(QStringLiteral("notes.sqlite")),
+                            databasePath() + QStringLiteral(".tmp")));
     ASSERT_EQ(::rename(QFile::encodeName(databasePath() + QStringLiteral(".tmp")).constData(),
                        QFile::encodeName(databasePath()).constData()),
               0);
@@ -789,7 +794,8 @@ QSet<qint64> foundByReading(const NoteStore &store, const QString &search)
     QSet<qint64> found;
     const QString needle = foldedForSearch(search);
     for (const Note *note : store.notes()) {
-        if (foldedForSearch(note->title()).contains(needle) || foldedForSearch(note->plainText()).contains(needle))
+        if (foldedForSearch(note->title()).contains(needle) ||
+            foldedForSearch(note->plainText()).contains(needle))
             found.insert(note->id());
     }
     return found;
@@ -800,11 +806,20 @@ QSet<qint64> foundByReading(const NoteStore &store, const QString &search)
 const QStringList &searches()
 {
     static const QStringList list = {
-        QStringLiteral("a"),           QStringLiteral("Ca"),         QStringLiteral("CAFE hours"),
-        QStringLiteral("office"),      QStringLiteral("ﬁ"),          QStringLiteral("\u1000"),
-        QStringLiteral("\u1000\u102D"), QStringLiteral("\u1000\u102D\u102F"), QStringLiteral("\u1000\u1036\u101E\u1032"),
-        QStringLiteral("\"q"),         QStringLiteral("50%_"),       QStringLiteral("zzz"),
-        QStringLiteral("milk"),        QStringLiteral("renamed"),
+        QStringLiteral("a"),
+        QStringLiteral("Ca"),
+        QStringLiteral("CAFE hours"),
+        QStringLiteral("office"),
+        QStringLiteral("ﬁ"),
+        QStringLiteral("\u1000"),
+        QStringLiteral("\u1000\u102D"),
+        QStringLiteral("\u1000\u102D\u102F"),
+        QStringLiteral("\u1000\u1036\u101E\u1032"),
+        QStringLiteral("\"q"),
+        QStringLiteral("50%_"),
+        QStringLiteral("zzz"),
+        QStringLiteral("milk"),
+        QStringLiteral("renamed"),
     };
     return list;
 }
@@ -814,7 +829,8 @@ void expectSameAsReading(NoteStore &store, const char *when)
     // A sound index is searched as it is: nothing is marked to be taken in again.
     const int awaiting = store.notesAwaitingIndex();
     for (const QString &search : searches())
-        EXPECT_EQ(store.notesMatching(search), foundByReading(store, search)) << when << ": " << search.toStdString();
+        EXPECT_EQ(store.notesMatching(search), foundByReading(store, search))
+            << when << ": " << search.toStdString();
     EXPECT_EQ(store.notesAwaitingIndex(), awaiting) << when;
 }
 
@@ -829,15 +845,16 @@ void fillForSearch(NoteStore &store)
 {
     const QStringList texts = {
         QStringLiteral("Café hours: 9–5\n☐ milk\n☑ bread"),
-        QStringLiteral("\u1000\u102D\u102F\u101E\u102C \u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B"),
+        QStringLiteral(
+            "\u1000\u102D\u102F\u101E\u102C \u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B"),
         QStringLiteral("\u1000\u1036\u101E\u1032 \u1021\u102B\u1000\u102C\u101E\u102C\u1038 \u2610 \u1000"),
         QStringLiteral("The oﬃce said \"quote\" and 50%_ off"),
         QStringLiteral("a"),
         QString(),
     };
     for (int i = 0; i < texts.size(); ++i)
-        ASSERT_TRUE(store.insert(makeNote(i == 0 ? QStringLiteral("CAFÉ list") : QStringLiteral("Note %1").arg(i),
-                                          texts[i])));
+        ASSERT_TRUE(store.insert(
+            makeNote(i == 0 ? QStringLiteral("CAFÉ list") : QStringLiteral("Note %1").arg(i), texts[i])));
 }
 
 } // namespace
@@ -856,7 +873,8 @@ TEST_F(NoteStoreTest, TheSearchIndexFollowsEveryWriteAndIsMadeAgainFromTheNotes)
         Note *first = store->notes().last();
         ASSERT_TRUE(first->setPlainText(QStringLiteral("now about milk only")));
         ASSERT_TRUE(store->notes().first()->setTitle(QStringLiteral("Renamed")));
-        ASSERT_TRUE(store->notes()[1]->updateContent(AttributedText(QStringLiteral("oﬃce milk"), defaultAttributes())));
+        ASSERT_TRUE(store->notes()[1]->updateContent(
+            AttributedText(QStringLiteral("oﬃce milk"), defaultAttributes())));
         const auto removed = store->removeKeepingCopy(store->notes()[2]);
         ASSERT_TRUE(removed);
         expectSameAsReading(*store, "after writes");
@@ -898,15 +916,17 @@ TEST_F(NoteStoreTest, TheSearchIndexFollowsEveryWriteAndIsMadeAgainFromTheNotes)
 // changed by such a build later, are searched and listed like any other.
 TEST_F(NoteStoreTest, NotesWrittenByAnOlderBuildAreFoundAndTheirToDosShown)
 {
-    runOnSide(databasePath(), QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                             "title TEXT NOT NULL, plainText TEXT NOT NULL, createdAt INTEGER NOT "
-                                             "NULL, modifiedAt INTEGER NOT NULL, paperStyleRawValue TEXT NOT NULL, "
-                                             "backgroundRawValue TEXT NOT NULL)"));
-    runOnSide(databasePath(), QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, "
-                                             "paperStyleRawValue, backgroundRawValue) VALUES "
-                                             "('Shopping', '☐ milk\n☑ eggs\n☐ \u1000\u102D\u102F', 1, 2, 'lines', 'paper'), "
-                                             "('Plain', 'no list here', 1, 1, 'lines', 'paper'), "
-                                             "('Boxes', 'a ☐ in a line', 1, 3, 'lines', 'paper')"));
+    runOnSide(databasePath(),
+              QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                             "title TEXT NOT NULL, plainText TEXT NOT NULL, createdAt INTEGER NOT "
+                             "NULL, modifiedAt INTEGER NOT NULL, paperStyleRawValue TEXT NOT NULL, "
+                             "backgroundRawValue TEXT NOT NULL)"));
+    runOnSide(databasePath(),
+              QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, "
+                             "paperStyleRawValue, backgroundRawValue) VALUES "
+                             "('Shopping', '☐ milk\n☑ eggs\n☐ \u1000\u102D\u102F', 1, 2, 'lines', 'paper'), "
+                             "('Plain', 'no list here', 1, 1, 'lines', 'paper'), "
+                             "('Boxes', 'a ☐ in a line', 1, 3, 'lines', 'paper')"));
     const auto listOf = [](const NoteStore &store, const QString &title) -> const Note * {
         for (const Note *note : store.notes())
             if (note->title() == title)
@@ -930,7 +950,8 @@ TEST_F(NoteStoreTest, NotesWrittenByAnOlderBuildAreFoundAndTheirToDosShown)
         expectSameAsReading(*store, "older store");
     }
     // That build writes again, beside this one's tables.
-    runOnSide(databasePath(), QStringLiteral("UPDATE notes SET plainText = '☑ milk\n☑ eggs' WHERE title = 'Shopping'"));
+    runOnSide(databasePath(),
+              QStringLiteral("UPDATE notes SET plainText = '☑ milk\n☑ eggs' WHERE title = 'Shopping'"));
     runOnSide(databasePath(), QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, "
                                              "paperStyleRawValue, backgroundRawValue) VALUES "
                                              "('Later', '☐ renamed thing', 1, 4, 'lines', 'paper')"));

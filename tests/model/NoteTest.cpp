@@ -1,5 +1,5 @@
-#include "model/ContentArchive.h"
 #include "model/Note.h"
+#include "model/ContentArchive.h"
 #include "model/NoteStore.h"
 
 #include <QSignalSpy>
@@ -48,7 +48,8 @@ protected:
     }
 
     Note *insertNote(const QString &title, const QString &plainText = {},
-                     const std::optional<QByteArray> &content = std::nullopt, PaperStyle style = PaperStyle::plain)
+                     const std::optional<QByteArray> &content = std::nullopt,
+                     PaperStyle style = PaperStyle::plain)
     {
         return m_store->insert(std::make_unique<Note>(title, plainText, content, style));
     }
@@ -67,8 +68,8 @@ TEST_F(NoteTest, NewNoteHasEqualTimestampsPaperAndNoImage)
     EXPECT_FALSE(fresh.contentData());
     EXPECT_EQ(fresh.id(), 0);
 
-    Note *stored = m_store->insert(std::make_unique<Note>(QStringLiteral("To-Do"), QString(), std::nullopt,
-                                                          PaperStyle::plain));
+    Note *stored = m_store->insert(
+        std::make_unique<Note>(QStringLiteral("To-Do"), QString(), std::nullopt, PaperStyle::plain));
     ASSERT_TRUE(stored);
     EXPECT_GT(stored->id(), 0);
     EXPECT_EQ(stored->createdAtMs(), stored->modifiedAtMs());
@@ -95,7 +96,8 @@ TEST_F(NoteTest, UnknownRawValuesReadAsDefaultsAndStayStored)
 TEST_F(NoteTest, DuplicateCopiesTextContentRulingAndPage)
 {
     const QByteArray archive = encodeContentArchive(checkedLineText());
-    Note *source = insertNote(QStringLiteral("Plan"), QStringLiteral("Plan\n\u2611 eggs"), archive, PaperStyle::grid);
+    Note *source =
+        insertNote(QStringLiteral("Plan"), QStringLiteral("Plan\n\u2611 eggs"), archive, PaperStyle::grid);
     source->setBackgroundRawValue(QStringLiteral("not a colour"));
     source->setBackgroundImageData(QByteArray("image"));
     letTimePass();
@@ -167,7 +169,8 @@ TEST_F(NoteTest, ChecklistItemsAndProgressComeFromPlainText)
 TEST_F(NoteTest, ToggleChecklistItemStoresTheToggledLine)
 {
     const QString plain = QStringLiteral("\u2610 milk\n\u2611  eggs \n\u2022 bread");
-    Note *note = insertNote(QStringLiteral("List"), plain); // no archived content: rebuilt from the plain text
+    Note *note =
+        insertNote(QStringLiteral("List"), plain); // no archived content: rebuilt from the plain text
     const qint64 before = note->modifiedAtMs();
     letTimePass();
 
@@ -213,8 +216,9 @@ TEST_F(NoteTest, AppendChecklistItem)
     Note *unreadable = insertNote(QStringLiteral("Odd"), QStringLiteral("old words"), QByteArray("junk"));
     unreadable->appendChecklistItem(QStringLiteral("tea"));
     EXPECT_EQ(unreadable->plainText(), QStringLiteral("old words\n\u2610 tea"));
-    Note *stale = insertNote(QStringLiteral("Stale"), QStringLiteral("\u2610 new"),
-                             encodeContentArchive(AttributedText(QStringLiteral("\u2610 old"), defaultAttributes())));
+    Note *stale =
+        insertNote(QStringLiteral("Stale"), QStringLiteral("\u2610 new"),
+                   encodeContentArchive(AttributedText(QStringLiteral("\u2610 old"), defaultAttributes())));
     stale->toggleChecklistItem(0);
     EXPECT_EQ(stale->plainText(), QStringLiteral("\u2611 new"));
 }

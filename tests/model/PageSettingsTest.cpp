@@ -62,7 +62,8 @@ TEST(NoteBackgroundTest, ReadsRawValues)
 {
     EXPECT_EQ(NoteBackground::fromRawValue(QStringLiteral("#ffcc00")), NoteBackground::custom(0xFFCC00));
     EXPECT_EQ(NoteBackground::fromRawValue(QStringLiteral("#ffcc00"))->rawValue(), QStringLiteral("#FFCC00"));
-    for (const char *bad : {"Paper", "#FFCC0", "#FFCC00FF", "FFCC00", "#GGGGGG", "#+FFFFF", "# FFFFF", "", "#"}) {
+    for (const char *bad :
+         {"Paper", "#FFCC0", "#FFCC00FF", "FFCC00", "#GGGGGG", "#+FFFFF", "# FFFFF", "", "#"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(NoteBackground::fromRawValue(QLatin1String(bad)));
     }
@@ -103,11 +104,15 @@ TEST(NoteBackgroundTest, EditorAppearanceFollowsThePage)
 
 TEST(NoteBackgroundTest, CustomFromColor)
 {
-    EXPECT_EQ(NoteBackground::customFromColor(QColor::fromRgbF(0.5f, 0.25f, 1.2f)), NoteBackground::custom(0x8040FF));
-    EXPECT_EQ(NoteBackground::customFromColor(QColor::fromRgbF(-0.1f, 1.0f, 0.0f)), NoteBackground::custom(0x00FF00));
+    EXPECT_EQ(NoteBackground::customFromColor(QColor::fromRgbF(0.5f, 0.25f, 1.2f)),
+              NoteBackground::custom(0x8040FF));
+    EXPECT_EQ(NoteBackground::customFromColor(QColor::fromRgbF(-0.1f, 1.0f, 0.0f)),
+              NoteBackground::custom(0x00FF00));
     // Opacity is ignored; other color models are converted.
-    EXPECT_EQ(NoteBackground::customFromColor(QColor(0x12, 0x34, 0x56, 10)), NoteBackground::custom(0x123456));
-    EXPECT_EQ(NoteBackground::customFromColor(QColor::fromHsv(0, 255, 255)), NoteBackground::custom(0xFF0000));
+    EXPECT_EQ(NoteBackground::customFromColor(QColor(0x12, 0x34, 0x56, 10)),
+              NoteBackground::custom(0x123456));
+    EXPECT_EQ(NoteBackground::customFromColor(QColor::fromHsv(0, 255, 255)),
+              NoteBackground::custom(0xFF0000));
     EXPECT_FALSE(NoteBackground::customFromColor(QColor()));
 }
 

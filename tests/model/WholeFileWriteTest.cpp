@@ -60,7 +60,8 @@ TEST(WholeFileWriteTest, AStoppedWriteKeepsTheOldFileAndPermissionsAreKept)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "old");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("note.pdf")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("note.pdf")});
 
     const QString secret = dir.filePath(QStringLiteral("secret.txt"));
     ASSERT_EQ(writeWholeFile(secret, "mine", QFileDevice::ReadOwner | QFileDevice::WriteOwner), QString());

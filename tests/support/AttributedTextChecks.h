@@ -36,8 +36,8 @@ inline void PrintTo(const AttributedText &text, std::ostream *out)
         const TextAttributes &a = run.attributes;
         *out << " [" << run.length;
         if (a.font)
-            *out << " font " << a.font->family.toStdString() << '/' << int(a.font->design) << ' ' << a.font->pointSize
-                 << ' ' << a.font->weight << (a.font->italic ? " italic" : "");
+            *out << " font " << a.font->family.toStdString() << '/' << int(a.font->design) << ' '
+                 << a.font->pointSize << ' ' << a.font->weight << (a.font->italic ? " italic" : "");
         if (a.foregroundColor)
             *out << (a.foregroundColor->isRole() ? " role " : " rgba ")
                  << (a.foregroundColor->isRole() ? int(a.foregroundColor->colorRole())
@@ -47,9 +47,9 @@ inline void PrintTo(const AttributedText &text, std::ostream *out)
         if (a.strikethroughStyle)
             *out << " strike";
         if (a.paragraphStyle)
-            *out << " para " << int(a.paragraphStyle->alignment) << ' ' << a.paragraphStyle->minimumLineHeight << '/'
-                 << a.paragraphStyle->maximumLineHeight << " +" << a.paragraphStyle->paragraphSpacing << " x"
-                 << a.paragraphStyle->lineHeightMultiple;
+            *out << " para " << int(a.paragraphStyle->alignment) << ' ' << a.paragraphStyle->minimumLineHeight
+                 << '/' << a.paragraphStyle->maximumLineHeight << " +" << a.paragraphStyle->paragraphSpacing
+                 << " x" << a.paragraphStyle->lineHeightMultiple;
         *out << ']';
     }
 }

@@ -52,4 +52,3 @@ private:
     bool m_mounted = false;
     QString m_reason = QStringLiteral("no temporary folder");
 };
-

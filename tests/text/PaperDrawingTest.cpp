@@ -81,8 +81,8 @@ TEST(PaperDrawingTest, GridAndDotsGeometry)
     EXPECT_EQ(verticalLefts, (QList<qreal>{31.25, 63.25, 95.25, 127.25}));
 
     const PaperRuling dots = paperRuling(PaperStyle::dots, QRectF(0, 0, 64, 64));
-    const QList<QPointF> expected{{16, 16}, {48, 16}, {80, 16}, {16, 48}, {48, 48}, {80, 48},
-                                  {16, 80}, {48, 80}, {80, 80}};
+    const QList<QPointF> expected{{16, 16}, {48, 16}, {80, 16}, {16, 48}, {48, 48},
+                                  {80, 48}, {16, 80}, {48, 80}, {80, 80}};
     EXPECT_EQ(centres(dots.dots), expected);
     for (const QRectF &dot : dots.dots)
         EXPECT_EQ(dot.size(), QSizeF(2.5, 2.5));

@@ -2,8 +2,8 @@
 #include "text/RuledDocumentLayout.h"
 #include "text/RuledLineLayout.h"
 #include "text/RunStartRule.h"
-#include "text/TextDocumentConversion.h"
 #include "text/ScriptFonts.h"
+#include "text/TextDocumentConversion.h"
 
 #include <QFontInfo>
 #include <QGlyphRun>
@@ -403,7 +403,8 @@ void checkRandomEditsAgainstFreshLayouts(int longParagraphLength, int newlineWei
         cursor.insertText(QStringLiteral("12,345.67 + 89 = %1; (#%2) ").arg(12434.67 + i).arg(i));
     cursor.insertText(QStringLiteral("\n"));
     for (int i = 0; i < 120; ++i)
-        cursor.insertText(i % 7 == 6 ? QStringLiteral(" ") : QStringLiteral("\U0001F600\u2764\uFE0F\U0001F44D"));
+        cursor.insertText(i % 7 == 6 ? QStringLiteral(" ")
+                                     : QStringLiteral("\U0001F600\u2764\uFE0F\U0001F44D"));
     cursor.insertText(QStringLiteral("\n"));
     for (int i = 0; i < 60; ++i)
         cursor.insertText(piece());
@@ -452,8 +453,9 @@ void checkRandomEditsAgainstFreshLayouts(int longParagraphLength, int newlineWei
             // A paragraph becomes body text, a title, or text of natural line height.
             cursor.setPosition(int(random.bounded(length + 1)));
             const int kind = int(random.bounded(3));
-            cursor.setBlockFormat(kind == 2 ? QTextBlockFormat()
-                                            : blockFormat(model::ParagraphStyle::fixedLineHeight(kind ? 64 : 32)));
+            cursor.setBlockFormat(kind == 2
+                                      ? QTextBlockFormat()
+                                      : blockFormat(model::ParagraphStyle::fixedLineHeight(kind ? 64 : 32)));
         }
         doc.layout->finishLayout();
         for (QTextBlock block = doc.document.begin(); block.isValid(); block = block.next())
@@ -485,7 +487,8 @@ TEST(RuledDocumentLayoutTest, LongParagraphsInRunsEqualAWholeLayout)
 {
     for (const char *family : bodyFamilies) {
         SCOPED_TRACE(family);
-        ASSERT_TRUE(QFontInfo(QFont(QString::fromLatin1(family))).family().startsWith(QString::fromLatin1(family)));
+        ASSERT_TRUE(
+            QFontInfo(QFont(QString::fromLatin1(family))).family().startsWith(QString::fromLatin1(family)));
         checkRandomEditsAgainstFreshLayouts(150, 0, QString::fromLatin1(family));
     }
 }
@@ -499,8 +502,8 @@ TEST(RuledDocumentLayoutTest, RunsNeverStartAtANeutralCharacterAfterOtherText)
     // them no longer fits and starts the next line.
     QString text;
     for (int i = 0; i < 60; ++i)
-        text += QString(i, QChar(0x1000)) + QChar(0x104B) + QStringLiteral("\u2610 buy milk, bread and eggs") +
-                QChar(QChar::LineSeparator);
+        text += QString(i, QChar(0x1000)) + QChar(0x104B) +
+                QStringLiteral("\u2610 buy milk, bread and eggs") + QChar(QChar::LineSeparator);
     RuledDocument doc(420);
     doc.document.setDefaultFont(noteFont(QStringLiteral("DejaVu Sans")));
     // Runs of about 20 characters, each given a few more: nearly every line reaches the end
@@ -510,8 +513,8 @@ TEST(RuledDocumentLayoutTest, RunsNeverStartAtANeutralCharacterAfterOtherText)
     doc.layout->finishLayout();
     ASSERT_TRUE(doc.layout->isLaidOutInRuns(doc.document.firstBlock()));
     auto [whole, wholeLayout] = freshLayout(doc.document, 420, std::numeric_limits<int>::max());
-    EXPECT_EQ(firstDifference(describeLayout(doc.document, *doc.layout), describeLayout(*whole, *wholeLayout)),
-              "");
+    EXPECT_EQ(
+        firstDifference(describeLayout(doc.document, *doc.layout), describeLayout(*whole, *wholeLayout)), "");
     const QTextBlock block = doc.document.firstBlock();
     int boxLines = 0;
     for (int i = 0; i < doc.layout->lineCount(block); ++i) {
@@ -555,8 +558,8 @@ TEST(RunStartRuleTest, StartsOnlyWhereTheTextBeforeCannotMatter)
     EXPECT_TRUE(RunStartRule::suitsRuns(QStringLiteral("abc \u1000\U0001F600")));
     EXPECT_FALSE(RunStartRule::suitsRuns(QStringLiteral("abc \u05D0")));
     EXPECT_FALSE(RunStartRule::suitsRuns(QStringLiteral("abc \u202B\u05D0\u202C")));
-    EXPECT_FALSE(RunStartRule::suitsRuns(QStringLiteral("abc \u200F")));      // a right-to-left mark
-    EXPECT_FALSE(RunStartRule::suitsRuns(QStringLiteral("abc \uFE8D\uFEDF"))); // Arabic presentation forms
+    EXPECT_FALSE(RunStartRule::suitsRuns(QStringLiteral("abc \u200F")));        // a right-to-left mark
+    EXPECT_FALSE(RunStartRule::suitsRuns(QStringLiteral("abc \uFE8D\uFEDF")));  // Arabic presentation forms
     EXPECT_FALSE(RunStartRule::suitsRuns(QStringLiteral("abc \u2067x\u2069"))); // an isolate
 }
 
@@ -645,7 +648,8 @@ TEST(RuledDocumentLayoutTest, LongParagraphsAreLaidOutAsFarAsAsked)
 
     partial.layout->finishLayout();
     EXPECT_TRUE(partial.layout->isLayoutComplete());
-    EXPECT_EQ(describeLayout(partial.document, *partial.layout), describeLayout(whole.document, *whole.layout));
+    EXPECT_EQ(describeLayout(partial.document, *partial.layout),
+              describeLayout(whole.document, *whole.layout));
 }
 
 // Drawing the top of a long paragraph whose caret lies at its far end lays out only what is
@@ -720,8 +724,9 @@ TEST(RuledDocumentLayoutTest, RoleColorsAreFormatsThatKeepThoseOfOthers)
     doc.document.markContentsDirty(block.position(), block.length());
     draw();
     const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
-    EXPECT_TRUE(std::any_of(formats.begin(), formats.end(),
-                            [](const QTextLayout::FormatRange &range) { return range.format.fontUnderline(); }));
+    EXPECT_TRUE(std::any_of(formats.begin(), formats.end(), [](const QTextLayout::FormatRange &range) {
+        return range.format.fontUnderline();
+    }));
     EXPECT_TRUE(foregrounds().contains(darkRed));
 
     // Back in the light the text carries its own values: none of ours are left.

@@ -1,6 +1,6 @@
 #include "text/TextDocumentConversion.h"
-#include "text/TextFormatProperties.h"
 #include "text/ScriptFonts.h"
+#include "text/TextFormatProperties.h"
 
 #include <QFontInfo>
 #include <QSignalSpy>
