@@ -13,7 +13,7 @@ WERROR_FLAG := -DQUILLO_WERROR=OFF
 endif
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test bench package clean
 
 all: build
 
@@ -31,6 +31,10 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, build/quillo_<version>_<arch>.deb; scripts/check-package checks it.
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(BUILD_DIR)/quillo_*.deb
 
 # Benchmarks build in a folder of their own, so `make run` and `make test` never build them.
 bench: setup

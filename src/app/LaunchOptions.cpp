@@ -43,6 +43,8 @@ LaunchOptions parseCommandLine(const QStringList &arguments, const QStringList &
     parser.setApplicationDescription(QStringLiteral("Quillo: notes in English and the Myanmar script."));
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Show this help and exit."));
+    const QCommandLineOption versionOption(QStringLiteral("version"),
+                                           QStringLiteral("Show the program's version and exit."));
     const QCommandLineOption dataDirOption(QStringLiteral("data-dir"),
                                            QStringLiteral("Keep notes and settings in <dir>."),
                                            QStringLiteral("dir"));
@@ -76,6 +78,7 @@ LaunchOptions parseCommandLine(const QStringList &arguments, const QStringList &
                        "title and the format's extension, in the current folder)."),
         QStringLiteral("path"));
     parser.addOption(helpOption);
+    parser.addOption(versionOption);
     parser.addOption(dataDirOption);
     parser.addOption(newOption);
     parser.addOption(openOption);
@@ -102,6 +105,10 @@ LaunchOptions parseCommandLine(const QStringList &arguments, const QStringList &
         return refuse(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     if (parser.isSet(helpOption)) {
         options.showHelp = true;
+        return options;
+    }
+    if (parser.isSet(versionOption)) {
+        options.showVersion = true;
         return options;
     }
     if (parser.isSet(newOption)) {

@@ -23,6 +23,8 @@ struct LaunchOptions
     QString usage;
     // --help: print `usage` and exit.
     bool showHelp = false;
+    // --version: print the program's name and version and exit.
+    bool showVersion = false;
 
     // --data-dir; empty for the default folder.
     QString dataDirectory;

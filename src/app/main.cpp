@@ -98,6 +98,10 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(options.usage), stdout);
         return 0;
     }
+    if (options.showVersion) {
+        std::printf("quillo %s\n", QUILLO_VERSION);
+        return 0;
+    }
     const bool screenshot = options.screenshotFile.has_value();
 
     // A screenshot needs no screen: without one it renders offscreen. An export never shows
@@ -120,7 +124,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillo"));
     QApplication::setOrganizationName(QStringLiteral("Quillo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillo/QuilloLogo.svg")));
-    QApplication::setDesktopFileName(QStringLiteral("quillo"));
+    // The desktop entry and icon share the application's reverse-DNS id.
+    QApplication::setDesktopFileName(QStringLiteral("io.github.quillo.Quillo"));
     editor::registerFontSubstitutions();
 
     app::SignalHandler signals;

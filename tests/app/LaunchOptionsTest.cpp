@@ -204,3 +204,16 @@ TEST(LaunchOptionsTest, ArgumentsWhoseBytesAreNotTextAreFound)
     EXPECT_EQ(arguments[3], QStringLiteral("caf\u00E9"));
     EXPECT_EQ(lossy, QStringList{arguments[2]});
 }
+
+TEST(LaunchOptionsTest, VersionIsAnsweredLikeHelp)
+{
+    const LaunchOptions version = parseCommandLine(commandLine({QStringLiteral("--version")}));
+    EXPECT_FALSE(version.failed());
+    EXPECT_TRUE(version.showVersion);
+    EXPECT_FALSE(version.showHelp);
+    EXPECT_TRUE(version.usage.contains(QStringLiteral("--version")));
+    // Help comes first; a stray argument is refused either way.
+    EXPECT_TRUE(parseCommandLine(commandLine({QStringLiteral("--help"), QStringLiteral("--version")})).showHelp);
+    EXPECT_TRUE(parseCommandLine(commandLine({QStringLiteral("--version"), QStringLiteral("x")})).failed());
+    EXPECT_FALSE(parseCommandLine(commandLine({})).showVersion);
+}
