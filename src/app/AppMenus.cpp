@@ -78,6 +78,9 @@ void AppMenus::buildFileMenu(QMenuBar *bar, QAction *before)
     m_file->addSeparator();
     m_export = m_content->makeOpenNoteExportMenu(m_file);
     m_file->addMenu(m_export);
+    m_print = m_file->addAction(QStringLiteral("Print…"));
+    m_print->setShortcut(QKeySequence::Print);
+    connect(m_print, &QAction::triggered, this, [this] { m_content->printOpenNote(); });
     m_file->addSeparator();
     m_closeNote = m_file->addAction(QStringLiteral("Close Note"));
     m_closeNote->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -96,8 +99,13 @@ void AppMenus::buildFileMenu(QMenuBar *bar, QAction *before)
         const bool open = m_content->editorView() != nullptr;
         m_closeNote->setEnabled(open);
         m_export->menuAction()->setEnabled(open);
+        m_print->setEnabled(open);
     });
-    connect(m_file, &QMenu::aboutToHide, this, [this] { m_closeNote->setEnabled(true); });
+    // Their shortcuts work whenever the menu is closed; they act only on an open note.
+    connect(m_file, &QMenu::aboutToHide, this, [this] {
+        m_closeNote->setEnabled(true);
+        m_print->setEnabled(true);
+    });
 }
 
 void AppMenus::buildEditMenu(QMenuBar *bar, QAction *before)

@@ -74,6 +74,7 @@ private:
     QMenu *m_view = nullptr;
     QMenu *m_help = nullptr;
     QMenu *m_export = nullptr;
+    QAction *m_print = nullptr;
     QMenu *m_appearance = nullptr;
     QList<QAction *> m_newActions;
     QAction *m_closeNote = nullptr;

@@ -6,6 +6,7 @@
 #include "browse/TodoListsView.h"
 #include "editor/NoteEditorView.h"
 #include "export/ExportMenu.h"
+#include "export/NotePrinter.h"
 #include "model/Note.h"
 #include "model/NoteRecovery.h"
 #include "model/NoteStore.h"
@@ -15,6 +16,8 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -217,6 +220,30 @@ void ContentView::attachExportMenu(editor::NoteEditorView *screen)
 exporting::ExportMenu *ContentView::makeOpenNoteExportMenu(QWidget *parent)
 {
     return new exporting::ExportMenu([this] { return exportItemsOf(m_editor); }, parent);
+}
+
+void ContentView::printOpenNote()
+{
+    const exporting::ExportMenuItems items = exportItemsOf(m_editor);
+    if (!items.content)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    exporting::NotePrinter::prepare(printer, items.title);
+    QPrintPreviewDialog dialog(&printer, window());
+    dialog.setWindowTitle(QStringLiteral("Print %1").arg(items.title));
+    QString failure;
+    // The preview and the printing itself both draw the text as it is at that moment.
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter *target) {
+        const std::optional<model::AttributedText> content = items.content();
+        if (!content) {
+            failure = QStringLiteral("its text cannot be read");
+            return;
+        }
+        failure = exporting::NotePrinter::print(*target, *content, items.title, items.page);
+    });
+    dialog.exec();
+    if (!failure.isEmpty())
+        showNotice(QStringLiteral("The note could not be printed: %1.").arg(failure));
 }
 
 bool ContentView::goBack()

@@ -94,6 +94,9 @@ public:
 
     // An export menu for whichever note is open when it is shown (the window's File menu).
     exporting::ExportMenu *makeOpenNoteExportMenu(QWidget *parent);
+    // Shows the print preview of the open note, from which it is printed (File > Print…).
+    // Does nothing without an open note.
+    void printOpenNote();
 
     editor::NoteEditorView *editorView() const { return m_editor; }
     HomeView *homeView() const { return m_home; }

@@ -137,8 +137,53 @@ qreal ExportRenderer::imageHeight(qreal textHeight)
     return std::min(imageMaximumHeight, height);
 }
 
+namespace {
+
+// The page numbers [first, last] of a note of `pages` pages that `range` asks for; empty
+// (first > last) when it asks for none of them.
+std::pair<int, int> pagesIn(PageRange range, int pages)
+{
+    const int first = std::max(range.first, 1);
+    const int last = range.last <= 0 ? pages : std::min(range.last, pages);
+    return {first, last};
+}
+
+// Draws pages [first, last] of the laid-out note on `painter`, whose units are points with
+// the page's top-left at (0, `top`), calling `newPage` between pages.
+bool drawPages(QPainter &painter, const LaidOutText &laidOut, const ExportPage &page, bool darkPage,
+               int first, int last, qreal top, const std::function<bool()> &newPage,
+               const std::function<bool()> &stopped)
+{
+    const QFont numberFont = systemFont(ExportRenderer::pageNumberPointSize, 400);
+    for (int number = first; number <= last; ++number) {
+        if (stopped())
+            return false;
+        if (number > first && !newPage())
+            return false;
+        painter.save();
+        painter.translate(0, top);
+        text::drawPaper(painter, page.paperStyle, page.background, darkPage,
+                        QRectF(0, 0, ExportRenderer::pageWidth, ExportRenderer::pageHeight));
+        painter.save();
+        painter.translate(ExportRenderer::textArea.topLeft());
+        const qreal textTop = (number - 1) * ExportRenderer::textArea.height();
+        drawText(painter, *laidOut.layout, textTop, textTop + ExportRenderer::textArea.height());
+        painter.restore();
+        painter.setFont(numberFont);
+        painter.setPen(QColor::fromRgbF(0.5f, 0.5f, 0.5f));
+        painter.drawText(QRectF(0, ExportRenderer::pageNumberTop, ExportRenderer::pageWidth,
+                                ExportRenderer::pageHeight - ExportRenderer::pageNumberTop),
+                         Qt::AlignHCenter | Qt::AlignTop, QString::number(number));
+        painter.restore();
+    }
+    return true;
+}
+
+} // namespace
+
 QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QString &title,
-                                   const ExportPage &page, const std::function<bool()> &stopRequested)
+                                   const ExportPage &page, const std::function<bool()> &stopRequested,
+                                   PageRange range)
 {
     auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
     // Pages the editor always shows dark (black, dark custom colors) keep their dark ruling.
@@ -146,7 +191,9 @@ QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QStr
     LaidOutText laidOut = layOut(text, textArea.width(), textArea.height(), -1, stopped);
     if (stopped())
         return {};
-    const int pages = laidOut.layout->pageCount();
+    const auto [first, last] = pagesIn(range, laidOut.layout->pageCount());
+    if (first > last)
+        return {};
 
     QByteArray bytes;
     PdfTextPages textObjects;
@@ -165,46 +212,28 @@ QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QStr
         const QSize rounded = size.sizePoints();
         // Each page is drawn twice: on the writer, and on a recorder that notes what each of
         // the writer's text objects was drawn from, so that the file can be given its text.
-        auto drawPages = [&](QPaintDevice &device, const std::function<bool()> &newPage) {
+        // Qt's page runs from its rounded height down; the drawing is anchored to the exact top.
+        auto draw = [&](QPaintDevice &device, const std::function<bool()> &newPage) {
             QPainter painter;
             if (!painter.begin(&device))
                 return false;
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::TextAntialiasing);
-            const QFont numberFont = systemFont(pageNumberPointSize, 400);
-            for (int number = 1; number <= pages; ++number) {
-                if (stopped())
-                    return false;
-                if (number > 1 && !newPage())
-                    return false;
-                painter.save();
-                // Qt's page runs from its rounded height down; anchor the drawing to the exact top.
-                painter.translate(0, rounded.height() - pageHeight);
-                text::drawPaper(painter, page.paperStyle, page.background, darkPage,
-                                QRectF(0, 0, pageWidth, pageHeight));
-                painter.save();
-                painter.translate(textArea.topLeft());
-                const qreal top = (number - 1) * textArea.height();
-                drawText(painter, *laidOut.layout, top, top + textArea.height());
-                painter.restore();
-                painter.setFont(numberFont);
-                painter.setPen(QColor::fromRgbF(0.5f, 0.5f, 0.5f));
-                painter.drawText(QRectF(0, pageNumberTop, pageWidth, pageHeight - pageNumberTop),
-                                 Qt::AlignHCenter | Qt::AlignTop, QString::number(number));
-                painter.restore();
-            }
+            if (!drawPages(painter, laidOut, page, darkPage, first, last, rounded.height() - pageHeight,
+                           newPage, stopped))
+                return false;
             return painter.end();
         };
-        if (!drawPages(writer, [&writer] { return writer.newPage(); }))
+        if (!draw(writer, [&writer] { return writer.newPage(); }))
             return {};
         PdfTextRecorder recorder(writer);
-        if (!drawPages(recorder, [&recorder] {
+        if (!draw(recorder, [&recorder] {
                 recorder.newPage();
                 return true;
             }))
             return {};
         textObjects = recorder.takePages();
-        if (!writeExactMediaBoxes(bytes, pages, rounded))
+        if (!writeExactMediaBoxes(bytes, last - first + 1, rounded))
             return {};
     }
     // Without its text the file still shows every page; only search and copy would read the
@@ -214,6 +243,21 @@ QByteArray ExportRenderer::pdfData(const model::AttributedText &text, const QStr
         qWarning("%d of the PDF's %d text objects were left without their text", replaced.unmatched,
                  replaced.matched + replaced.unmatched);
     return bytes;
+}
+
+int ExportRenderer::paintPages(QPainter &painter, const model::AttributedText &text, const ExportPage &page,
+                               PageRange range, const std::function<bool()> &newPage,
+                               const std::function<bool()> &stopRequested)
+{
+    auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
+    const bool darkPage = page.background.editorAppearanceIsDark();
+    LaidOutText laidOut = layOut(text, textArea.width(), textArea.height(), -1, stopped);
+    if (stopped())
+        return 0;
+    const auto [first, last] = pagesIn(range, laidOut.layout->pageCount());
+    if (first > last || !drawPages(painter, laidOut, page, darkPage, first, last, 0, newPage, stopped))
+        return 0;
+    return last - first + 1;
 }
 
 QByteArray ExportRenderer::pngData(const model::AttributedText &text, const QString &title,

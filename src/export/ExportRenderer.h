@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportPage.h"
+#include "export/PageRange.h"
 #include "model/AttributedText.h"
 
 #include <QByteArray>
@@ -9,6 +10,8 @@
 #include <QString>
 
 #include <functional>
+
+class QPainter;
 
 namespace quillo::exporting {
 
@@ -42,9 +45,16 @@ public:
     static constexpr qreal imageMaximumHeight = 12000;
 
     // A multi-page PDF: whole lines per page, every page with its paper and its number,
-    // the title and the creator in the document information, the text selectable.
+    // the title and the creator in the document information, the text selectable. Empty
+    // when `range` holds none of the note's pages.
     static QByteArray pdfData(const model::AttributedText &text, const QString &title, const ExportPage &page,
-                              const std::function<bool()> &stopRequested = {});
+                              const std::function<bool()> &stopRequested = {}, PageRange range = {});
+    // The same pages drawn on `painter`, whose units are points with a page's top-left at
+    // the origin (a printer's page, scaled), calling `newPage` between pages. Returns the
+    // number of pages drawn: 0 when none was, or when drawing stopped or failed.
+    static int paintPages(QPainter &painter, const model::AttributedText &text, const ExportPage &page,
+                          PageRange range, const std::function<bool()> &newPage,
+                          const std::function<bool()> &stopRequested = {});
     // One PNG of the whole note, the title in bold above the body, on one line (shortened
     // with an ellipsis when it is wider than the column).
     static QByteArray pngData(const model::AttributedText &text, const QString &title, const ExportPage &page,

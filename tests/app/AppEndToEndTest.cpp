@@ -907,3 +907,55 @@ TEST(AppEndToEndTest, EveryFieldTypesTheCurrentLanguage)
     EXPECT_EQ(stored, (QStringList{kTyped + QStringLiteral("\u1006: ") + kTyped,
                                    QStringLiteral("List: \u2610 milk\n\u2610 ") + kTyped}));
 }
+
+// File > Print… (Ctrl+P) opens the print preview of the open note, its page drawn; Escape
+// closes it and the note carries on.
+TEST(AppEndToEndTest, CtrlPShowsThePrintPreviewOfTheNote)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(storeNote(dir.path(), QStringLiteral("Trip"), QStringLiteral("Pack the tent")));
+    TypingSession session(dir.path(), false, {QStringLiteral("--open"), QStringLiteral("Trip")});
+    ASSERT_TRUE(session.typeKeys({QStringLiteral("ctrl+33")})); // Ctrl+P
+    const QString preview = session.windowTitled(QStringLiteral("Print Trip"), 5000);
+    ASSERT_FALSE(preview.isEmpty());
+    QTest::qWait(800);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QImage shown = screen->grabWindow(WId(preview.toULongLong())).toImage();
+    ASSERT_FALSE(shown.isNull());
+    // The page: the white area on the preview's grey ground. On it, the ruling's blue and
+    // the dark ink of the text.
+    // The longest run of white across the middle row, then down its left edge.
+    const auto longestRun = [&](int length, auto isPage) {
+        int bestStart = 0, bestLength = 0;
+        for (int i = 0, start = 0; i <= length; ++i) {
+            if (i < length && isPage(i))
+                continue;
+            if (i - start > bestLength)
+                bestStart = start, bestLength = i - start;
+            start = i + 1;
+        }
+        return std::pair{bestStart, bestLength};
+    };
+    const auto white = [&](int x, int y) { return shown.pixelColor(x, y).lightness() > 200; };
+    const auto [left, width] = longestRun(shown.width(), [&](int x) { return white(x, shown.height() / 2); });
+    // Down the page's edge, left of the text, where only the ruling crosses it.
+    const auto [top, height] = longestRun(shown.height(), [&](int y) { return white(left + 2, y); });
+    const QRect page(left, top, width, height);
+    ASSERT_GT(page.width(), 100);
+    ASSERT_GT(page.height(), page.width());
+    int ruling = 0;
+    int ink = 0;
+    for (int y = page.top() + 4; y < page.bottom() - 4; ++y)
+        for (int x = page.left() + 4; x < page.right() - 4; ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            ruling += c.blue() > c.red() + 20 && c.lightness() > 150;
+            ink += c.lightness() < 120;
+        }
+    EXPECT_GT(ruling, 200) << ruling;
+    EXPECT_GT(ink, 20) << ink;
+    TypingSession::pressKeys({QStringLiteral("Escape")});
+    QTest::qWait(400);
+    EXPECT_TRUE(session.windowTitled(QStringLiteral("Print Trip"), 0).isEmpty());
+    endWithSigterm(session);
+}

@@ -213,7 +213,8 @@ TEST(LaunchOptionsTest, VersionIsAnsweredLikeHelp)
     EXPECT_FALSE(version.showHelp);
     EXPECT_TRUE(version.usage.contains(QStringLiteral("--version")));
     // Help comes first; a stray argument is refused either way.
-    EXPECT_TRUE(parseCommandLine(commandLine({QStringLiteral("--help"), QStringLiteral("--version")})).showHelp);
+    EXPECT_TRUE(
+        parseCommandLine(commandLine({QStringLiteral("--help"), QStringLiteral("--version")})).showHelp);
     EXPECT_TRUE(parseCommandLine(commandLine({QStringLiteral("--version"), QStringLiteral("x")})).failed());
     EXPECT_FALSE(parseCommandLine(commandLine({})).showVersion);
 }
