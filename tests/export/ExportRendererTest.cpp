@@ -2,6 +2,8 @@
 #include "export/ExportData.h"
 #include "export/PngEncoder.h"
 
+#include "PdfTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -20,6 +22,9 @@ using exporting::ExportPage;
 using exporting::ExportRenderer;
 using namespace Qt::StringLiterals;
 
+using testing_support::outputOf;
+using testing_support::writeFile;
+
 namespace {
 
 // `count` paragraphs of one 32-point line each: "Line 1", "Line 2", …
@@ -31,34 +36,14 @@ model::AttributedText numberedLines(int count)
     return exporting::normalizedForExport(model::AttributedText(text, model::defaultAttributes()));
 }
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>")
-            .arg(program, QString::fromUtf8(process.readAllStandardError()));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
-
 // The page of a PDF as a picture of `scale` pixels per point.
 QImage renderedPage(const QString &pdf, int page, const QTemporaryDir &dir, int scale = 1)
 {
     const QString prefix = dir.filePath(QStringLiteral("page%1").arg(page));
-    run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(72 * scale), QStringLiteral("-f"),
-         QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
-         pdf, prefix});
+    outputOf(QStringLiteral("pdftoppm"),
+             {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(72 * scale), QStringLiteral("-f"),
+              QString::number(page), QStringLiteral("-l"), QString::number(page),
+              QStringLiteral("-singlefile"), pdf, prefix});
     return QImage(prefix + QStringLiteral(".png"));
 }
 
@@ -156,7 +141,7 @@ TEST(ExportRenderer, FrameMarkNoncharactersDoNotBreakTheLine)
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("marks.pdf"),
                                    ExportRenderer::pdfData(text, QStringLiteral("t"), ExportPage{}));
-    EXPECT_EQ(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
+    EXPECT_EQ(outputOf(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
                   .split(u'\n', Qt::SkipEmptyParts)
                   .value(0)
                   .trimmed(),
@@ -174,7 +159,7 @@ TEST(ExportRenderer, PdfHasExactA4PagesNumberedWithWholeLinesAndTheTitleOnlyInIt
     ASSERT_FALSE(pdf.isEmpty());
     const QString path = writeFile(dir, QStringLiteral("note.pdf"), pdf);
 
-    const QString info = run(QStringLiteral("pdfinfo"), {path});
+    const QString info = outputOf(QStringLiteral("pdfinfo"), {path});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << qPrintable(info);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595\\.2 x 841\\.8 pts"))))
         << qPrintable(info);
@@ -184,9 +169,10 @@ TEST(ExportRenderer, PdfHasExactA4PagesNumberedWithWholeLinesAndTheTitleOnlyInIt
         << qPrintable(info);
 
     for (int page = 1; page <= 3; ++page) {
-        const QString text = run(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                  QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
+        const QString text =
+            outputOf(QStringLiteral("pdftotext"),
+                     {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                      QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
         QStringList lines;
         for (const QString &line : text.split(QLatin1Char('\n')))
             if (!line.trimmed().isEmpty())
@@ -240,9 +226,10 @@ TEST(ExportRenderer, AnEmptyNoteIsOnePageWithItsNumber)
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("empty.pdf"),
                                    ExportRenderer::pdfData({}, QStringLiteral("x"), ExportPage{}));
-    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path})
+    EXPECT_TRUE(outputOf(QStringLiteral("pdfinfo"), {path})
                     .contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
-    EXPECT_EQ(run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(outputOf(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).trimmed(),
+              QStringLiteral("1"));
 }
 
 TEST(ExportData, ColorsTakeTheirLightValuesAndMissingFontsTheSystemFont)
@@ -363,7 +350,7 @@ TEST(ExportRenderer, PdfTextLayerGivesBackTheWordsAsWritten)
     const QString path = writeFile(dir, QStringLiteral("words.pdf"), pdf);
     if (qEnvironmentVariableIsSet("QUILLO_KEEP_PDF"))
         QFile::copy(path, qEnvironmentVariable("QUILLO_KEEP_PDF"));
-    const QString text = run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    const QString text = outputOf(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     for (const QString &sentence : sentences)
         for (const QString &word : sentence.split(u' '))
             EXPECT_TRUE(text.contains(word)) << qPrintable(word) << "\n" << qPrintable(text);

@@ -2,6 +2,8 @@
 #include "export/ExportData.h"
 #include "export/ExportRenderer.h"
 
+#include "PdfTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -17,22 +19,15 @@ using exporting::ExportRenderer;
 using exporting::NotePrinter;
 using namespace Qt::StringLiterals;
 
-namespace {
+using testing_support::outputOf;
+using testing_support::writeFile;
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return QStringLiteral("<%1 failed>").arg(program);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+namespace {
 
 int pageCount(const QString &pdf)
 {
     const QRegularExpressionMatch match =
-        QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(run(QStringLiteral("pdfinfo"), {pdf}));
+        QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(outputOf(QStringLiteral("pdfinfo"), {pdf}));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
@@ -67,15 +62,15 @@ TEST(NotePrinter, PrintingToAPdfFileGivesThePagesOfThePdfExport)
 
     ASSERT_EQ(pageCount(exported), 2);
     EXPECT_EQ(pageCount(printed), 2);
-    const QString text = run(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")});
-    EXPECT_EQ(text, run(QStringLiteral("pdftotext"), {exported, QStringLiteral("-")}));
+    const QString text = outputOf(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")});
+    EXPECT_EQ(text, outputOf(QStringLiteral("pdftotext"), {exported, QStringLiteral("-")}));
     EXPECT_TRUE(text.contains(u"Line 40 office \u1019\u1004\u103A\u1039\u1002\u101C\u102C\u1015\u102B"_s));
 
     // A page range prints those pages only; a range past the end prints nothing and says so.
     printer.setFromTo(2, 2);
     EXPECT_EQ(NotePrinter::print(printer, longNote(), u"Trip"_s, page), QString());
     EXPECT_EQ(pageCount(printed), 1);
-    EXPECT_TRUE(run(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")}).contains(u"Line 40"_s));
+    EXPECT_TRUE(outputOf(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")}).contains(u"Line 40"_s));
     printer.setFromTo(3, 4);
     EXPECT_FALSE(NotePrinter::print(printer, longNote(), u"Trip"_s, page).isEmpty());
 

@@ -3,6 +3,8 @@
 
 #include "text/ScriptFonts.h"
 
+#include "PdfTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -22,32 +24,16 @@ using namespace quillo;
 using namespace quillo::exporting;
 using namespace Qt::StringLiterals;
 
+using testing_support::outputOf;
+using testing_support::writeFile;
+
 namespace {
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return QStringLiteral("<%1 failed>").arg(program);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    EXPECT_EQ(file.write(bytes), bytes.size());
-    return path;
-}
 
 // Every page of a PDF as the bytes of its picture.
 QList<QByteArray> pictures(const QString &pdf, const QTemporaryDir &dir)
 {
     const QString prefix = dir.filePath(QFileInfo(pdf).baseName());
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), pdf, prefix});
+    outputOf(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), pdf, prefix});
     QList<QByteArray> pages;
     for (int page = 1;; ++page) {
         QFile file(prefix + QStringLiteral("-%1.ppm").arg(page));
@@ -61,7 +47,7 @@ QList<QByteArray> pictures(const QString &pdf, const QTemporaryDir &dir)
 // without the object numbers, which a rewritten file may change.
 QStringList fonts(const QString &pdf)
 {
-    QStringList lines = run(QStringLiteral("pdffonts"), {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    QStringList lines = outputOf(QStringLiteral("pdffonts"), {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
     for (QString &line : lines)
         line = line.section(QRegularExpression(u"\\s+"_s), 0, -3);
     lines.sort();
@@ -161,7 +147,7 @@ TEST(PdfReplacementText, TheTextReadsBackAsWrittenWhileThePagesStayTheSame)
     EXPECT_EQ(fonts(after), fonts(before));
     EXPECT_EQ(fonts(after).size(), 4) << qPrintable(fonts(after).join(u'\n'));
 
-    const QString text = words(run(QStringLiteral("pdftotext"), {after, QStringLiteral("-")}));
+    const QString text = words(outputOf(QStringLiteral("pdftotext"), {after, QStringLiteral("-")}));
     const QStringList expected = {
         u"Coffee: the office\u2019s first fix."_s,
         // The zero-width space and the joiner have no glyph; they stay with the text before them.
@@ -176,7 +162,8 @@ TEST(PdfReplacementText, TheTextReadsBackAsWrittenWhileThePagesStayTheSame)
     EXPECT_FALSE(text.contains(u"unseen"_s));
     EXPECT_FALSE(text.contains(u"clipped"_s));
     // Without replacement text the same file reads back glyph by glyph, ligatures included.
-    EXPECT_TRUE(run(QStringLiteral("pdftotext"), {before, QStringLiteral("-")}).contains(u"o\uFB03ce"_s));
+    EXPECT_TRUE(
+        outputOf(QStringLiteral("pdftotext"), {before, QStringLiteral("-")}).contains(u"o\uFB03ce"_s));
 }
 
 TEST(PdfReplacementText, ObjectsThatDoNotMatchTheirRecordsKeepTheirGlyphsOnly)
@@ -194,7 +181,7 @@ TEST(PdfReplacementText, ObjectsThatDoNotMatchTheirRecordsKeepTheirGlyphsOnly)
     EXPECT_EQ(result.unmatched, 1);
     QTemporaryDir dir;
     QString text =
-        run(QStringLiteral("pdftotext"), {writeFile(dir, u"count.pdf"_s, pdf), QStringLiteral("-")});
+        outputOf(QStringLiteral("pdftotext"), {writeFile(dir, u"count.pdf"_s, pdf), QStringLiteral("-")});
     EXPECT_TRUE(text.contains(u"o\uFB03ce"_s)) << qPrintable(text);
     EXPECT_TRUE(text.contains(u"\u1019\u1004\u103A\u1039\u1002\u101C\u102C"_s)) << qPrintable(text);
 
