@@ -23,6 +23,7 @@ namespace {
 
 // The symbol of a newly toggled item starts this small and springs to full size.
 constexpr qreal kReplacedSymbolScale = 0.6;
+
 // The row as one button element whose value is its done state.
 class RowAccessible : public QAccessibleWidget
 {
