@@ -5,6 +5,8 @@
 #include "browse/ActionTile.h"
 #include "browse/AdaptiveGridLayout.h"
 #include "browse/CreateCard.h"
+#include "browse/HomeTextButton.h"
+#include "browse/NoRecentNotesCard.h"
 #include "browse/RecentNoteRow.h"
 #include "browse/TodoProgressCard.h"
 #include "model/AppAppearance.h"
@@ -14,7 +16,6 @@
 #include "model/Preferences.h"
 #include "ui/Accessibility.h"
 #include "ui/Icons.h"
-#include "ui/Shapes.h"
 #include "ui/TextLine.h"
 #include "ui/Theme.h"
 
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMetaMethod>
-#include <QPainter>
 #include <QScrollArea>
 #include <QTextLayout>
 #include <QToolButton>
@@ -43,101 +43,6 @@ constexpr int kCreateRowSpacing = 18;
 constexpr int kGroupSpacing = 14;
 constexpr int kActionColumnWidth = 128;
 constexpr int kRecentRowSpacing = 12;
-
-const QString kEmptyText =
-    QStringLiteral("Your notes will appear here. Tap Create to start writing in English, Sgaw or Myanmar.");
-
-// A text button in the accent color, such as "See All".
-class TextButton : public ui::PressableButton
-{
-public:
-    TextButton(const QString &text, QWidget *parent) : PressableButton(parent)
-    {
-        setText(text);
-        setAccessibleName(text);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        return QSize(qCeil(metrics.horizontalAdvance(text())) + 8, qCeil(metrics.height()) + 6);
-    }
-
-protected:
-    void paintContent(QPainter &painter) override
-    {
-        painter.setFont(font());
-        QColor color = model::Palette::accent().resolved(ui::Theme::isDark(this));
-        if (underMouse())
-            color = color.lighter(ui::Theme::isDark(this) ? 115 : 125);
-        painter.setPen(color);
-        painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
-        if (showsFocusRing())
-            paintFocusRing(painter, ui::continuousRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6));
-    }
-};
-
-// The card shown instead of the recent notes while there are none.
-class EmptyStateCard : public QWidget
-{
-public:
-    static constexpr qreal padding = 18;
-    static constexpr qreal spacing = 14;
-    static constexpr qreal cornerRadius = 22;
-
-    explicit EmptyStateCard(QWidget *parent) : QWidget(parent)
-    {
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-        setAccessibleName(kEmptyText);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const qreal textHeight = layoutText(textWidth(width)).height();
-        return qCeil(qMax<qreal>(symbolSide(), textHeight) + 2 * padding);
-    }
-    QSize sizeHint() const override { return QSize(500, heightForWidth(500)); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                               QPainter::SmoothPixmapTransform);
-        const bool dark = ui::Theme::isDark(this);
-        painter.fillPath(ui::continuousRoundedRect(QRectF(rect()), cornerRadius),
-                         model::Palette::groupedBackground().resolved(dark));
-        const QRectF content = QRectF(rect()).adjusted(padding, padding, -padding, -padding);
-        const qreal side = symbolSide();
-        ui::Icons::paint(painter, QStringLiteral("square.and.pencil"),
-                         QRectF(content.left(), content.center().y() - side / 2, side, side),
-                         model::Palette::accent().resolved(dark));
-        const QRectF text = layoutText(textWidth(width()));
-        painter.setFont(ui::Theme::font(ui::TextStyle::subheadline));
-        painter.setPen(ui::Theme::secondaryText(palette()));
-        painter.drawText(QRectF(content.left() + side + spacing, content.center().y() - text.height() / 2,
-                                text.width(), text.height()),
-                         Qt::AlignLeading | Qt::AlignVCenter | Qt::TextWordWrap, kEmptyText);
-    }
-
-private:
-    static qreal symbolSide() { return ui::Theme::pixelSize(ui::TextStyle::title2) + 5; }
-    static qreal textWidth(int width)
-    {
-        return qMax<qreal>(40, width - 2 * padding - symbolSide() - spacing);
-    }
-    static QRectF layoutText(qreal width)
-    {
-        const QFontMetricsF metrics(ui::Theme::font(ui::TextStyle::subheadline));
-        return metrics.boundingRect(QRectF(0, 0, width, 10000), Qt::AlignLeading | Qt::TextWordWrap,
-                                    kEmptyText);
-    }
-};
 
 QLabel *sectionTitle(const QString &text, QWidget *parent)
 {
@@ -305,7 +210,7 @@ QWidget *HomeView::buildRecent()
     header->setContentsMargins(0, 0, 0, 0);
     header->addWidget(sectionTitle(QStringLiteral("Recent"), recent), 0, Qt::AlignVCenter);
     header->addStretch();
-    auto *seeAll = new TextButton(QStringLiteral("See All"), recent);
+    auto *seeAll = new HomeTextButton(QStringLiteral("See All"), recent);
     seeAll->setFont(ui::Theme::font(ui::TextStyle::subheadline, QFont::DemiBold));
     connect(seeAll, &QAbstractButton::clicked, this, [this] {
         if (m_offersAllNotes)
@@ -321,7 +226,7 @@ QWidget *HomeView::buildRecent()
     m_recentLayout->setSpacing(kGroupSpacing, kRecentRowSpacing);
     stack->addWidget(m_recentGrid);
 
-    m_emptyState = new EmptyStateCard(recent);
+    m_emptyState = new NoRecentNotesCard(recent);
     stack->addWidget(m_emptyState);
     return recent;
 }

@@ -19,6 +19,8 @@ public:
     static constexpr qreal spacing = 12;
     static constexpr qreal cornerRadius = 26;
     static constexpr int previewLimit = 6;
+    // A held row or borderless button of the card dims its content to this opacity.
+    static constexpr qreal pressedOpacity = 0.55;
 
     static constexpr qreal ringSide = 38;
     static constexpr qreal ringLineWidth = 5;

@@ -23,8 +23,6 @@ namespace {
 
 // The symbol of a newly toggled item starts this small and springs to full size.
 constexpr qreal kReplacedSymbolScale = 0.6;
-// A held row dims its content, as borderless buttons do.
-constexpr qreal kPressedOpacity = 0.55;
 
 // The row as one button element whose value is its done state.
 class RowAccessible : public QAccessibleWidget
@@ -172,7 +170,7 @@ void TodoItemRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
-    painter.setOpacity(isDown() ? kPressedOpacity : 1.0);
+    painter.setOpacity(isDown() ? TodoCardMetrics::pressedOpacity : 1.0);
 
     const qreal inset = TodoCardMetrics::rowInset;
     const qreal side = m_metrics.rowSymbolSide();

@@ -2,277 +2,26 @@
 
 #include "browse/BackgroundMenu.h"
 #include "browse/SpringLayoutTransition.h"
+#include "browse/TodoAddFieldFrame.h"
+#include "browse/TodoCardHeader.h"
 #include "browse/TodoItemRow.h"
+#include "browse/TodoShowAllButton.h"
 #include "model/Note.h"
 #include "model/NoteBackground.h"
 #include "model/Palette.h"
-#include "ui/Accessibility.h"
 #include "ui/Icons.h"
-#include "ui/ProgressRing.h"
 #include "ui/Shapes.h"
-#include "ui/TextLine.h"
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QFocusEvent>
-#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QtMath>
 
 namespace quillo::browse {
-
-namespace {
-
-// A held borderless button dims its content.
-constexpr qreal kPressedOpacity = 0.55;
-
-bool keyboardReason(Qt::FocusReason reason)
-{
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-           reason == Qt::ShortcutFocusReason;
-}
-
-QColor tertiaryText(const QPalette &palette)
-{
-    QColor color = ui::Theme::secondaryText(palette);
-    color.setAlphaF(0.3f);
-    return color;
-}
-
-// A button that paints its own content, dims while held and rings itself when it has
-// keyboard focus.
-class BorderlessButton : public QAbstractButton
-{
-public:
-    explicit BorderlessButton(QWidget *parent) : QAbstractButton(parent)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    virtual void paintContent(QPainter &painter) = 0;
-    virtual QPainterPath focusShape() const
-    {
-        return ui::continuousRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                               QPainter::SmoothPixmapTransform);
-        painter.save();
-        if (isDown())
-            painter.setOpacity(kPressedOpacity);
-        paintContent(painter);
-        painter.restore();
-        if (hasFocus() && m_keyboardFocus) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-            painter.drawPath(focusShape());
-        }
-    }
-
-    void focusInEvent(QFocusEvent *event) override
-    {
-        m_keyboardFocus = keyboardReason(event->reason());
-        QAbstractButton::focusInEvent(event);
-    }
-
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::PaletteChange)
-            update();
-        QAbstractButton::changeEvent(event);
-    }
-
-private:
-    bool m_keyboardFocus = false;
-};
-
-// The tick in the ring of a list whose items are all done.
-class CheckmarkMark : public QWidget
-{
-public:
-    explicit CheckmarkMark(QWidget *parent = nullptr) : QWidget(parent)
-    {
-        const int side = ui::Theme::pixelSize(ui::TextStyle::caption) + 3;
-        setFixedSize(side, side);
-    }
-
-    // The ring centres its label at the label's size hint.
-    QSize sizeHint() const override { return minimumSize(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        ui::Icons::paint(painter, QStringLiteral("checkmark"), QRectF(rect()), model::Palette::skyBlue(),
-                         ui::Icons::Weight::bold);
-    }
-};
-
-// The card's header: ring, title, "d of n done" and a chevron; it opens the note.
-class CardHeader : public BorderlessButton
-{
-public:
-    explicit CardHeader(QWidget *parent) : BorderlessButton(parent)
-    {
-        m_ring = new ui::ProgressRing(this);
-        m_ring->setLineWidth(TodoCardMetrics::ringLineWidth);
-        m_ring->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_check = new CheckmarkMark;
-        m_ring->setLabelWidget(m_check);
-        m_check->hide();
-    }
-
-    void setContent(const QString &title, int done, int total)
-    {
-        m_title = title;
-        m_subtitle = total == 0 ? QStringLiteral("No items yet")
-                                : QString::number(done) + QStringLiteral(" of ") + QString::number(total) +
-                                      QStringLiteral(" done");
-        m_ring->setProgress(total > 0 ? double(done) / total : 0.0);
-        m_check->setVisible(total > 0 && done == total);
-        setAccessibleName(QStringLiteral("Open ") + title);
-        update();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        const int side = int(TodoCardMetrics::ringSide);
-        m_ring->setGeometry(0, (height() - side) / 2, side, side);
-    }
-
-    void paintContent(QPainter &painter) override
-    {
-        const TodoCardMetrics metrics;
-        const QRectF area(rect());
-        const qreal chevron = metrics.chevronSide();
-        const qreal textLeft = TodoCardMetrics::ringSide + TodoCardMetrics::headerSpacing;
-        const qreal textWidth =
-            qMax<qreal>(0, area.width() - textLeft - TodoCardMetrics::headerSpacing - chevron);
-        const qreal textHeight =
-            metrics.titleLineHeight() + TodoCardMetrics::headerLineSpacing + metrics.subtitleLineHeight();
-        qreal y = area.center().y() - textHeight / 2;
-        const Qt::Alignment leading = Qt::AlignLeading | Qt::AlignVCenter;
-        painter.setFont(TodoCardMetrics::titleFont());
-        painter.setPen(palette().color(QPalette::WindowText));
-        ui::drawOneLine(painter, QRectF(textLeft, y, textWidth, metrics.titleLineHeight()), m_title, leading);
-        y += metrics.titleLineHeight() + TodoCardMetrics::headerLineSpacing;
-        painter.setFont(TodoCardMetrics::subtitleFont());
-        painter.setPen(ui::Theme::secondaryText(palette()));
-        ui::drawOneLine(painter, QRectF(textLeft, y, textWidth, metrics.subtitleLineHeight()), m_subtitle,
-                        leading);
-        ui::Icons::paint(painter, QStringLiteral("chevron.right"),
-                         QRectF(area.right() - chevron, area.center().y() - chevron / 2, chevron, chevron),
-                         tertiaryText(palette()), ui::Icons::Weight::semibold);
-    }
-
-private:
-    ui::ProgressRing *m_ring = nullptr;
-    CheckmarkMark *m_check = nullptr;
-    QString m_title;
-    QString m_subtitle;
-};
-
-// "Show all N items", in the accent color.
-class ShowAllButton : public BorderlessButton
-{
-public:
-    explicit ShowAllButton(QWidget *parent) : BorderlessButton(parent)
-    {
-        setFont(TodoCardMetrics::showAllFont());
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        return QSize(qCeil(metrics.horizontalAdvance(text())) + 2 * kSidePadding,
-                     qCeil(TodoCardMetrics().showAllHeight()));
-    }
-
-    static constexpr qreal kSidePadding = 4;
-
-protected:
-    void paintContent(QPainter &painter) override
-    {
-        painter.setFont(font());
-        painter.setPen(model::Palette::accent().resolved(ui::Theme::isDark(this)));
-        painter.drawText(QRectF(rect()).adjusted(kSidePadding, 0, -kSidePadding, 0),
-                         Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, text());
-    }
-};
-
-// The add field: a plus symbol and a borderless line edit on a capsule.
-class AddFieldFrame : public QWidget
-{
-public:
-    explicit AddFieldFrame(QWidget *parent) : QWidget(parent)
-    {
-        m_edit = new QLineEdit(this);
-        m_edit->setFrame(false);
-        m_edit->setFont(TodoCardMetrics::fieldFont());
-        m_edit->setPlaceholderText(QStringLiteral("Add a to-do"));
-        m_edit->setAccessibleName(QStringLiteral("Add a to-do"));
-        // The capsule shows through; every other color comes from the card.
-        QPalette transparent;
-        transparent.setColor(QPalette::Base, Qt::transparent);
-        m_edit->setPalette(transparent);
-    }
-
-    QLineEdit *edit() const { return m_edit; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        const TodoCardMetrics metrics;
-        const qreal left =
-            TodoCardMetrics::fieldPaddingX + metrics.fieldSymbolSide() + TodoCardMetrics::fieldSpacing;
-        const qreal editHeight = metrics.fieldEditHeight();
-        m_edit->setGeometry(QRectF(left, (height() - editHeight) / 2,
-                                   qMax<qreal>(0, width() - left - TodoCardMetrics::fieldPaddingX),
-                                   editHeight)
-                                .toRect());
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        const bool dark = ui::Theme::isDark(this);
-        painter.fillPath(ui::capsule(QRectF(rect())), model::Palette::windowBackground().resolved(dark));
-        const qreal side = TodoCardMetrics().fieldSymbolSide();
-        ui::Icons::paint(painter, QStringLiteral("plus.circle.fill"),
-                         QRectF(TodoCardMetrics::fieldPaddingX, (height() - side) / 2, side, side),
-                         model::Palette::coral());
-        if (m_edit->hasFocus()) {
-            QColor ring = palette().color(QPalette::Highlight);
-            ring.setAlphaF(0.6f);
-            painter.setPen(QPen(ring, 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(ui::capsule(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75)));
-        }
-    }
-
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::PaletteChange)
-            update();
-        QWidget::changeEvent(event);
-    }
-
-private:
-    QLineEdit *m_edit = nullptr;
-};
-
-} // namespace
 
 TodoListCard::TodoListCard(QWidget *parent) : QWidget(parent)
 {
@@ -281,21 +30,21 @@ TodoListCard::TodoListCard(QWidget *parent) : QWidget(parent)
     setSizePolicy(policy);
     m_transition = new SpringLayoutTransition(ui::selectionSpring, this);
 
-    auto *header = new CardHeader(this);
+    auto *header = new TodoCardHeader(this);
     connect(header, &QAbstractButton::clicked, this, [this] {
         if (m_note)
             Q_EMIT openRequested(m_note);
     });
     m_header = header;
 
-    m_showAll = new ShowAllButton(this);
+    m_showAll = new TodoShowAllButton(this);
     connect(m_showAll, &QAbstractButton::clicked, this, [this] {
         if (m_note)
             Q_EMIT openRequested(m_note);
     });
     m_showAll->hide();
 
-    auto *frame = new AddFieldFrame(this);
+    auto *frame = new TodoAddFieldFrame(this);
     m_fieldFrame = frame;
     m_field = frame->edit();
     connect(m_field, &QLineEdit::returnPressed, this, &TodoListCard::addDraft);
@@ -318,7 +67,7 @@ void TodoListCard::setList(const TodoList &list, bool animated)
     m_title = m_note ? m_note->title() : QString();
     m_backgroundRawValue = m_note ? m_note->backgroundRawValue() : QString();
 
-    static_cast<CardHeader *>(m_header)->setContent(m_title, list.doneCount, list.itemCount());
+    static_cast<TodoCardHeader *>(m_header)->setContent(m_title, list.doneCount, list.itemCount());
 
     // Rows follow their items: a ticked item's row travels to its new place.
     const QList<model::ChecklistItem> shown = list.orderedItems().mid(0, TodoCardMetrics::previewLimit);
@@ -479,7 +228,7 @@ void TodoListCard::layoutChildren(bool animated)
         if (!m_showAll->isHidden()) {
             y += spacing;
             const QSize hint = m_showAll->sizeHint();
-            m_transition->place(m_showAll, QRect(padding - int(ShowAllButton::kSidePadding), y,
+            m_transition->place(m_showAll, QRect(padding - int(TodoShowAllButton::sidePadding), y,
                                                  qMin(hint.width(), contentWidth), hint.height()));
             y += hint.height();
         }

@@ -1,21 +1,19 @@
 #include "browse/TodoListsView.h"
 
+#include "browse/NoTodoListsView.h"
 #include "browse/TodoCardGrid.h"
 #include "browse/TodoFilterPicker.h"
 #include "browse/TodoSummaryCard.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
-#include "ui/Icons.h"
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaMethod>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -31,66 +29,6 @@ constexpr int kVerticalMargin = 12;
 constexpr int kSectionSpacing = 20;
 constexpr int kMessageTopPadding = 24;
 constexpr int kNoListsTopPadding = 180;
-
-const QString kNoListsTitle = QStringLiteral("No To-Do Lists");
-const QString kNoListsDescription = QStringLiteral("Create a list, or add checkboxes to any note.");
-
-// Shown over the scroll view while no note is a list: the checklist symbol, a title and
-// what to do about it, centred below the summary card.
-class NoListsView : public QWidget
-{
-public:
-    static constexpr qreal symbolSide = 44;
-    static constexpr qreal gap = 10;
-    static constexpr qreal descriptionWidth = 320;
-
-    explicit NoListsView(QWidget *parent) : QWidget(parent)
-    {
-        // The summary card's "New List" button above it stays reachable.
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAccessibleName(kNoListsTitle);
-        setAccessibleDescription(kNoListsDescription);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                               QPainter::SmoothPixmapTransform);
-        const QColor secondary = ui::Theme::secondaryText(palette());
-        const QFont titleFont = ui::Theme::font(ui::TextStyle::title2, QFont::Bold);
-        const QFont descriptionFont = ui::Theme::font(ui::TextStyle::subheadline);
-        const qreal titleHeight = QFontMetricsF(titleFont).height();
-        const qreal width = qMin<qreal>(descriptionWidth, this->width());
-        const QRectF description =
-            QFontMetricsF(descriptionFont)
-                .boundingRect(QRectF(0, 0, width, 1000), Qt::AlignHCenter | Qt::TextWordWrap,
-                              kNoListsDescription);
-        const qreal total = symbolSide + gap + titleHeight + gap / 2 + description.height();
-        qreal y = (height() - total) / 2;
-        const qreal centre = this->width() / 2.0;
-        ui::Icons::paint(painter, QStringLiteral("checklist"),
-                         QRectF(centre - symbolSide / 2, y, symbolSide, symbolSide), secondary);
-        y += symbolSide + gap;
-        painter.setFont(titleFont);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QRectF(0, y, this->width(), titleHeight), Qt::AlignCenter | Qt::TextSingleLine,
-                         kNoListsTitle);
-        y += titleHeight + gap / 2;
-        painter.setFont(descriptionFont);
-        painter.setPen(secondary);
-        painter.drawText(QRectF(centre - width / 2, y, width, description.height()),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, kNoListsDescription);
-    }
-
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::PaletteChange)
-            update();
-        QWidget::changeEvent(event);
-    }
-};
 
 } // namespace
 
@@ -151,7 +89,7 @@ TodoListsView::TodoListsView(model::NoteStore &store, model::Preferences &, QWid
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_grid,
             &TodoCardGrid::updateVisibleCards);
 
-    m_noLists = new NoListsView(this);
+    m_noLists = new NoTodoListsView(this);
 
     connect(&m_store, &model::NoteStore::notesChanged, this, &TodoListsView::notesDidChange);
     connect(&m_store, &model::NoteStore::noteChanged, this, &TodoListsView::notesDidChange);
