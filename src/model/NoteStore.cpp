@@ -393,8 +393,9 @@ void NoteStore::salvageRows(const QSqlDatabase &damaged, const SalvageProgress &
         data.prepare(QStringLiteral("SELECT %1 FROM note_data WHERE noteId = ?")
                          .arg(knownData.join(QStringLiteral(", "))));
     QSqlQuery insertRow(m_db);
-    insertRow.prepare(QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, "
-                                     "paperStyleRawValue, backgroundRawValue, uuid) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    insertRow.prepare(
+        QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, "
+                       "paperStyleRawValue, backgroundRawValue, uuid) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     QSqlQuery insertData(m_db);
     insertData.prepare(
         QStringLiteral("INSERT INTO note_data (noteId, contentData, backgroundImageData) VALUES (?, ?, ?)"));
@@ -2201,9 +2202,10 @@ bool NoteStore::replaceContents(Note *note, const NoteContents &contents)
     }
     if (ok) {
         QSqlQuery data(m_db);
-        data.prepare(QStringLiteral("INSERT INTO note_data (noteId, contentData, backgroundImageData) VALUES (?, ?, ?) "
-                                    "ON CONFLICT(noteId) DO UPDATE SET contentData = excluded.contentData, "
-                                    "backgroundImageData = excluded.backgroundImageData"));
+        data.prepare(QStringLiteral(
+            "INSERT INTO note_data (noteId, contentData, backgroundImageData) VALUES (?, ?, ?) "
+            "ON CONFLICT(noteId) DO UPDATE SET contentData = excluded.contentData, "
+            "backgroundImageData = excluded.backgroundImageData"));
         data.addBindValue(note->m_id);
         data.addBindValue(blobValue(contents.contentData));
         data.addBindValue(blobValue(contents.backgroundImageData));
@@ -2265,13 +2267,15 @@ QHash<QString, NoteStore::SyncRecord> NoteStore::syncRecords(const QString &targ
     QHash<QString, SyncRecord> records;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT uuid, remote_tag, remote_hash, local_hash FROM sync_state WHERE target = ?"));
+    query.prepare(
+        QStringLiteral("SELECT uuid, remote_tag, remote_hash, local_hash FROM sync_state WHERE target = ?"));
     query.addBindValue(target);
     const bool read = query.exec();
     if (read)
         while (query.next())
-            records.insert(query.value(0).toString(),
-                           SyncRecord{query.value(1).toString(), query.value(2).toString(), query.value(3).toString()});
+            records.insert(
+                query.value(0).toString(),
+                SyncRecord{query.value(1).toString(), query.value(2).toString(), query.value(3).toString()});
     if (ok)
         *ok = read && !query.lastError().isValid();
     return records;

@@ -17,9 +17,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUuid>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -1004,15 +1004,14 @@ TEST_F(NoteStoreTest, NotesOfAStoreWithoutUuidsGetLastingOnesAndKeepEverythingEl
     runOnSide(databasePath(), QStringLiteral("CREATE TABLE note_data (noteId INTEGER PRIMARY KEY REFERENCES "
                                              "notes(id) ON DELETE CASCADE, contentData BLOB, "
                                              "backgroundImageData BLOB)"));
-    runOnSide(databasePath(),
-              QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, "
-                             "paperStyleRawValue, backgroundRawValue) VALUES "
-                             "('Old', 'first text', 10, 20, 'lines', 'paper'), "
-                             "('Newest', 'second', 11, 90, 'grid', 'mint'), "
-                             "('Middle', '\u1000\u102D\u102F', 12, 50, 'plain', 'paper')"));
+    runOnSide(databasePath(), QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, "
+                                             "paperStyleRawValue, backgroundRawValue) VALUES "
+                                             "('Old', 'first text', 10, 20, 'lines', 'paper'), "
+                                             "('Newest', 'second', 11, 90, 'grid', 'mint'), "
+                                             "('Middle', '\u1000\u102D\u102F', 12, 50, 'plain', 'paper')"));
     runOnSide(databasePath(), QStringLiteral("INSERT INTO note_data VALUES (2, x'a1b2', x'00ff')"));
-    const QString columns = QStringLiteral(
-        "id, title, plainText, createdAt, modifiedAt, paperStyleRawValue, backgroundRawValue");
+    const QString columns =
+        QStringLiteral("id, title, plainText, createdAt, modifiedAt, paperStyleRawValue, backgroundRawValue");
     const QStringList before = rowsOf(databasePath(), columns, QStringLiteral("notes"));
     const QStringList dataBefore = rowsOf(databasePath(), QStringLiteral("*"), QStringLiteral("note_data"));
     ASSERT_EQ(before.size(), 3);
@@ -1027,7 +1026,8 @@ TEST_F(NoteStoreTest, NotesOfAStoreWithoutUuidsGetLastingOnesAndKeepEverythingEl
             EXPECT_FALSE(QUuid::fromString(note->uuid()).isNull()) << note->uuid().toStdString();
             uuids.insert(note->id(), note->uuid());
         }
-        EXPECT_EQ(order, (QStringList{QStringLiteral("Newest"), QStringLiteral("Middle"), QStringLiteral("Old")}));
+        EXPECT_EQ(order,
+                  (QStringList{QStringLiteral("Newest"), QStringLiteral("Middle"), QStringLiteral("Old")}));
         EXPECT_EQ(QSet<QString>(uuids.cbegin(), uuids.cend()).size(), 3);
         EXPECT_EQ(store->noteIdsByUuid().size(), 3);
     }
