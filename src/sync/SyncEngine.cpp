@@ -281,7 +281,7 @@ void SyncEngine::syncNote(const QString &uuid)
             if (!changed)
                 return;
             if (!*changed) {
-                sendDeletion(uuid, QString());
+                sendDeletion(uuid, uuid); // its title went with the note
                 return;
             }
         } else {

@@ -8,6 +8,8 @@
 #include "sync/NoteFile.h"
 #include "sync/RemoteName.h"
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -352,6 +354,25 @@ TEST_F(SyncEngineTest, TheFolderMustExistAndBeAFolderAndOnlyItsOwnNamesAreTouche
         const SyncSummary summary = SyncEngine(*a, folder).run();
         EXPECT_TRUE(summary.failed());
         EXPECT_TRUE(summary.failure.contains(path)) << summary.failure.toStdString();
+    }
+    // A folder written by a newer Quillo is left alone.
+    {
+        QTemporaryDir newer;
+        ASSERT_TRUE(newer.isValid());
+        QCborMap format;
+        format.insert(QStringLiteral("format"), QStringLiteral("quillo-sync"));
+        format.insert(QStringLiteral("version"), 2);
+        QFile file(newer.filePath(QStringLiteral("quillo-sync.cbor")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QCborValue(format).toCbor());
+        file.close();
+        ASSERT_TRUE(add(*a, QStringLiteral("Not sent"), QStringLiteral("t")));
+        FolderTarget folder(newer.path());
+        const SyncSummary summary = SyncEngine(*a, folder).run();
+        EXPECT_TRUE(summary.failure.contains(QStringLiteral("newer Quillo")))
+            << summary.failure.toStdString();
+        EXPECT_EQ(QDir(newer.path()).entryList(QDir::Files), QStringList{QStringLiteral("quillo-sync.cbor")});
+        ASSERT_TRUE(a->remove(titled(*a, QStringLiteral("Not sent"))));
     }
     // Files that are not of the layout stay as they are; a link named as a note is not
     // followed.
