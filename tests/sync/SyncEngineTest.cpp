@@ -401,3 +401,22 @@ TEST_F(SyncEngineTest, TheFolderMustExistAndBeAFolderAndOnlyItsOwnNamesAreTouche
     EXPECT_EQ(secretFile.readAll(), QByteArray("private"));
     EXPECT_TRUE(QFile::exists(remotePath(QStringLiteral("readme.txt"))));
 }
+
+TEST_F(SyncEngineTest, ANoteDeletedHereButChangedThereComesBack)
+{
+    Note *here = add(*a, QStringLiteral("Letter"), QStringLiteral("draft"));
+    ASSERT_TRUE(here);
+    const QString uuid = here->uuid();
+    syncA();
+    syncB();
+    ASSERT_TRUE(edit(titled(*b, QStringLiteral("Letter")), QStringLiteral("final")));
+    syncB();
+    ASSERT_TRUE(a->remove(here));
+
+    const SyncSummary onA = syncA();
+    EXPECT_TRUE(onA.deletedThere.isEmpty());
+    EXPECT_EQ(onA.taken, QStringList{QStringLiteral("Letter")});
+    EXPECT_EQ(notesOf(*a), QStringList{QStringLiteral("Letter: final")});
+    EXPECT_EQ(a->notes().front()->uuid(), uuid);
+    EXPECT_FALSE(QFile::exists(remotePath(uuid + QStringLiteral(".quillo-deleted"))));
+}
