@@ -77,6 +77,13 @@ LaunchOptions parseCommandLine(const QStringList &arguments, const QStringList &
         QStringLiteral("With --export: the file to write, or - for standard output (default: the note's "
                        "title and the format's extension, in the current folder)."),
         QStringLiteral("path"));
+    const QCommandLineOption syncOption(
+        QStringLiteral("sync"),
+        QStringLiteral("Sync the notes once with the sync folder and exit, without a window."));
+    const QCommandLineOption syncTargetOption(
+        QStringLiteral("sync-target"),
+        QStringLiteral("With --sync: the folder to sync with (kept for later syncs)."),
+        QStringLiteral("dir"));
     parser.addOption(helpOption);
     parser.addOption(versionOption);
     parser.addOption(dataDirOption);
@@ -88,6 +95,8 @@ LaunchOptions parseCommandLine(const QStringList &arguments, const QStringList &
     parser.addOption(showOption);
     parser.addOption(exportOption);
     parser.addOption(outputOption);
+    parser.addOption(syncOption);
+    parser.addOption(syncTargetOption);
 
     LaunchOptions options;
     options.usage = parser.helpText();
@@ -121,12 +130,32 @@ LaunchOptions parseCommandLine(const QStringList &arguments, const QStringList &
     // An empty folder would quietly mean the default one, with the user's real notes.
     if (parser.isSet(dataDirOption) && parser.value(dataDirOption).isEmpty())
         return refuse(QStringLiteral("--data-dir wants a folder"));
-    for (const QCommandLineOption *option : {&dataDirOption, &outputOption, &screenshotOption}) {
+    for (const QCommandLineOption *option :
+         {&dataDirOption, &outputOption, &screenshotOption, &syncTargetOption}) {
         if (parser.isSet(*option) && cameFromLossyArgument(parser.value(*option)))
             return refuse(
                 QStringLiteral("--%1: the name has bytes that are not text in this system's encoding; "
                                "rename it or give it another way")
                     .arg(option->names().constFirst()));
+    }
+    if (parser.isSet(syncOption)) {
+        if (parser.isSet(newOption) || parser.isSet(openOption) || parser.isSet(screenshotOption) ||
+            parser.isSet(exportOption) || parser.isSet(showOption))
+            return refuse(
+                QStringLiteral("--sync cannot be used with --new, --open, --show, --screenshot or --export"));
+        if (parser.isSet(syncTargetOption)) {
+            const QString target = parser.value(syncTargetOption);
+            if (target.isEmpty())
+                return refuse(QStringLiteral("--sync-target wants a folder"));
+            if (target.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
+                target.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
+                return refuse(
+                    QStringLiteral("--sync-target: WebDAV targets are not supported yet; give a folder"));
+            options.syncTarget = target;
+        }
+        options.sync = true;
+    } else if (parser.isSet(syncTargetOption)) {
+        return refuse(QStringLiteral("--sync-target goes with --sync"));
     }
     if (parser.isSet(showOption)) {
         options.shownTab = appTabFromRawValue(parser.value(showOption));

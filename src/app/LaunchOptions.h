@@ -43,6 +43,11 @@ struct LaunchOptions
     std::optional<exporting::ExportFormat> exportFormat;
     QString outputPath;
 
+    // --sync: one sync with the target and exit, without a window; `syncTarget` is the
+    // folder given with --sync-target (kept for later syncs), none for the stored one.
+    bool sync = false;
+    std::optional<QString> syncTarget;
+
     bool failed() const { return !error.isEmpty(); }
 };
 

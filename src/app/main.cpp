@@ -1,6 +1,7 @@
 #include "app/AllocatorTuning.h"
 #include "app/ApplicationFont.h"
 #include "app/CommandLineExport.h"
+#include "app/CommandLineSync.h"
 #include "app/ContentView.h"
 #include "app/LaunchOptions.h"
 #include "app/MainWindow.h"
@@ -106,7 +107,7 @@ int main(int argc, char *argv[])
 
     // A screenshot needs no screen: without one it renders offscreen. An export never shows
     // anything and never uses one.
-    if (options.exportFormat)
+    if (options.exportFormat || options.sync)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (screenshot && !app::hasDisplay())
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -138,6 +139,8 @@ int main(int argc, char *argv[])
 
     if (options.exportFormat)
         return app::exportFromCommandLine(options);
+    if (options.sync)
+        return app::syncFromCommandLine(options);
 
     app::SingleInstance instance(dataFolder);
     bool listens = false;

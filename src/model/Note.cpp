@@ -9,8 +9,8 @@ namespace quillo::model {
 
 Note::Note(const QString &title, const QString &plainText, const std::optional<QByteArray> &contentData,
            PaperStyle paperStyle, QObject *parent)
-    : QObject(parent), m_title(title), m_paperStyleRawValue(rawValue(paperStyle)),
-      m_backgroundRawValue(NoteBackground().rawValue()),
+    : QObject(parent), m_uuid(QUuid::createUuid()), m_title(title),
+      m_paperStyleRawValue(rawValue(paperStyle)), m_backgroundRawValue(NoteBackground().rawValue()),
       m_unsaved(std::make_unique<Unsaved>(Unsaved{plainText, contentData, std::nullopt}))
 {
     m_createdAt = QDateTime::currentMSecsSinceEpoch();
@@ -18,6 +18,13 @@ Note::Note(const QString &title, const QString &plainText, const std::optional<Q
 }
 
 Note::~Note() = default;
+
+QString Note::uuid() const
+{
+    if (m_uuid.isNull() && m_store)
+        m_uuid = QUuid::fromString(m_store->uuidOf(m_id));
+    return m_uuid.isNull() ? QString() : m_uuid.toString(QUuid::WithoutBraces);
+}
 
 void Note::settleStore()
 {

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 #include <limits>
 #include <memory>
@@ -34,6 +35,9 @@ public:
     ~Note() override;
 
     qint64 id() const { return m_id; } // 0 until inserted
+    // The note's lasting identity across stores and machines, which sync matches notes by:
+    // a UUID in its 8-4-4-4-12 form. A new note (a duplicate too) gets a fresh one.
+    QString uuid() const;
     NoteStore *store() const { return m_store; }
 
     // Each setter returns false when the store refused the write; the note then keeps what
@@ -135,6 +139,8 @@ private:
 
     NoteStore *m_store = nullptr;
     qint64 m_id = 0;
+    // A stored note's is read from the store when first asked for.
+    mutable QUuid m_uuid;
     QString m_title;
     qint64 m_createdAt = 0;
     qint64 m_modifiedAt = 0;

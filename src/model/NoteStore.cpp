@@ -21,6 +21,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -77,6 +78,20 @@ QVariant blobValue(const std::optional<QByteArray> &data)
     if (!data)
         return QVariant(QMetaType(QMetaType::QByteArray));
     return data->isNull() ? QVariant(QByteArray("", 0)) : QVariant(*data);
+}
+
+QString newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// Whether a note of the store holds this UUID already.
+bool uuidTaken(const QSqlDatabase &db, const QString &uuid)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT 1 FROM notes WHERE uuid = ?"));
+    query.addBindValue(uuid);
+    return query.exec() && query.next();
 }
 
 // A null QString binds as SQL NULL; the text columns hold an empty text instead.
@@ -188,7 +203,7 @@ std::unique_ptr<NoteStore> NoteStore::open(const QString &dataDirectory, QString
     std::unique_ptr<NoteStore> store(new NoteStore(path));
     OpenError failure;
     if (store->openDatabase(&failure) && store->readAllIfMarked(&failure) && store->createSchema(&failure) &&
-        store->loadNotes(&failure)) {
+        store->assignMissingUuids(&failure) && store->loadNotes(&failure)) {
         store->startWatchingFiles();
         store->countAwaitingIndex();
         return store;
@@ -235,7 +250,7 @@ std::unique_ptr<NoteStore> NoteStore::open(const QString &dataDirectory, QString
     OpenError freshFailure;
     if (fresh->openDatabase(&freshFailure) && fresh->createSchema(&freshFailure)) {
         fresh->salvageFrom(aside, progress);
-        if (fresh->loadNotes(&freshFailure)) {
+        if (fresh->assignMissingUuids(&freshFailure) && fresh->loadNotes(&freshFailure)) {
             fresh->startWatchingFiles();
             fresh->countAwaitingIndex();
             return fresh;
@@ -335,6 +350,10 @@ void NoteStore::salvageRows(const QSqlDatabase &damaged, const SalvageProgress &
     for (const char *column : kNoteColumns)
         if (qstrcmp(column, "id") != 0 && columns.contains(QLatin1String(column)))
             known.append(QLatin1String(column));
+    // A note keeps its UUID; one from a build before UUIDs gets a new one after the copy.
+    const bool hasUuid = columns.contains(QStringLiteral("uuid"));
+    if (hasUuid)
+        known.append(QStringLiteral("uuid"));
     QStringList knownData;
     for (const QString &column : {QStringLiteral("contentData"), QStringLiteral("backgroundImageData")})
         if (dataColumns.contains(column))
@@ -374,8 +393,9 @@ void NoteStore::salvageRows(const QSqlDatabase &damaged, const SalvageProgress &
         data.prepare(QStringLiteral("SELECT %1 FROM note_data WHERE noteId = ?")
                          .arg(knownData.join(QStringLiteral(", "))));
     QSqlQuery insertRow(m_db);
-    insertRow.prepare(QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, "
-                                     "paperStyleRawValue, backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    insertRow.prepare(
+        QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, "
+                       "paperStyleRawValue, backgroundRawValue, uuid) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     QSqlQuery insertData(m_db);
     insertData.prepare(
         QStringLiteral("INSERT INTO note_data (noteId, contentData, backgroundImageData) VALUES (?, ?, ?)"));
@@ -426,6 +446,9 @@ void NoteStore::salvageRows(const QSqlDatabase &damaged, const SalvageProgress &
         insertRow.addBindValue(modified);
         insertRow.addBindValue(text("paperStyleRawValue"));
         insertRow.addBindValue(text("backgroundRawValue"));
+        const QUuid uuid = QUuid::fromString(values.value(QStringLiteral("uuid")).toString());
+        insertRow.addBindValue(uuid.isNull() ? QVariant(QMetaType(QMetaType::QString))
+                                             : QVariant(uuid.toString(QUuid::WithoutBraces)));
         bool ok = insertRow.exec();
         QSqlError error = insertRow.lastError();
         if (ok) {
@@ -551,7 +574,8 @@ bool NoteStore::createSchema(OpenError *error)
                        "createdAt INTEGER NOT NULL, "
                        "modifiedAt INTEGER NOT NULL, "
                        "paperStyleRawValue TEXT NOT NULL, "
-                       "backgroundRawValue TEXT NOT NULL)"),
+                       "backgroundRawValue TEXT NOT NULL, "
+                       "uuid TEXT)"),
         // The byte fields live apart, so listing notes never reads them.
         QStringLiteral("CREATE TABLE IF NOT EXISTS note_data ("
                        "noteId INTEGER PRIMARY KEY REFERENCES notes(id) ON DELETE CASCADE, "
@@ -576,7 +600,73 @@ bool NoteStore::createSchema(OpenError *error)
             return false;
         }
     }
+    // A store of a build before sync has no UUIDs: the column is added (SQLite cannot add a
+    // UNIQUE column, so a unique index stands in for it) and filled by assignMissingUuids.
+    // Older builds insert rows without it, which the next open here fills.
+    if (!tableColumns(m_db, QStringLiteral("notes")).contains(QStringLiteral("uuid")) &&
+        !query.exec(QStringLiteral("ALTER TABLE notes ADD COLUMN uuid TEXT"))) {
+        *error = sqlFailure(query.lastError());
+        return false;
+    }
+    const QString syncStatements[] = {
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS notes_by_uuid ON notes(uuid)"),
+        // What each sync target and this store last agreed on, per note; kept apart from the
+        // notes, since a note deleted here still needs its record to send the deletion.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS sync_state ("
+                       "target TEXT NOT NULL, "
+                       "uuid TEXT NOT NULL, "
+                       "remote_tag TEXT NOT NULL, "
+                       "remote_hash TEXT NOT NULL, "
+                       "local_hash TEXT NOT NULL, "
+                       "PRIMARY KEY (target, uuid)) WITHOUT ROWID"),
+    };
+    for (const QString &statement : syncStatements) {
+        if (!query.exec(statement)) {
+            *error = sqlFailure(query.lastError());
+            return false;
+        }
+    }
     return createDerivedTables(error);
+}
+
+bool NoteStore::assignMissingUuids(OpenError *error)
+{
+    QSqlQuery missing(m_db);
+    missing.setForwardOnly(true);
+    QList<qint64> ids;
+    if (missing.exec(QStringLiteral("SELECT id FROM notes WHERE uuid IS NULL")))
+        while (missing.next())
+            ids.append(missing.value(0).toLongLong());
+    if (missing.lastError().isValid()) {
+        *error = sqlFailure(missing.lastError());
+        return false;
+    }
+    missing.finish();
+    if (ids.isEmpty())
+        return true;
+    // Only the uuid column is written: no trigger watches it, so the search index, the
+    // to-do tables and the modification times stay as they are.
+    if (!m_db.transaction()) {
+        *error = sqlFailure(m_db.lastError());
+        return false;
+    }
+    QSqlQuery update(m_db);
+    update.prepare(QStringLiteral("UPDATE notes SET uuid = ? WHERE id = ?"));
+    for (qint64 id : std::as_const(ids)) {
+        update.addBindValue(newUuid());
+        update.addBindValue(id);
+        if (!update.exec()) {
+            *error = sqlFailure(update.lastError());
+            m_db.rollback();
+            return false;
+        }
+    }
+    if (!m_db.commit()) {
+        *error = sqlFailure(m_db.lastError());
+        m_db.rollback();
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -790,18 +880,22 @@ Note *NoteStore::insertWithId(std::unique_ptr<Note> note, qint64 wantedId)
         reportFailure(QStringLiteral("insert"), m_db.lastError());
         return nullptr;
     }
+    // A UUID that another note holds already (a note put back after sync brought its
+    // copy, say) gives way to a new one: two notes never share one.
+    if (note->m_uuid.isNull() || uuidTaken(m_db, note->m_uuid.toString(QUuid::WithoutBraces)))
+        note->m_uuid = QUuid::createUuid();
     QSqlQuery query(m_db);
     if (wantedId > 0) {
         // A note coming back takes its own identity again; another process may have used
         // it meanwhile, which the insert then refuses and a new one is taken.
         query.prepare(
             QStringLiteral("INSERT OR IGNORE INTO notes (id, title, plainText, createdAt, modifiedAt, "
-                           "paperStyleRawValue, backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+                           "paperStyleRawValue, backgroundRawValue, uuid) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
         query.addBindValue(wantedId);
     } else {
         query.prepare(
             QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
-                           "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?)"));
+                           "backgroundRawValue, uuid) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     }
     query.addBindValue(textValue(note->m_title));
     query.addBindValue(textValue(note->unsaved().plainText));
@@ -809,6 +903,7 @@ Note *NoteStore::insertWithId(std::unique_ptr<Note> note, qint64 wantedId)
     query.addBindValue(note->m_modifiedAt);
     query.addBindValue(textValue(note->m_paperStyleRawValue));
     query.addBindValue(textValue(note->m_backgroundRawValue));
+    query.addBindValue(note->m_uuid.toString(QUuid::WithoutBraces));
     bool ok = query.exec();
     QSqlError detail = query.lastError();
     if (ok && wantedId > 0 && query.numRowsAffected() == 0) {
@@ -1348,6 +1443,7 @@ std::optional<NoteStore::DeletedNote> NoteStore::removeKeepingCopy(Note *note)
     settle();
     DeletedNote copy;
     copy.id = note->m_id;
+    copy.uuid = note->uuid();
     copy.title = note->m_title;
     // A text that cannot be read is not deleted: the copy kept for undoing would lack it.
     QSqlError error;
@@ -1371,6 +1467,7 @@ std::optional<NoteStore::DeletedNote> NoteStore::removeKeepingCopy(Note *note)
 Note *NoteStore::restore(const DeletedNote &deleted)
 {
     auto note = std::unique_ptr<Note>(new Note);
+    note->m_uuid = QUuid::fromString(deleted.uuid);
     note->m_title = deleted.title;
     note->unsaved().plainText = deleted.plainText;
     note->m_createdAt = deleted.createdAt;
@@ -1454,6 +1551,7 @@ bool NoteStore::restoreRowIfMissing(Note *note, const QString &plainText, bool *
 NoteStore::RowFields NoteStore::rowFieldsOf(const Note &note)
 {
     return RowFields{note.m_id,
+                     note.m_uuid.isNull() ? QString() : note.m_uuid.toString(QUuid::WithoutBraces),
                      note.m_title,
                      note.m_createdAt,
                      note.m_modifiedAt,
@@ -1479,7 +1577,7 @@ bool NoteStore::restoreRow(const QSqlDatabase &db, const RowFields &fields, cons
     QSqlQuery row(db);
     row.prepare(
         QStringLiteral("INSERT INTO notes (id, title, plainText, createdAt, modifiedAt, paperStyleRawValue, "
-                       "backgroundRawValue) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+                       "backgroundRawValue, uuid) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     row.addBindValue(fields.id);
     row.addBindValue(textValue(fields.title));
     row.addBindValue(textValue(plainText));
@@ -1487,6 +1585,9 @@ bool NoteStore::restoreRow(const QSqlDatabase &db, const RowFields &fields, cons
     row.addBindValue(fields.modifiedAt);
     row.addBindValue(textValue(fields.paperStyleRawValue));
     row.addBindValue(textValue(fields.backgroundRawValue));
+    // The UUID went with the row unless the note knew it; a new one is better than none.
+    const bool uuidFree = !fields.uuid.isEmpty() && !uuidTaken(db, fields.uuid);
+    row.addBindValue(uuidFree ? fields.uuid : newUuid());
     if (!row.exec()) {
         *error = row.lastError();
         return false;
@@ -2025,6 +2126,193 @@ bool NoteStore::runOnBothConnectionsForTesting(const QString &statement)
     }
     QSqlQuery query(m_db);
     return query.exec(statement) && writerOk;
+}
+
+std::optional<NoteStore::NoteContents> NoteStore::contentsOf(Note *note, QString *problem) const
+{
+    if (!note || note->m_store != this)
+        return std::nullopt;
+    QSqlError error;
+    const std::optional<QString> text = readPlainText(note->m_id, &error);
+    if (!text) {
+        if (problem)
+            *problem = describeReadFailure(error);
+        return std::nullopt;
+    }
+    NoteContents contents;
+    contents.uuid = note->uuid();
+    contents.title = note->m_title;
+    contents.plainText = *text;
+    contents.createdAt = note->m_createdAt;
+    contents.modifiedAt = note->m_modifiedAt;
+    contents.paperStyleRawValue = note->m_paperStyleRawValue;
+    contents.backgroundRawValue = note->m_backgroundRawValue;
+    contents.contentData = readBlob(note->m_id, Blob::contentData);
+    contents.backgroundImageData = readBlob(note->m_id, Blob::backgroundImageData);
+    return contents;
+}
+
+Note *NoteStore::insertContents(const NoteContents &contents)
+{
+    DeletedNote note;
+    note.uuid = contents.uuid;
+    note.title = contents.title;
+    note.plainText = contents.plainText;
+    note.createdAt = contents.createdAt;
+    note.modifiedAt = contents.modifiedAt;
+    note.paperStyleRawValue = contents.paperStyleRawValue;
+    note.backgroundRawValue = contents.backgroundRawValue;
+    note.contentData = contents.contentData;
+    note.backgroundImageData = contents.backgroundImageData;
+    return restore(note);
+}
+
+bool NoteStore::replaceContents(Note *note, const NoteContents &contents)
+{
+    settle();
+    if (!note || note->m_store != this)
+        return false;
+    const QString what = QStringLiteral("write the note");
+    if (!m_db.transaction()) {
+        reportFailure(what, m_db.lastError());
+        return false;
+    }
+    QSqlQuery row(m_db);
+    row.prepare(QStringLiteral("UPDATE notes SET title = ?, plainText = ?, createdAt = ?, modifiedAt = ?, "
+                               "paperStyleRawValue = ?, backgroundRawValue = ? WHERE id = ?"));
+    row.addBindValue(textValue(contents.title));
+    row.addBindValue(textValue(contents.plainText));
+    row.addBindValue(contents.createdAt);
+    row.addBindValue(contents.modifiedAt);
+    row.addBindValue(textValue(contents.paperStyleRawValue));
+    row.addBindValue(textValue(contents.backgroundRawValue));
+    row.addBindValue(note->m_id);
+    bool ok = row.exec();
+    QSqlError error = row.lastError();
+    if (ok && row.numRowsAffected() == 0) {
+        // Deleted underneath by another program: written anew, with the new contents.
+        RowFields fields = rowFieldsOf(*note);
+        fields.title = contents.title;
+        fields.createdAt = contents.createdAt;
+        fields.modifiedAt = contents.modifiedAt;
+        fields.paperStyleRawValue = contents.paperStyleRawValue;
+        fields.backgroundRawValue = contents.backgroundRawValue;
+        bool restored = false;
+        ok = restoreRow(m_db, fields, contents.plainText, &restored, &error);
+    }
+    if (ok) {
+        QSqlQuery data(m_db);
+        data.prepare(QStringLiteral(
+            "INSERT INTO note_data (noteId, contentData, backgroundImageData) VALUES (?, ?, ?) "
+            "ON CONFLICT(noteId) DO UPDATE SET contentData = excluded.contentData, "
+            "backgroundImageData = excluded.backgroundImageData"));
+        data.addBindValue(note->m_id);
+        data.addBindValue(blobValue(contents.contentData));
+        data.addBindValue(blobValue(contents.backgroundImageData));
+        ok = data.exec();
+        error = data.lastError();
+    }
+    Derived derived;
+    if (ok)
+        ok = writeDerived(m_db, note->m_id, contents.title, contents.plainText, &derived, &error);
+    if (ok) {
+        ok = m_db.commit();
+        error = m_db.lastError();
+    }
+    if (!ok) {
+        m_db.rollback();
+        reportFailure(what, error);
+        return false;
+    }
+    note->m_title = contents.title;
+    note->m_createdAt = contents.createdAt;
+    note->m_modifiedAt = contents.modifiedAt;
+    note->m_paperStyleRawValue = contents.paperStyleRawValue;
+    note->m_backgroundRawValue = contents.backgroundRawValue;
+    // The UUID stays; a row written anew may have taken another, which is read again.
+    note->m_uuid = QUuid();
+    applyDerived(derived);
+    noteWritten();
+    noteDidChange(note, true);
+    Q_EMIT note->changed();
+    return true;
+}
+
+QString NoteStore::uuidOf(qint64 noteId) const
+{
+    settleForReading();
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT uuid FROM notes WHERE id = ?"));
+    query.addBindValue(noteId);
+    if (query.exec() && query.next())
+        return query.value(0).toString();
+    return {};
+}
+
+QHash<QString, qint64> NoteStore::noteIdsByUuid() const
+{
+    settleForReading();
+    QHash<QString, qint64> ids;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (query.exec(QStringLiteral("SELECT uuid, id FROM notes WHERE uuid IS NOT NULL")))
+        while (query.next())
+            ids.insert(query.value(0).toString(), query.value(1).toLongLong());
+    return ids;
+}
+
+QHash<QString, NoteStore::SyncRecord> NoteStore::syncRecords(const QString &target, bool *ok) const
+{
+    settleForReading();
+    QHash<QString, SyncRecord> records;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT uuid, remote_tag, remote_hash, local_hash FROM sync_state WHERE target = ?"));
+    query.addBindValue(target);
+    const bool read = query.exec();
+    if (read)
+        while (query.next())
+            records.insert(
+                query.value(0).toString(),
+                SyncRecord{query.value(1).toString(), query.value(2).toString(), query.value(3).toString()});
+    if (ok)
+        *ok = read && !query.lastError().isValid();
+    return records;
+}
+
+bool NoteStore::setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record)
+{
+    settle();
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO sync_state (target, uuid, remote_tag, remote_hash, "
+                                 "local_hash) VALUES (?, ?, ?, ?, ?)"));
+    query.addBindValue(target);
+    query.addBindValue(uuid);
+    query.addBindValue(textValue(record.remoteTag));
+    query.addBindValue(textValue(record.remoteHash));
+    query.addBindValue(textValue(record.localHash));
+    if (!query.exec()) {
+        reportFailure(QStringLiteral("write the sync state"), query.lastError());
+        return false;
+    }
+    noteWritten();
+    return true;
+}
+
+bool NoteStore::removeSyncRecord(const QString &target, const QString &uuid)
+{
+    settle();
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("DELETE FROM sync_state WHERE target = ? AND uuid = ?"));
+    query.addBindValue(target);
+    query.addBindValue(uuid);
+    if (!query.exec()) {
+        reportFailure(QStringLiteral("write the sync state"), query.lastError());
+        return false;
+    }
+    noteWritten();
+    return true;
 }
 
 } // namespace quillo::model

@@ -116,6 +116,7 @@ public:
     struct DeletedNote
     {
         qint64 id = 0;
+        QString uuid;
         QString title;
         QString plainText;
         qint64 createdAt = 0;
@@ -131,6 +132,46 @@ public:
     // Puts a deleted note back with its fields, dates and byte fields, under its own
     // identity when that is still free; returns it, or null when the write failed.
     Note *restore(const DeletedNote &deleted);
+
+    // Everything sync carries of a note, read or written whole.
+    struct NoteContents
+    {
+        QString uuid;
+        QString title;
+        QString plainText;
+        qint64 createdAt = 0;
+        qint64 modifiedAt = 0;
+        QString paperStyleRawValue;
+        QString backgroundRawValue;
+        std::optional<QByteArray> contentData;
+        std::optional<QByteArray> backgroundImageData;
+    };
+    // The note's contents; none, with `problem` set, when its text cannot be read.
+    std::optional<NoteContents> contentsOf(Note *note, QString *problem = nullptr) const;
+    // A new note holding `contents`, under their UUID when no note has it yet (a new one
+    // otherwise); null when the write failed.
+    Note *insertContents(const NoteContents &contents);
+    // Replaces every field of the note but its UUID with `contents`, in one transaction;
+    // false, leaving the note as it was, when the write failed.
+    bool replaceContents(Note *note, const NoteContents &contents);
+    // The UUID stored for the note with this identity; empty for none.
+    QString uuidOf(qint64 noteId) const;
+    // Every note's identity by its UUID, in one read.
+    QHash<QString, qint64> noteIdsByUuid() const;
+
+    // What the last sync with a target left agreed for one note: the version tag and the
+    // hash of the bytes of the remote file, and the hash of the note's contents here.
+    struct SyncRecord
+    {
+        QString remoteTag;
+        QString remoteHash;
+        QString localHash;
+    };
+    // The records kept for `target` (a key naming the target), by UUID; none when they
+    // cannot be read (`ok` then false).
+    QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok = nullptr) const;
+    bool setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record);
+    bool removeSyncRecord(const QString &target, const QString &uuid);
 
     // Stores new content as Note::updateContent does, with encoding the archive and the
     // index and waiting for the disk done on the store's writer thread, after every write
@@ -221,6 +262,9 @@ private:
     bool openDatabase(OpenError *error);
     bool hasOurSchemaOrNone(OpenError *error);
     bool createSchema(OpenError *error);
+    // Gives every note without a UUID (stores of older builds, rows an older build added)
+    // a new one; nothing else of the rows changes.
+    bool assignMissingUuids(OpenError *error);
     // When an earlier run found damage: reads every row, so that a damaged file is set aside.
     bool readAllIfMarked(OpenError *error);
     QString damageMarkPath() const;
@@ -249,6 +293,7 @@ private:
     struct RowFields
     {
         qint64 id = 0;
+        QString uuid; // empty when not known: a row written anew then gets a new one
         QString title;
         qint64 createdAt = 0;
         qint64 modifiedAt = 0;

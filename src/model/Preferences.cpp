@@ -168,6 +168,16 @@ void Preferences::setShowsOnScreenKeyboard(bool shows)
     write(showsOnScreenKeyboardKey, shows ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
+QString Preferences::syncTarget() const
+{
+    return stringValue(syncTargetKey, {});
+}
+
+void Preferences::setSyncTarget(const QString &target)
+{
+    write(syncTargetKey, target);
+}
+
 bool Preferences::floatingButtonOnLeft() const
 {
     return boolValue(floatingButtonOnLeftKey, false);

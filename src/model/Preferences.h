@@ -27,6 +27,7 @@ public:
     static inline const QString floatingButtonOnLeftKey = QStringLiteral("floatingButtonOnLeft");
     static inline const QString windowGeometryKey = QStringLiteral("windowGeometry");
     static inline const QString windowMaximizedKey = QStringLiteral("windowMaximized");
+    static inline const QString syncTargetKey = QStringLiteral("syncTarget");
 
     // Uses `Quillo.conf` in `dataDirectory`, or `$XDG_CONFIG_HOME/Quillo/Quillo.conf` when it is empty.
     explicit Preferences(const QString &dataDirectory = {}, QObject *parent = nullptr);
@@ -59,6 +60,9 @@ public:
     void setShowsOnScreenKeyboard(bool shows);
     bool floatingButtonOnLeft() const;
     void setFloatingButtonOnLeft(bool onLeft);
+    // Where notes are synced to: a folder's absolute path; empty when none was chosen.
+    QString syncTarget() const;
+    void setSyncTarget(const QString &target);
 
 Q_SIGNALS:
     void changed(const QString &key);

@@ -41,6 +41,9 @@ std::string describe(const LaunchOptions &options)
              shown(options.appearance, appearance),
              shown(options.exportFormat, [](exporting::ExportFormat f) { return exporting::rawValue(f); }))
         .arg(options.outputPath)
+        .append(QStringLiteral(" sync=%1 target=%2")
+                    .arg(options.sync ? QStringLiteral("yes") : QStringLiteral("no"),
+                         shown(options.syncTarget, text)))
         .toStdString();
 }
 
@@ -53,36 +56,52 @@ TEST(LaunchOptionsTest, ReadsEveryValidForm)
         QStringList arguments;
         const char *expected;
     } cases[] = {
-        {{}, "help=no data='' new=- open=- show=- shot=- size=- appearance=- export=- output=''"},
+        {{},
+         "help=no data='' new=- open=- show=- shot=- size=- appearance=- export=- output='' sync=no "
+         "target=-"},
         {{QStringLiteral("--help")},
-         "help=yes data='' new=- open=- show=- shot=- size=- appearance=- export=- output=''"},
+         "help=yes data='' new=- open=- show=- shot=- size=- appearance=- export=- output='' sync=no "
+         "target=-"},
         // Help is answered before the rest is looked at.
         {{QStringLiteral("-h"), QStringLiteral("--new"), QStringLiteral("cake")},
-         "help=yes data='' new=- open=- show=- shot=- size=- appearance=- export=- output=''"},
+         "help=yes data='' new=- open=- show=- shot=- size=- appearance=- export=- output='' sync=no "
+         "target=-"},
         {{QStringLiteral("--data-dir"), QStringLiteral("/tmp/n"), QStringLiteral("--new"),
           QStringLiteral("todo")},
-         "help=no data='/tmp/n' new=todo open=- show=- shot=- size=- appearance=- export=- output=''"},
+         "help=no data='/tmp/n' new=todo open=- show=- shot=- size=- appearance=- export=- output='' sync=no "
+         "target=-"},
         {{QStringLiteral("--data-dir=/tmp/n"), QStringLiteral("--open"), QStringLiteral("Shopping list"),
           QStringLiteral("--show"), QStringLiteral("notes")},
          "help=no data='/tmp/n' new=- open=Shopping list show=notes shot=- size=- appearance=- export=- "
-         "output=''"},
+         "output='' sync=no target=-"},
         // An empty title is a title.
         {{QStringLiteral("--open"), QString()},
-         "help=no data='' new=- open= show=- shot=- size=- appearance=- export=- output=''"},
+         "help=no data='' new=- open= show=- shot=- size=- appearance=- export=- output='' sync=no target=-"},
         {{QStringLiteral("--screenshot"), QStringLiteral("shot.PNG"), QStringLiteral("--size"),
           QStringLiteral("16384x1"), QStringLiteral("--appearance"), QStringLiteral("dark"),
           QStringLiteral("--show"), QStringLiteral("todos")},
          "help=no data='' new=- open=- show=todos shot=shot.PNG size=16384x1 appearance=dark export=- "
-         "output=''"},
+         "output='' sync=no target=-"},
         {{QStringLiteral("--new"), QStringLiteral("note"), QStringLiteral("--screenshot"),
           QStringLiteral("a.png"), QStringLiteral("--appearance"), QStringLiteral("system")},
-         "help=no data='' new=note open=- show=- shot=a.png size=- appearance=system export=- output=''"},
+         "help=no data='' new=note open=- show=- shot=a.png size=- appearance=system export=- output='' "
+         "sync=no target=-"},
         {{QStringLiteral("--open"), QStringLiteral("Trip"), QStringLiteral("--export"),
           QStringLiteral("pdf")},
-         "help=no data='' new=- open=Trip show=- shot=- size=- appearance=- export=pdf output=''"},
+         "help=no data='' new=- open=Trip show=- shot=- size=- appearance=- export=pdf output='' sync=no "
+         "target=-"},
         {{QStringLiteral("--export"), QStringLiteral("text"), QStringLiteral("--open"),
           QStringLiteral("Trip"), QStringLiteral("--output"), QStringLiteral("-")},
-         "help=no data='' new=- open=Trip show=- shot=- size=- appearance=- export=text output='-'"},
+         "help=no data='' new=- open=Trip show=- shot=- size=- appearance=- export=text output='-' sync=no "
+         "target=-"},
+        {{QStringLiteral("--sync")},
+         "help=no data='' new=- open=- show=- shot=- size=- appearance=- export=- output='' "
+         "sync=yes target=-"},
+        {{QStringLiteral("--data-dir"), QStringLiteral("/tmp/n"), QStringLiteral("--sync"),
+          QStringLiteral("--sync-target"), QStringLiteral("../Shared Notes")},
+         "help=no data='/tmp/n' new=- open=- show=- shot=- size=- appearance=- export=- output='' "
+         "sync=yes "
+         "target=../Shared Notes"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -138,6 +157,19 @@ TEST(LaunchOptionsTest, RefusesWhatCannotBeFollowedWithTheFirstReason)
          QStringLiteral("--appearance wants system, light or dark")},
         {{QStringLiteral("--screenshot"), QStringLiteral("shot.jpg")},
          QStringLiteral("--screenshot wants a .png file")},
+        {{QStringLiteral("--sync-target"), QStringLiteral("/srv/notes")},
+         QStringLiteral("--sync-target goes with --sync")},
+        {{QStringLiteral("--sync"), QStringLiteral("--sync-target"), QString()},
+         QStringLiteral("--sync-target wants a folder")},
+        {{QStringLiteral("--sync"), QStringLiteral("--sync-target"),
+          QStringLiteral("https://dav.example/notes")},
+         QStringLiteral("--sync-target: WebDAV targets are not supported yet; give a folder")},
+        {{QStringLiteral("--sync"), QStringLiteral("--sync-target=HTTP://dav.example")},
+         QStringLiteral("--sync-target: WebDAV targets are not supported yet; give a folder")},
+        {{QStringLiteral("--sync"), QStringLiteral("--open"), QStringLiteral("T")},
+         QStringLiteral("--sync cannot be used with --new, --open, --show, --screenshot or --export")},
+        {{QStringLiteral("--sync"), QStringLiteral("--export"), QStringLiteral("pdf")},
+         QStringLiteral("--sync cannot be used with --new, --open, --show, --screenshot or --export")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -183,6 +215,9 @@ TEST(LaunchOptionsTest, FileNamesFromArgumentsThatAreNotTextAreRefused)
           QStringLiteral("--output"), lossy},
          {lossy},
          refusal.arg(QStringLiteral("output"))},
+        {{QStringLiteral("--sync"), QStringLiteral("--sync-target"), lossy},
+         {lossy},
+         refusal.arg(QStringLiteral("sync-target"))},
         {{QStringLiteral("--open"), lossy}, {lossy}, QString()},
     };
     for (const auto &c : cases) {

@@ -665,3 +665,84 @@ TEST(ProcessTest, ASignalStopsAnExportAndLeavesTheOldFile)
             QDir(dir.path()).entryList({QStringLiteral("keep.pdf*")}, QDir::Files | QDir::Hidden).size(), 1);
     }
 }
+
+namespace {
+// Quillo run without any display or platform chosen, as from a cron job or a shell over ssh.
+Finished runWithoutDisplay(const QStringList &arguments, QString *output)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUILLO_BINARY), arguments);
+    Finished result;
+    result.finished = process.waitForFinished(30000);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    result.exitCode = process.exitCode();
+    result.status = process.exitStatus();
+    result.errorOutput = QString::fromLocal8Bit(process.readAllStandardError());
+    *output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return result;
+}
+} // namespace
+
+// Two data folders kept in step through one sync folder by `quillo --sync`, the folder
+// given once and kept; a missing folder or none at all is refused with the reason.
+TEST(ProcessTest, SyncFromTheCommandLineCarriesNotesBetweenTwoDataFolders)
+{
+    QTemporaryDir first, second, folder;
+    ASSERT_TRUE(first.isValid() && second.isValid() && folder.isValid());
+    {
+        auto store = model::NoteStore::open(first.path());
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->insert(std::make_unique<model::Note>(
+            QStringLiteral("Packing"), QStringLiteral("socks"), std::nullopt, model::PaperStyle::lines)));
+    }
+    const QStringList target = {QStringLiteral("--sync"), QStringLiteral("--sync-target"), folder.path()};
+    QString output;
+    Finished run =
+        runWithoutDisplay(QStringList{QStringLiteral("--data-dir"), first.path()} + target, &output);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("sent: Packing"))) << output.toStdString();
+
+    run = runWithoutDisplay(QStringList{QStringLiteral("--data-dir"), second.path()} + target, &output);
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("taken: Packing"))) << output.toStdString();
+    {
+        auto store = model::NoteStore::open(second.path());
+        ASSERT_TRUE(store);
+        ASSERT_EQ(store->notes().size(), 1);
+        EXPECT_EQ(store->notes().front()->plainText(), QStringLiteral("socks"));
+        ASSERT_TRUE(store->notes().front()->updateContent(
+            model::AttributedText(QStringLiteral("socks, boots"), model::defaultAttributes())));
+    }
+    // The folder is kept: --sync alone uses it.
+    for (const QTemporaryDir *data : {&second, &first}) {
+        run = runWithoutDisplay({QStringLiteral("--data-dir"), data->path(), QStringLiteral("--sync")},
+                                &output);
+        EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
+    }
+    EXPECT_TRUE(output.contains(QStringLiteral("taken: Packing"))) << output.toStdString();
+    {
+        auto store = model::NoteStore::open(first.path());
+        ASSERT_TRUE(store);
+        ASSERT_EQ(store->notes().size(), 1);
+        EXPECT_EQ(store->notes().front()->plainText(), QStringLiteral("socks, boots"));
+    }
+
+    QTemporaryDir fresh;
+    run = runWithoutDisplay({QStringLiteral("--data-dir"), fresh.path(), QStringLiteral("--sync")}, &output);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errorOutput.contains(QStringLiteral("--sync-target"))) << run.errorOutput.toStdString();
+    const QString missing = folder.filePath(QStringLiteral("missing"));
+    run = runWithoutDisplay({QStringLiteral("--data-dir"), fresh.path(), QStringLiteral("--sync"),
+                             QStringLiteral("--sync-target"), missing},
+                            &output);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errorOutput.contains(missing)) << run.errorOutput.toStdString();
+}

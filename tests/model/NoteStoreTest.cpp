@@ -16,8 +16,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -99,7 +101,8 @@ TEST_F(NoteStoreTest, SchemaKeepsByteFieldsOutOfTheNotesTable)
     EXPECT_EQ(columnsOf(databasePath(), QStringLiteral("notes")),
               (QStringList{QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("plainText"),
                            QStringLiteral("createdAt"), QStringLiteral("modifiedAt"),
-                           QStringLiteral("paperStyleRawValue"), QStringLiteral("backgroundRawValue")}));
+                           QStringLiteral("paperStyleRawValue"), QStringLiteral("backgroundRawValue"),
+                           QStringLiteral("uuid")}));
     EXPECT_TRUE(
         columnsOf(databasePath(), QStringLiteral("note_data")).contains(QStringLiteral("contentData")));
 }
@@ -964,4 +967,110 @@ TEST_F(NoteStoreTest, NotesWrittenByAnOlderBuildAreFoundAndTheirToDosShown)
     EXPECT_TRUE(store->notesMatching(QStringLiteral("\u1000\u102D\u102F")).isEmpty());
     EXPECT_TRUE(store->notesMatching(QStringLiteral("here")).isEmpty());
     expectSameAsReading(*store, "written by the older build again");
+}
+
+namespace {
+// Every row of `table` with the columns given, in identity order, as one text per row.
+QStringList rowsOf(const QString &databasePath, const QString &columns, const QString &table)
+{
+    QStringList rows;
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        db.setDatabaseName(databasePath);
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("SELECT %1 FROM %2 ORDER BY 1").arg(columns, table), db);
+            while (query.next()) {
+                QStringList values;
+                for (int i = 0; i < query.record().count(); ++i)
+                    values.append(query.value(i).toString());
+                rows.append(values.join(QLatin1Char('|')));
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+    return rows;
+}
+} // namespace
+
+// A store of a build before UUIDs gets one per note when it opens, and nothing else of it
+// changes: rows, byte fields, order. Rows such a build adds later get theirs at the next open.
+TEST_F(NoteStoreTest, NotesOfAStoreWithoutUuidsGetLastingOnesAndKeepEverythingElse)
+{
+    runOnSide(databasePath(),
+              QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                             "title TEXT NOT NULL, plainText TEXT NOT NULL, createdAt INTEGER NOT "
+                             "NULL, modifiedAt INTEGER NOT NULL, paperStyleRawValue TEXT NOT NULL, "
+                             "backgroundRawValue TEXT NOT NULL)"));
+    runOnSide(databasePath(), QStringLiteral("CREATE TABLE note_data (noteId INTEGER PRIMARY KEY REFERENCES "
+                                             "notes(id) ON DELETE CASCADE, contentData BLOB, "
+                                             "backgroundImageData BLOB)"));
+    runOnSide(databasePath(), QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, "
+                                             "paperStyleRawValue, backgroundRawValue) VALUES "
+                                             "('Old', 'first text', 10, 20, 'lines', 'paper'), "
+                                             "('Newest', 'second', 11, 90, 'grid', 'mint'), "
+                                             "('Middle', '\u1000\u102D\u102F', 12, 50, 'plain', 'paper')"));
+    runOnSide(databasePath(), QStringLiteral("INSERT INTO note_data VALUES (2, x'a1b2', x'00ff')"));
+    const QString columns =
+        QStringLiteral("id, title, plainText, createdAt, modifiedAt, paperStyleRawValue, backgroundRawValue");
+    const QStringList before = rowsOf(databasePath(), columns, QStringLiteral("notes"));
+    const QStringList dataBefore = rowsOf(databasePath(), QStringLiteral("*"), QStringLiteral("note_data"));
+    ASSERT_EQ(before.size(), 3);
+
+    QHash<qint64, QString> uuids;
+    {
+        auto store = NoteStore::open(m_dir.path());
+        ASSERT_TRUE(store);
+        QStringList order;
+        for (const Note *note : store->notes()) {
+            order.append(note->title());
+            EXPECT_FALSE(QUuid::fromString(note->uuid()).isNull()) << note->uuid().toStdString();
+            uuids.insert(note->id(), note->uuid());
+        }
+        EXPECT_EQ(order,
+                  (QStringList{QStringLiteral("Newest"), QStringLiteral("Middle"), QStringLiteral("Old")}));
+        EXPECT_EQ(QSet<QString>(uuids.cbegin(), uuids.cend()).size(), 3);
+        EXPECT_EQ(store->noteIdsByUuid().size(), 3);
+    }
+    EXPECT_EQ(rowsOf(databasePath(), columns, QStringLiteral("notes")), before);
+    EXPECT_EQ(rowsOf(databasePath(), QStringLiteral("*"), QStringLiteral("note_data")), dataBefore);
+
+    runOnSide(databasePath(), QStringLiteral("INSERT INTO notes (title, plainText, createdAt, modifiedAt, "
+                                             "paperStyleRawValue, backgroundRawValue) VALUES "
+                                             "('Later', 'by the old build', 1, 4, 'lines', 'paper')"));
+    auto store = NoteStore::open(m_dir.path());
+    ASSERT_TRUE(store);
+    ASSERT_EQ(store->notes().size(), 4);
+    for (const Note *note : store->notes()) {
+        if (uuids.contains(note->id()))
+            EXPECT_EQ(note->uuid(), uuids.value(note->id())) << "a UUID lasts";
+        else
+            EXPECT_FALSE(QUuid::fromString(note->uuid()).isNull());
+    }
+}
+
+// New notes, duplicates and notes put back after a deletion: each keeps or gets the UUID
+// that makes it the same or another note everywhere.
+TEST_F(NoteStoreTest, UuidsOfNewDuplicatedAndRestoredNotes)
+{
+    auto store = NoteStore::open(m_dir.path());
+    ASSERT_TRUE(store);
+    Note *note = store->insert(makeNote(QStringLiteral("A"), QStringLiteral("text")));
+    ASSERT_TRUE(note);
+    const QString uuid = note->uuid();
+    EXPECT_FALSE(QUuid::fromString(uuid).isNull());
+    EXPECT_EQ(store->uuidOf(note->id()), uuid);
+    Note *copy = store->insert(note->duplicate());
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->uuid(), uuid);
+    EXPECT_FALSE(QUuid::fromString(copy->uuid()).isNull());
+
+    auto deleted = store->removeKeepingCopy(note);
+    ASSERT_TRUE(deleted);
+    Note *back = store->restore(*deleted);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->uuid(), uuid);
+    // Put back twice, the second cannot share it.
+    Note *again = store->restore(*deleted);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->uuid(), uuid);
 }

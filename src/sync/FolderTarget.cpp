@@ -1,0 +1,155 @@
+#include "sync/FolderTarget.h"
+
+#include "model/WholeFileWrite.h"
+#include "sync/RemoteName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
+namespace quillo::sync {
+
+namespace {
+
+// A note file larger than this is not one of ours: it is refused before it is read whole.
+constexpr qint64 kLargestFile = 512LL * 1024 * 1024;
+
+// Size, modification time and, where there is one, the file's inode: a file written anew
+// is renamed into place, so it is another inode even when size and time look the same.
+QString tagOf(const QFileInfo &info)
+{
+#if defined(Q_OS_UNIX)
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(info.filePath()).constData(), &status) == 0)
+        return QStringLiteral("%1:%2.%3:%4")
+            .arg(qint64(status.st_size))
+            .arg(qint64(status.st_mtim.tv_sec))
+            .arg(qint64(status.st_mtim.tv_nsec))
+            .arg(quint64(status.st_ino));
+#endif
+    return QStringLiteral("%1:%2")
+        .arg(info.size())
+        .arg(info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+}
+
+} // namespace
+
+FolderTarget::FolderTarget(const QString &path) : m_path(QDir::cleanPath(QDir(path).absolutePath())) {}
+
+QString FolderTarget::check() const
+{
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return QStringLiteral("the sync folder %1 does not exist").arg(m_path);
+    if (!info.isDir())
+        return QStringLiteral("%1 is not a folder").arg(m_path);
+    if (!info.isWritable())
+        return QStringLiteral("the sync folder %1 cannot be written").arg(m_path);
+    return {};
+}
+
+QString FolderTarget::key() const
+{
+    const QString canonical = QFileInfo(m_path).canonicalFilePath();
+    return QStringLiteral("folder:") + (canonical.isEmpty() ? m_path : canonical);
+}
+
+QString FolderTarget::pathOf(const QString &name, QString *error) const
+{
+    if (!RemoteName::isOurs(name)) {
+        *error = QStringLiteral("%1 is not a name of a Quillo sync file").arg(name);
+        return {};
+    }
+    return m_path + QLatin1Char('/') + name;
+}
+
+std::optional<QList<SyncTarget::Entry>> FolderTarget::list(QString *error)
+{
+    if (const QString problem = check(); !problem.isEmpty()) {
+        *error = problem;
+        return std::nullopt;
+    }
+    QDir dir(m_path);
+    if (!dir.isReadable()) {
+        *error = QStringLiteral("the sync folder %1 cannot be read").arg(m_path);
+        return std::nullopt;
+    }
+    QList<Entry> entries;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &info : files) {
+        if (info.isSymLink() || !RemoteName::isOurs(info.fileName()))
+            continue;
+        entries.append(Entry{info.fileName(), tagOf(info)});
+    }
+    return entries;
+}
+
+std::optional<QByteArray> FolderTarget::read(const QString &name, QString *tag, QString *error)
+{
+    const QString path = pathOf(name, error);
+    if (path.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile()) {
+        *error = QStringLiteral("%1 is not a regular file").arg(name);
+        return std::nullopt;
+    }
+    if (info.size() > kLargestFile) {
+        *error = QStringLiteral("%1 is too large to be a note").arg(name);
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1 cannot be read: %2").arg(name, file.errorString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(kLargestFile + 1);
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("%1 cannot be read: %2").arg(name, file.errorString());
+        return std::nullopt;
+    }
+    file.close();
+    if (tag)
+        *tag = tagOf(QFileInfo(path));
+    return bytes;
+}
+
+bool FolderTarget::write(const QString &name, const QByteArray &bytes, QString *tag, QString *error)
+{
+    const QString path = pathOf(name, error);
+    if (path.isEmpty())
+        return false;
+    // A link in the folder would have the note written wherever it points.
+    if (QFileInfo(path).isSymLink()) {
+        *error = QStringLiteral("%1 is a link, which Quillo does not write through").arg(name);
+        return false;
+    }
+    if (const QString problem = model::writeWholeFile(path, bytes); !problem.isEmpty()) {
+        *error = QStringLiteral("%1 cannot be written: %2").arg(name, problem);
+        return false;
+    }
+    if (tag)
+        *tag = tagOf(QFileInfo(path));
+    return true;
+}
+
+bool FolderTarget::remove(const QString &name, QString *error)
+{
+    const QString path = pathOf(name, error);
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        return true;
+    if (!file.remove()) {
+        *error = QStringLiteral("%1 cannot be removed: %2").arg(name, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace quillo::sync

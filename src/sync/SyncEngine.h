@@ -1,0 +1,77 @@
+#pragma once
+
+#include "model/NoteStore.h"
+#include "sync/SyncTarget.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace quillo::sync {
+
+// What one sync did, by note title.
+struct SyncSummary
+{
+    QStringList sent;         // notes written to the target
+    QStringList taken;        // notes made or changed here from the target
+    QStringList conflicts;    // notes made here from the other side's version of a note changed on both
+    QStringList deletedHere;  // notes deleted here because they were deleted there (kept as recovery files)
+    QStringList deletedThere; // notes whose deletion here was sent
+    QStringList problems;     // files or notes left as they were, each with the reason
+    // Why the sync could not be made at all (the target cannot be reached); empty otherwise.
+    QString failure;
+
+    bool failed() const { return !failure.isEmpty(); }
+};
+
+// Brings a store and a target to the same notes, note by note, from what the two last
+// agreed on (kept in the store per target): a note changed on one side only goes to the
+// other; one changed on both keeps both, the other side's version arriving here as a new
+// note titled "<title> (conflict <date>)"; a deletion travels as a tombstone file unless the
+// note was changed on the other side meanwhile, which brings it back. A file of the target
+// whose tag is as agreed is not read. Nothing is overwritten that was not agreed.
+class SyncEngine
+{
+public:
+    SyncEngine(model::NoteStore &store, SyncTarget &target);
+
+    SyncSummary run();
+
+    // "<title> (conflict <date>)", the date being the other version's modification time.
+    static QString conflictTitle(const QString &title, qint64 modifiedAt);
+
+private:
+    struct Remote
+    {
+        model::NoteStore::NoteContents contents;
+        QString tag;
+        QString bytesHash;
+    };
+    void syncNote(const QString &uuid);
+    bool checkFormatFile(const QList<SyncTarget::Entry> &entries);
+    // The decoded note file, or none with a problem said.
+    std::optional<Remote> readNote(const QString &name, const QString &uuid);
+    // Whether the note file differs from what was agreed; reads it only when its tag moved.
+    // `remote` is filled when it was read. None when it could not be read.
+    std::optional<bool> remoteChanged(const SyncTarget::Entry &entry,
+                                      const model::NoteStore::SyncRecord &record,
+                                      std::optional<Remote> *remote);
+    bool upload(const model::NoteStore::NoteContents &contents, const QString &localHash);
+    bool take(model::Note *note, const Remote &remote);
+    // A new note here from another side's version, under a new UUID, sent at once.
+    bool keepAsConflict(const model::NoteStore::NoteContents &other);
+    bool deleteHere(model::Note *note);
+    bool sendDeletion(const QString &uuid, const QString &title);
+    void importConflictCopy(const SyncTarget::Entry &entry, const QString &uuid);
+    void problem(const QString &text) { m_summary.problems.append(text); }
+
+    model::NoteStore &m_store;
+    SyncTarget &m_target;
+    QString m_key;
+    SyncSummary m_summary;
+    QHash<QString, model::NoteStore::SyncRecord> m_records;
+    QHash<QString, SyncTarget::Entry> m_notes;
+    QHash<QString, SyncTarget::Entry> m_tombstones;
+    QHash<QString, qint64> m_local;
+};
+
+} // namespace quillo::sync

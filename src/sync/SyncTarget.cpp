@@ -1,0 +1,7 @@
+#include "sync/SyncTarget.h"
+
+namespace quillo::sync {
+
+SyncTarget::~SyncTarget() = default;
+
+} // namespace quillo::sync

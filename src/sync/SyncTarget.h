@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quillo::sync {
+
+// Where notes are synced to, seen by the engine: a flat set of named files, each with a
+// version tag that changes whenever the file does (for a folder its size and modification
+// time; for a server its entity tag). Names are file names of the layout (RemoteName),
+// never paths. Each call fills `error` with what went wrong, in words for the user, when it
+// fails.
+class SyncTarget
+{
+public:
+    struct Entry
+    {
+        QString name;
+        QString tag;
+    };
+
+    virtual ~SyncTarget();
+
+    // A lasting key of this target, under which the store keeps what was agreed with it.
+    virtual QString key() const = 0;
+    // Said in messages: the folder's path, the server's address.
+    virtual QString describe() const = 0;
+    // Every file of the layout, in one look; names that are not ours are left out.
+    virtual std::optional<QList<Entry>> list(QString *error) = 0;
+    // The file's bytes, and its tag as read.
+    virtual std::optional<QByteArray> read(const QString &name, QString *tag, QString *error) = 0;
+    // Replaces or makes the file whole or not at all; gives its new tag.
+    virtual bool write(const QString &name, const QByteArray &bytes, QString *tag, QString *error) = 0;
+    // A file already gone counts as removed.
+    virtual bool remove(const QString &name, QString *error) = 0;
+};
+
+} // namespace quillo::sync
