@@ -118,14 +118,21 @@ std::optional<QByteArray> FolderTarget::read(const QString &name, QString *tag, 
     return bytes;
 }
 
-bool FolderTarget::write(const QString &name, const QByteArray &bytes, QString *tag, QString *error)
+bool FolderTarget::write(const QString &name, const QByteArray &bytes, const QString &expectedTag, QString *tag,
+                         QString *error)
 {
     const QString path = pathOf(name, error);
     if (path.isEmpty())
         return false;
+    const QFileInfo existing(path);
     // A link in the folder would have the note written wherever it points.
-    if (QFileInfo(path).isSymLink()) {
+    if (existing.isSymLink()) {
         *error = QStringLiteral("%1 is a link, which Quillo does not write through").arg(name);
+        return false;
+    }
+    const QString currentTag = existing.exists() ? tagOf(existing) : QString();
+    if (currentTag != expectedTag) {
+        *error = QStringLiteral("%1 changed in the sync folder meanwhile; the next sync takes it in").arg(name);
         return false;
     }
     if (const QString problem = model::writeWholeFile(path, bytes); !problem.isEmpty()) {

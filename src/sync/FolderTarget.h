@@ -7,7 +7,9 @@ namespace quillo::sync {
 // A folder that a file-sync program keeps the same on every machine. Files are written
 // under a temporary name in the folder and renamed over the old one once every byte is on
 // the disk, so the program never carries half a note. A file's tag is its size and its
-// modification time; only names of the layout are read, written or removed, and links are
+// modification time. The expected tag of a write is checked just before the write: that
+// narrows the window in which a file-sync program's change could be overwritten, but cannot
+// close it, as a folder has no conditional rename. Only names of the layout are read, written or removed, and links are
 // never followed.
 class FolderTarget : public SyncTarget
 {
@@ -21,7 +23,8 @@ public:
     QString describe() const override { return m_path; }
     std::optional<QList<Entry>> list(QString *error) override;
     std::optional<QByteArray> read(const QString &name, QString *tag, QString *error) override;
-    bool write(const QString &name, const QByteArray &bytes, QString *tag, QString *error) override;
+    bool write(const QString &name, const QByteArray &bytes, const QString &expectedTag, QString *tag,
+               QString *error) override;
     bool remove(const QString &name, QString *error) override;
 
 private:

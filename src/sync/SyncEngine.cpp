@@ -93,7 +93,7 @@ bool SyncEngine::checkFormatFile(const QList<SyncTarget::Entry> &entries)
     QString error;
     QString tag;
     if (entry == entries.cend()) {
-        if (!m_target.write(name, NoteFile::encodeFormat(), &tag, &error)) {
+        if (!m_target.write(name, NoteFile::encodeFormat(), QString(), &tag, &error)) {
             m_summary.failure = error;
             return false;
         }
@@ -153,12 +153,13 @@ std::optional<bool> SyncEngine::remoteChanged(const SyncTarget::Entry &entry,
     return true;
 }
 
-bool SyncEngine::upload(const NoteStore::NoteContents &contents, const QString &localHash)
+bool SyncEngine::upload(const NoteStore::NoteContents &contents, const QString &localHash,
+                        const QString &agreedTag)
 {
     const QByteArray bytes = NoteFile::encode(contents);
     QString tag;
     QString error;
-    if (!m_target.write(RemoteName::noteFileName(contents.uuid), bytes, &tag, &error)) {
+    if (!m_target.write(RemoteName::noteFileName(contents.uuid), bytes, agreedTag, &tag, &error)) {
         problem(error);
         return false;
     }
@@ -209,7 +210,7 @@ bool SyncEngine::keepAsConflict(const NoteStore::NoteContents &other)
     copy.uuid = note->uuid();
     m_summary.conflicts.append(copy.title);
     if (const std::optional<NoteStore::NoteContents> stored = m_store.contentsOf(note))
-        upload(*stored, NoteFile::contentsHash(*stored));
+        upload(*stored, NoteFile::contentsHash(*stored), QString());
     return true;
 }
 
@@ -248,7 +249,8 @@ bool SyncEngine::sendDeletion(const QString &uuid, const QString &title)
     QString error;
     QString tag;
     const QByteArray tombstone = NoteFile::encodeTombstone({uuid, QDateTime::currentMSecsSinceEpoch()});
-    if (!m_target.write(RemoteName::tombstoneFileName(uuid), tombstone, &tag, &error) ||
+    if (!m_target.write(RemoteName::tombstoneFileName(uuid), tombstone, m_tombstones.value(uuid).tag, &tag,
+                        &error) ||
         !m_target.remove(RemoteName::noteFileName(uuid), &error)) {
         problem(error);
         return false;
@@ -310,7 +312,7 @@ void SyncEngine::syncNote(const QString &uuid)
         }
         // New here, changed since it was deleted there, or its file went missing: it is sent
         // (again), which also takes back a deletion.
-        upload(*local, localHash);
+        upload(*local, localHash, QString());
         return;
     }
 
@@ -325,7 +327,8 @@ void SyncEngine::syncNote(const QString &uuid)
     if (!changedHere && !changedThere)
         return;
     if (changedHere && !changedThere) {
-        upload(*local, localHash);
+        // The file as agreed, or as just read when only its tag had moved.
+        upload(*local, localHash, remote ? remote->tag : remoteEntry->tag);
         return;
     }
     if (!remote) {
@@ -345,7 +348,7 @@ void SyncEngine::syncNote(const QString &uuid)
     // Changed on both sides: the other version becomes a note of its own, and this one
     // goes there under the note's own UUID. Nothing is lost on either side.
     if (keepAsConflict(remote->contents))
-        upload(*local, localHash);
+        upload(*local, localHash, remote->tag);
 }
 
 void SyncEngine::importConflictCopy(const SyncTarget::Entry &entry, const QString &uuid)

@@ -55,7 +55,9 @@ private:
     std::optional<bool> remoteChanged(const SyncTarget::Entry &entry,
                                       const model::NoteStore::SyncRecord &record,
                                       std::optional<Remote> *remote);
-    bool upload(const model::NoteStore::NoteContents &contents, const QString &localHash);
+    // Writes the note's file over the one of `agreedTag` (empty: where there is none yet).
+    bool upload(const model::NoteStore::NoteContents &contents, const QString &localHash,
+                const QString &agreedTag);
     bool take(model::Note *note, const Remote &remote);
     // A new note here from another side's version, under a new UUID, sent at once.
     bool keepAsConflict(const model::NoteStore::NoteContents &other);

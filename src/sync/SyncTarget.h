@@ -32,8 +32,12 @@ public:
     virtual std::optional<QList<Entry>> list(QString *error) = 0;
     // The file's bytes, and its tag as read.
     virtual std::optional<QByteArray> read(const QString &name, QString *tag, QString *error) = 0;
-    // Replaces or makes the file whole or not at all; gives its new tag.
-    virtual bool write(const QString &name, const QByteArray &bytes, QString *tag, QString *error) = 0;
+    // Replaces or makes the file whole or not at all; gives its new tag. `expectedTag` is the
+    // tag the file was agreed to have: the write is refused when the file has another one
+    // meanwhile, or, with an empty `expectedTag`, when the file exists at all. Such a refusal
+    // leaves that one file for the next sync, which reads what changed.
+    virtual bool write(const QString &name, const QByteArray &bytes, const QString &expectedTag, QString *tag,
+                       QString *error) = 0;
     // A file already gone counts as removed.
     virtual bool remove(const QString &name, QString *error) = 0;
 };

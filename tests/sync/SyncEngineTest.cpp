@@ -53,10 +53,11 @@ public:
         reads.append(name);
         return m_folder.read(name, tag, error);
     }
-    bool write(const QString &name, const QByteArray &bytes, QString *tag, QString *error) override
+    bool write(const QString &name, const QByteArray &bytes, const QString &expectedTag, QString *tag,
+               QString *error) override
     {
         writes.append(name);
-        return m_folder.write(name, bytes, tag, error);
+        return m_folder.write(name, bytes, expectedTag, tag, error);
     }
     bool remove(const QString &name, QString *error) override
     {
@@ -395,7 +396,7 @@ TEST_F(SyncEngineTest, TheFolderMustExistAndBeAFolderAndOnlyItsOwnNamesAreTouche
     EXPECT_FALSE(target.reads.contains(linkName));
     EXPECT_EQ(a->notes().size(), 1);
     QString error;
-    EXPECT_FALSE(FolderTarget(m_folder.path()).write(linkName, "x", nullptr, &error));
+    EXPECT_FALSE(FolderTarget(m_folder.path()).write(linkName, "x", QString(), nullptr, &error));
     EXPECT_FALSE(FolderTarget(m_folder.path()).read(QStringLiteral("../secret.txt"), nullptr, &error));
     ASSERT_TRUE(secretFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(secretFile.readAll(), QByteArray("private"));
@@ -419,4 +420,23 @@ TEST_F(SyncEngineTest, ANoteDeletedHereButChangedThereComesBack)
     EXPECT_EQ(notesOf(*a), QStringList{QStringLiteral("Letter: final")});
     EXPECT_EQ(a->notes().front()->uuid(), uuid);
     EXPECT_FALSE(QFile::exists(remotePath(uuid + QStringLiteral(".quillo-deleted"))));
+}
+
+TEST(FolderTargetTest, AWriteIsRefusedUnlessTheFileHasTheExpectedTag)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    FolderTarget target(folder.path());
+    const QString name = RemoteName::noteFileName(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
+    QString tag, error;
+    ASSERT_TRUE(target.write(name, "first", QString(), &tag, &error)) << error.toStdString();
+    // A new file where one exists, or an old tag, would overwrite what another machine wrote.
+    EXPECT_FALSE(target.write(name, "second", QString(), nullptr, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("meanwhile"))) << error.toStdString();
+    EXPECT_FALSE(target.write(name, "second", tag + QLatin1Char('x'), nullptr, &error));
+    EXPECT_EQ(target.read(name, nullptr, &error), QByteArray("first"));
+    QString newTag;
+    ASSERT_TRUE(target.write(name, "second", tag, &newTag, &error)) << error.toStdString();
+    EXPECT_NE(newTag, tag);
+    EXPECT_EQ(target.read(name, nullptr, &error), QByteArray("second"));
 }
