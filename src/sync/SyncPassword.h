@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace quillo::sync {
+
+// The password of a sync target (a WebDAV server) lives outside the settings: in the
+// environment variable QUILLO_SYNC_PASSWORD for the command line, else in the desktop's
+// keyring under the service "Quillo" and the target's key. Both wait for the keyring in a
+// local event loop, so they serve code without a window as well.
+inline constexpr const char *syncPasswordVariable = "QUILLO_SYNC_PASSWORD";
+
+// The password for the target of `targetKey`; none, with `error` saying why and what to do,
+// when there is none or the keyring cannot be reached.
+std::optional<QString> findSyncPassword(const QString &targetKey, QString *error);
+
+// Keeps a password the user gave on purpose in the keyring; never anywhere else, not even
+// when no keyring is available.
+bool storeSyncPassword(const QString &targetKey, const QString &password, QString *error);
+
+} // namespace quillo::sync
