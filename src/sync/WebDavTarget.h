@@ -48,6 +48,11 @@ public:
     // Requests sent so far, by method (PROPFIND, GET, PUT, DELETE, MKCOL).
     const QHash<QString, int> &requestCounts() const { return m_requestCounts; }
 
+    // The files of a PROPFIND answer: those of the layout directly inside the collection,
+    // each with its tag. None, with `error` set, for an answer that is not well-formed XML
+    // or declares a document type.
+    std::optional<QList<Entry>> parseListing(const QByteArray &xml, QString *error) const;
+
 private:
     struct Answer
     {
@@ -67,7 +72,6 @@ private:
     // connection or with the credentials.
     QString connectionFailure(const Answer &answer) const;
     QString failure(const Answer &answer, const QString &what) const;
-    std::optional<QList<Entry>> parseListing(const QByteArray &xml, QString *error) const;
     // The file name an href of the listing names, when it is a file of the layout directly
     // inside the collection; empty otherwise.
     QString nameOfHref(const QString &href) const;
