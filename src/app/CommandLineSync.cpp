@@ -6,20 +6,17 @@
 #include "model/Preferences.h"
 #include "sync/FolderTarget.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncPassword.h"
+#include "sync/WebDavTarget.h"
 
 #include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
 
 namespace quillo::app {
 
 namespace {
-
-bool isUrl(const QString &target)
-{
-    return target.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
-           target.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
-}
 
 void printEach(const char *what, const QStringList &titles)
 {
@@ -34,28 +31,45 @@ int syncFromCommandLine(const LaunchOptions &options)
     const QString dataFolder =
         options.dataDirectory.isEmpty() ? model::NoteStore::defaultDataDirectory() : options.dataDirectory;
     model::Preferences preferences(options.dataDirectory);
-    QString target =
-        options.syncTarget ? QFileInfo(*options.syncTarget).absoluteFilePath() : preferences.syncTarget();
+    QString target = preferences.syncTarget();
+    if (options.syncTarget)
+        target = isWebAddress(*options.syncTarget) ? *options.syncTarget
+                                                   : QFileInfo(*options.syncTarget).absoluteFilePath();
     if (target.isEmpty()) {
         std::fprintf(
             stderr, "quillo: --sync wants a sync folder: give it with --sync-target (none is kept yet)\n\n%s",
             qPrintable(options.usage));
         return 2;
     }
-    if (isUrl(target)) {
-        std::fprintf(stderr,
-                     "quillo: WebDAV targets are not supported yet (%s); give a folder with --sync-target\n",
-                     qPrintable(target));
-        return 1;
-    }
-    sync::FolderTarget folder(target);
-    if (const QString problem = folder.check(); !problem.isEmpty()) {
-        std::fprintf(stderr, "quillo: %s\n", qPrintable(problem));
-        return 1;
+    std::unique_ptr<sync::SyncTarget> syncTarget;
+    if (isWebAddress(target)) {
+        // The kept address is checked again: the settings file may have been edited by hand.
+        QString problem;
+        const std::optional<QUrl> url = sync::WebDavTarget::collectionUrl(target, &problem);
+        if (!url) {
+            std::fprintf(stderr, "quillo: the sync address cannot be used: %s\n", qPrintable(problem));
+            return options.syncTarget ? 2 : 1;
+        }
+        target = url->toString(QUrl::FullyEncoded);
+        auto webDav = std::make_unique<sync::WebDavTarget>(*url, QString());
+        const std::optional<QString> password = sync::findSyncPassword(webDav->key(), &problem);
+        if (!password) {
+            std::fprintf(stderr, "quillo: no password for %s: %s\n", qPrintable(webDav->describe()),
+                         qPrintable(problem));
+            return 1;
+        }
+        syncTarget = std::make_unique<sync::WebDavTarget>(*url, *password);
+    } else {
+        auto folder = std::make_unique<sync::FolderTarget>(target);
+        if (const QString problem = folder->check(); !problem.isEmpty()) {
+            std::fprintf(stderr, "quillo: %s\n", qPrintable(problem));
+            return 1;
+        }
+        syncTarget = std::move(folder);
     }
     if (options.syncTarget && preferences.syncTarget() != target) {
         QObject::connect(&preferences, &model::Preferences::writeFailed, [](const QString &message) {
-            std::fprintf(stderr, "quillo: the sync folder is not kept for later syncs: %s\n",
+            std::fprintf(stderr, "quillo: the sync target is not kept for later syncs: %s\n",
                          qPrintable(message));
         });
         preferences.setSyncTarget(target);
@@ -87,7 +101,7 @@ int syncFromCommandLine(const LaunchOptions &options)
     QStringList refusedWrites;
     QObject::connect(store.get(), &model::NoteStore::writeFailed, store.get(),
                      [&refusedWrites](const QString &message) { refusedWrites.append(message); });
-    const sync::SyncSummary summary = sync::SyncEngine(*store, folder).run();
+    const sync::SyncSummary summary = sync::SyncEngine(*store, *syncTarget).run();
     store->waitForBackgroundWrites();
     if (summary.failed()) {
         std::fprintf(stderr, "quillo: the sync with %s failed: %s\n", qPrintable(target),

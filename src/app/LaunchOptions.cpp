@@ -1,5 +1,7 @@
 #include "app/LaunchOptions.h"
 
+#include "sync/WebDavTarget.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <QRegularExpression>
@@ -19,6 +21,12 @@ QString kindList()
 }
 
 } // namespace
+
+bool isWebAddress(const QString &target)
+{
+    return target.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
+           target.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
+}
 
 QStringList decodeArguments(int argc, char *argv[], QStringList *lossy)
 {
@@ -79,11 +87,13 @@ LaunchOptions parseCommandLine(const QStringList &arguments, const QStringList &
         QStringLiteral("path"));
     const QCommandLineOption syncOption(
         QStringLiteral("sync"),
-        QStringLiteral("Sync the notes once with the sync folder and exit, without a window."));
+        QStringLiteral("Sync the notes once with the sync folder or WebDAV server and exit, without a "
+                       "window; a server's password comes from QUILLO_SYNC_PASSWORD or the keyring."));
     const QCommandLineOption syncTargetOption(
         QStringLiteral("sync-target"),
-        QStringLiteral("With --sync: the folder to sync with (kept for later syncs)."),
-        QStringLiteral("dir"));
+        QStringLiteral("With --sync: the folder, or the WebDAV folder's address (https://user@server/path/), "
+                       "to sync with (kept for later syncs)."),
+        QStringLiteral("dir|url"));
     parser.addOption(helpOption);
     parser.addOption(versionOption);
     parser.addOption(dataDirOption);
@@ -146,12 +156,17 @@ LaunchOptions parseCommandLine(const QStringList &arguments, const QStringList &
         if (parser.isSet(syncTargetOption)) {
             const QString target = parser.value(syncTargetOption);
             if (target.isEmpty())
-                return refuse(QStringLiteral("--sync-target wants a folder"));
-            if (target.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
-                target.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
-                return refuse(
-                    QStringLiteral("--sync-target: WebDAV targets are not supported yet; give a folder"));
-            options.syncTarget = target;
+                return refuse(QStringLiteral("--sync-target wants a folder or an address"));
+            if (isWebAddress(target)) {
+                // Kept in the preferences as synced with: normalized, and never with a password.
+                QString reason;
+                const std::optional<QUrl> url = sync::WebDavTarget::collectionUrl(target, &reason);
+                if (!url)
+                    return refuse(QStringLiteral("--sync-target: ") + reason);
+                options.syncTarget = url->toString(QUrl::FullyEncoded);
+            } else {
+                options.syncTarget = target;
+            }
         }
         options.sync = true;
     } else if (parser.isSet(syncTargetOption)) {

@@ -44,12 +44,16 @@ struct LaunchOptions
     QString outputPath;
 
     // --sync: one sync with the target and exit, without a window; `syncTarget` is the
-    // folder given with --sync-target (kept for later syncs), none for the stored one.
+    // folder or the WebDAV folder's address (normalized, without a password) given with
+    // --sync-target (kept for later syncs), none for the stored one.
     bool sync = false;
     std::optional<QString> syncTarget;
 
     bool failed() const { return !error.isEmpty(); }
 };
+
+// Whether a sync target names a WebDAV server rather than a folder.
+bool isWebAddress(const QString &target);
 
 // Reads the program's arguments, the first being the program's own name. An option given
 // as one of `lossyArguments` (texts whose bytes did not survive the locale's encoding) is

@@ -48,7 +48,7 @@ QString statusText(int status)
 
 std::optional<QUrl> WebDavTarget::collectionUrl(const QString &address, QString *error)
 {
-    QUrl url(address.trimmed(), QUrl::StrictMode);
+    QUrl url(address.trimmed(), QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
         url.host().isEmpty()) {

@@ -102,6 +102,13 @@ TEST(LaunchOptionsTest, ReadsEveryValidForm)
          "help=no data='/tmp/n' new=- open=- show=- shot=- size=- appearance=- export=- output='' "
          "sync=yes "
          "target=../Shared Notes"},
+        // An address is kept in its one form, so the same server is always the same target.
+        {{QStringLiteral("--sync"), QStringLiteral("--sync-target"), QStringLiteral("HTTPS://ana@DAV.example.org:443/my notes")},
+         "help=no data='' new=- open=- show=- shot=- size=- appearance=- export=- output='' sync=yes "
+         "target=https://ana@dav.example.org/my%20notes/"},
+        {{QStringLiteral("--sync"), QStringLiteral("--sync-target=http://127.0.0.1:8080/dav/")},
+         "help=no data='' new=- open=- show=- shot=- size=- appearance=- export=- output='' sync=yes "
+         "target=http://127.0.0.1:8080/dav/"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -160,12 +167,13 @@ TEST(LaunchOptionsTest, RefusesWhatCannotBeFollowedWithTheFirstReason)
         {{QStringLiteral("--sync-target"), QStringLiteral("/srv/notes")},
          QStringLiteral("--sync-target goes with --sync")},
         {{QStringLiteral("--sync"), QStringLiteral("--sync-target"), QString()},
-         QStringLiteral("--sync-target wants a folder")},
-        {{QStringLiteral("--sync"), QStringLiteral("--sync-target"),
-          QStringLiteral("https://dav.example/notes")},
-         QStringLiteral("--sync-target: WebDAV targets are not supported yet; give a folder")},
-        {{QStringLiteral("--sync"), QStringLiteral("--sync-target=HTTP://dav.example")},
-         QStringLiteral("--sync-target: WebDAV targets are not supported yet; give a folder")},
+         QStringLiteral("--sync-target wants a folder or an address")},
+        {{QStringLiteral("--sync"), QStringLiteral("--sync-target=HTTP://dav.example/notes/")},
+         QStringLiteral("--sync-target: plain http is only used with this machine (localhost); use https for "
+                        "dav.example")},
+        {{QStringLiteral("--sync"), QStringLiteral("--sync-target"), QStringLiteral("https://ana:pw@dav.example/")},
+         QStringLiteral("--sync-target: the address holds a password; leave it out and give the password in "
+                        "QUILLO_SYNC_PASSWORD or the desktop's keyring")},
         {{QStringLiteral("--sync"), QStringLiteral("--open"), QStringLiteral("T")},
          QStringLiteral("--sync cannot be used with --new, --open, --show, --screenshot or --export")},
         {{QStringLiteral("--sync"), QStringLiteral("--export"), QStringLiteral("pdf")},

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "WebDavServer.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -668,12 +670,15 @@ TEST(ProcessTest, ASignalStopsAnExportAndLeavesTheOldFile)
 
 namespace {
 // Quillo run without any display or platform chosen, as from a cron job or a shell over ssh.
-Finished runWithoutDisplay(const QStringList &arguments, QString *output)
+Finished runWithoutDisplay(const QStringList &arguments, QString *output,
+                           const QHash<QString, QString> &variables = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QUILLO_SYNC_PASSWORD"})
         environment.remove(QString::fromLatin1(name));
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(QUILLO_BINARY), arguments);
     Finished result;
@@ -745,4 +750,58 @@ TEST(ProcessTest, SyncFromTheCommandLineCarriesNotesBetweenTwoDataFolders)
                             &output);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errorOutput.contains(missing)) << run.errorOutput.toStdString();
+}
+
+// The same through a WebDAV server, the password given in the environment: it travels to
+// the server, never into the settings file or the output.
+TEST(ProcessTest, SyncFromTheCommandLineThroughAWebDavServer)
+{
+    QTemporaryDir first, second, served;
+    ASSERT_TRUE(first.isValid() && second.isValid() && served.isValid());
+    quillo::test::WebDavServer server(served.path());
+    const QString problem = server.start();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    {
+        auto store = model::NoteStore::open(first.path());
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->insert(std::make_unique<model::Note>(
+            QStringLiteral("Packing"), QStringLiteral("socks"), std::nullopt, model::PaperStyle::lines)));
+    }
+    const QString password = quillo::test::WebDavServer::password;
+    const QHash<QString, QString> withPassword{{QStringLiteral("QUILLO_SYNC_PASSWORD"), password}};
+    const QString address = server.url(QStringLiteral("notes"));
+    QString output;
+    Finished run = runWithoutDisplay({QStringLiteral("--data-dir"), first.path(), QStringLiteral("--sync"),
+                                      QStringLiteral("--sync-target"), address},
+                                     &output, withPassword);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("sent: Packing"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(password) || run.errorOutput.contains(password));
+    QFile settings(QDir(first.path()).filePath(QStringLiteral("Quillo.conf")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray kept = settings.readAll();
+    EXPECT_TRUE(kept.contains(address.toUtf8())) << kept.toStdString();
+    EXPECT_FALSE(kept.contains(password.toUtf8()));
+
+    run = runWithoutDisplay({QStringLiteral("--data-dir"), second.path(), QStringLiteral("--sync"),
+                             QStringLiteral("--sync-target"), address},
+                            &output, withPassword);
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("taken: Packing"))) << output.toStdString();
+
+    // The kept address with a wrong password: refused as such, and nothing is changed.
+    run = runWithoutDisplay({QStringLiteral("--data-dir"), second.path(), QStringLiteral("--sync")}, &output,
+                            {{QStringLiteral("QUILLO_SYNC_PASSWORD"), QStringLiteral("wrong-one")}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errorOutput.contains(QStringLiteral("refused the user name or password")))
+        << run.errorOutput.toStdString();
+    EXPECT_FALSE(run.errorOutput.contains(QStringLiteral("wrong-one")));
+
+    // Plain http to another machine would send the password in the clear.
+    run = runWithoutDisplay({QStringLiteral("--data-dir"), second.path(), QStringLiteral("--sync"),
+                             QStringLiteral("--sync-target"), QStringLiteral("http://dav.example.org/notes/")},
+                            &output, withPassword);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errorOutput.contains(QStringLiteral("plain http"))) << run.errorOutput.toStdString();
 }
