@@ -158,7 +158,8 @@ WebDavTarget::Answer WebDavTarget::send(const QByteArray &method, const QUrl &ur
     answer.errorText = reply->errorString();
     if (answer.error == QNetworkReply::OperationCanceledError && !answer.tooLarge)
         answer.timedOut = true; // the transfer timeout cancels the request
-    answer.body = reply->readAll();
+    if (reply->isOpen())
+        answer.body = reply->readAll();
     answer.tag = QString::fromUtf8(reply->rawHeader("ETag")).trimmed();
     if (answer.tag.isEmpty())
         answer.tag = fallbackTag(QString::fromLatin1(reply->rawHeader("Content-Length")),

@@ -1,7 +1,10 @@
+#include "FakeDavServer.h"
 #include "WebDavServer.h"
 
+#include "model/ContentArchive.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
+#include "sync/NoteFile.h"
 #include "sync/RemoteName.h"
 #include "sync/SyncEngine.h"
 #include "sync/WebDavTarget.h"
@@ -324,4 +327,80 @@ TEST(WebDavListingTest, OnlyFilesOfTheLayoutDirectlyInTheCollectionAreTaken)
                                     "<d:multistatus xmlns:d=\"DAV:\"></d:multistatus>";
     EXPECT_FALSE(target.parseListing(withEntities, &error));
     EXPECT_FALSE(target.parseListing("<d:multistatus xmlns:d=\"DAV:\"><d:response>", &error));
+}
+
+// Writes on condition: a new file only where there is none, a changed one only over the
+// version agreed on. A file changed on the server meanwhile stays a problem of that note,
+// and the next sync takes it in.
+TEST(WebDavConditionalWriteTest, AFileChangedOnTheServerMeanwhileIsLeftForTheNextSync)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    auto store = NoteStore::open(data.path());
+    ASSERT_TRUE(store);
+    Note *note = store->insert(
+        std::make_unique<Note>(QStringLiteral("Plan"), QStringLiteral("one"), std::nullopt, model::PaperStyle::lines));
+    ASSERT_TRUE(note);
+    test::FakeDavServer server;
+    WebDavTarget target(collectionUrl(server.url()), QStringLiteral("pw"), 5'000);
+    SyncSummary summary = SyncEngine(*store, target).run();
+    ASSERT_FALSE(summary.failed()) << summary.failure.toStdString();
+    ASSERT_EQ(summary.sent, QStringList{QStringLiteral("Plan")});
+    const QByteArray name = (note->uuid() + QStringLiteral(".quillo-note")).toUtf8();
+    QList<QByteArray> puts;
+    for (const test::FakeDavServer::Request &request : std::as_const(server.requests))
+        if (request.method == "PUT")
+            puts.append(request.headers.value("if-none-match"));
+    EXPECT_EQ(puts, (QList<QByteArray>{"*", "*"})) << "the format file and the note, both new";
+    const QByteArray agreed = server.files.value(name).etag;
+
+    // Another machine writes the note after this one listed the collection: the write over
+    // the agreed version is refused.
+    ASSERT_TRUE(note->updateContent(model::AttributedText(QStringLiteral("two"), model::defaultAttributes())));
+    server.putStatus = 412;
+    server.requests.clear();
+    summary = SyncEngine(*store, target).run();
+    EXPECT_FALSE(summary.failed()) << summary.failure.toStdString();
+    ASSERT_EQ(summary.problems.size(), 1);
+    EXPECT_TRUE(summary.problems.first().contains(QStringLiteral("changed on the server meanwhile")))
+        << summary.problems.first().toStdString();
+    ASSERT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(server.requests.last().method, "PUT");
+    EXPECT_EQ(server.requests.last().headers.value("if-match"), agreed);
+    EXPECT_FALSE(server.requests.last().headers.contains("if-none-match"));
+
+    // The next sync reads what the other machine wrote and keeps both versions.
+    QString reason;
+    std::optional<NoteStore::NoteContents> theirs =
+        sync::NoteFile::decode(server.files.value(name).bytes, note->uuid(), &reason);
+    ASSERT_TRUE(theirs) << reason.toStdString();
+    theirs->plainText = QStringLiteral("three");
+    theirs->contentData = model::encodeContentArchive(model::AttributedText(QStringLiteral("three"), model::defaultAttributes()));
+    server.files[name] = {"\"elsewhere\"", sync::NoteFile::encode(*theirs)};
+    server.putStatus = 0;
+    summary = SyncEngine(*store, target).run();
+    EXPECT_FALSE(summary.failed()) << summary.failure.toStdString();
+    EXPECT_TRUE(summary.problems.isEmpty()) << summary.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(summary.conflicts.size(), 1);
+    QStringList texts;
+    for (const Note *each : store->notes())
+        texts.append(each->plainText());
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("three"), QStringLiteral("two")}));
+}
+
+TEST(WebDavConditionalWriteTest, AServerThatDoesNotAnswerFailsTheSyncInTime)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    auto store = NoteStore::open(data.path());
+    ASSERT_TRUE(store);
+    test::FakeDavServer server;
+    server.silent = true;
+    WebDavTarget target(collectionUrl(server.url()), QStringLiteral("pw"), 300);
+    const SyncSummary summary = SyncEngine(*store, target).run();
+    ASSERT_TRUE(summary.failed());
+    EXPECT_TRUE(summary.failure.contains(QStringLiteral("127.0.0.1")) &&
+                summary.failure.contains(QStringLiteral("did not answer")))
+        << summary.failure.toStdString();
 }
