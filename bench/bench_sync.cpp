@@ -47,9 +47,9 @@ struct Setting
 bool failedSync(benchmark::State &state, const sync::SyncSummary &summary, qsizetype sent)
 {
     if (summary.failed() || !summary.problems.isEmpty() || summary.sent.size() != sent) {
-        state.SkipWithError(summary.failed() ? qPrintable(summary.failure)
-                                             : summary.problems.isEmpty() ? "not every note was sent"
-                                                                          : qPrintable(summary.problems.first()));
+        state.SkipWithError(summary.failed()             ? qPrintable(summary.failure)
+                            : summary.problems.isEmpty() ? "not every note was sent"
+                                                         : qPrintable(summary.problems.first()));
         return true;
     }
     return false;

@@ -118,8 +118,8 @@ std::optional<QByteArray> FolderTarget::read(const QString &name, QString *tag, 
     return bytes;
 }
 
-bool FolderTarget::write(const QString &name, const QByteArray &bytes, const QString &expectedTag, QString *tag,
-                         QString *error)
+bool FolderTarget::write(const QString &name, const QByteArray &bytes, const QString &expectedTag,
+                         QString *tag, QString *error)
 {
     const QString path = pathOf(name, error);
     if (path.isEmpty())
@@ -132,7 +132,8 @@ bool FolderTarget::write(const QString &name, const QByteArray &bytes, const QSt
     }
     const QString currentTag = existing.exists() ? tagOf(existing) : QString();
     if (currentTag != expectedTag) {
-        *error = QStringLiteral("%1 changed in the sync folder meanwhile; the next sync takes it in").arg(name);
+        *error =
+            QStringLiteral("%1 changed in the sync folder meanwhile; the next sync takes it in").arg(name);
         return false;
     }
     if (const QString problem = model::writeWholeFile(path, bytes); !problem.isEmpty()) {

@@ -9,8 +9,8 @@ namespace quillo::sync {
 // the disk, so the program never carries half a note. A file's tag is its size and its
 // modification time. The expected tag of a write is checked just before the write: that
 // narrows the window in which a file-sync program's change could be overwritten, but cannot
-// close it, as a folder has no conditional rename. Only names of the layout are read, written or removed, and links are
-// never followed.
+// close it, as a folder has no conditional rename. Only names of the layout are read,
+// written or removed, and links are never followed.
 class FolderTarget : public SyncTarget
 {
 public:

@@ -58,7 +58,8 @@ bool storeSyncPassword(const QString &targetKey, const QString &password, QStrin
     waitFor(job);
     if (job.error() == QKeychain::NoError)
         return true;
-    *error = QStringLiteral("the password cannot be kept in the desktop's keyring: %1").arg(job.errorString());
+    *error =
+        QStringLiteral("the password cannot be kept in the desktop's keyring: %1").arg(job.errorString());
     return false;
 }
 

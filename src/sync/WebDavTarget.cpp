@@ -27,7 +27,10 @@ bool isLoopback(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
-bool isSuccess(int status) { return status >= 200 && status < 300; }
+bool isSuccess(int status)
+{
+    return status >= 200 && status < 300;
+}
 
 // The tag of a file on a server that gives no entity tag: its length and modification time.
 QString fallbackTag(const QString &length, const QString &lastModified)
@@ -37,7 +40,10 @@ QString fallbackTag(const QString &length, const QString &lastModified)
     return QStringLiteral("length %1, modified %2").arg(length, lastModified);
 }
 
-bool isEntityTag(const QString &tag) { return tag.startsWith(QLatin1Char('"')) || tag.startsWith(QStringLiteral("W/")); }
+bool isEntityTag(const QString &tag)
+{
+    return tag.startsWith(QLatin1Char('"')) || tag.startsWith(QStringLiteral("W/"));
+}
 
 QString statusText(int status)
 {
@@ -72,7 +78,8 @@ std::optional<QUrl> WebDavTarget::collectionUrl(const QString &address, QString 
     }
     url.setScheme(scheme);
     url = url.adjusted(QUrl::NormalizePathSegments | QUrl::RemovePassword);
-    if ((scheme == QStringLiteral("http") && url.port() == 80) || (scheme == QStringLiteral("https") && url.port() == 443))
+    if ((scheme == QStringLiteral("http") && url.port() == 80) ||
+        (scheme == QStringLiteral("https") && url.port() == 443))
         url.setPort(-1);
     QString path = url.path(QUrl::FullyEncoded);
     if (!path.endsWith(QLatin1Char('/')))
@@ -111,7 +118,10 @@ QString WebDavTarget::key() const
     return QStringLiteral("webdav:") + m_collection.toString(QUrl::FullyEncoded);
 }
 
-QString WebDavTarget::describe() const { return m_collection.toDisplayString(QUrl::RemovePassword); }
+QString WebDavTarget::describe() const
+{
+    return m_collection.toDisplayString(QUrl::RemovePassword);
+}
 
 QUrl WebDavTarget::fileUrl(const QString &name) const
 {
@@ -133,12 +143,13 @@ WebDavTarget::Answer WebDavTarget::send(const QByteArray &method, const QUrl &ur
     Answer answer;
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &answer](qint64 received, qint64) {
-        if (received > kLargestFile) {
-            answer.tooLarge = true;
-            reply->abort();
-        }
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, &answer](qint64 received, qint64) {
+                         if (received > kLargestFile) {
+                             answer.tooLarge = true;
+                             reply->abort();
+                         }
+                     });
     // The transfer timeout counts only silence; this bounds the whole request as well, so a
     // server that trickles bytes cannot hold the sync forever, while a large note on a slow
     // line still has the time it needs.
@@ -174,8 +185,8 @@ WebDavTarget::Answer WebDavTarget::propfind(const QUrl &url, const QByteArray &d
                                     "<d:propfind xmlns:d=\"DAV:\"><d:prop>"
                                     "<d:getetag/><d:getcontentlength/><d:getlastmodified/><d:resourcetype/>"
                                     "</d:prop></d:propfind>";
-    return send("PROPFIND", url,
-                {{"Depth", depth}, {"Content-Type", "application/xml; charset=utf-8"}}, query);
+    return send("PROPFIND", url, {{"Depth", depth}, {"Content-Type", "application/xml; charset=utf-8"}},
+                query);
 }
 
 QString WebDavTarget::connectionFailure(const Answer &answer) const
@@ -184,7 +195,9 @@ QString WebDavTarget::connectionFailure(const Answer &answer) const
     if (answer.status == 401 || answer.status == 403)
         return QStringLiteral("the server %1 refused the user name or password").arg(server);
     if (answer.timedOut)
-        return QStringLiteral("the server %1 did not answer within %2 seconds").arg(server).arg(m_timeoutMs / 1000);
+        return QStringLiteral("the server %1 did not answer within %2 seconds")
+            .arg(server)
+            .arg(m_timeoutMs / 1000);
     switch (answer.error) {
     case QNetworkReply::ConnectionRefusedError:
         return QStringLiteral("the server %1 refused the connection (is it running?)").arg(server);
@@ -225,7 +238,8 @@ std::optional<QList<SyncTarget::Entry>> WebDavTarget::list(QString *error)
         if (isSuccess(answer.status))
             return QList<Entry>();
         if (answer.status == 409) {
-            *error = QStringLiteral("the folder %1 cannot be made: the folder above it does not exist on the server")
+            *error = QStringLiteral(
+                         "the folder %1 cannot be made: the folder above it does not exist on the server")
                          .arg(describe());
             return std::nullopt;
         }
@@ -260,7 +274,8 @@ QString WebDavTarget::nameOfHref(const QString &href) const
     return name;
 }
 
-std::optional<QList<SyncTarget::Entry>> WebDavTarget::parseListing(const QByteArray &xml, QString *error) const
+std::optional<QList<SyncTarget::Entry>> WebDavTarget::parseListing(const QByteArray &xml,
+                                                                   QString *error) const
 {
     QList<Entry> entries;
     QSet<QString> seen;
@@ -326,7 +341,8 @@ std::optional<QList<SyncTarget::Entry>> WebDavTarget::parseListing(const QByteAr
         }
     }
     if (reader.hasError()) {
-        *error = QStringLiteral("the server's listing of %1 cannot be read: %2").arg(describe(), reader.errorString());
+        *error = QStringLiteral("the server's listing of %1 cannot be read: %2")
+                     .arg(describe(), reader.errorString());
         return std::nullopt;
     }
     return entries;
@@ -349,8 +365,8 @@ std::optional<QByteArray> WebDavTarget::read(const QString &name, QString *tag, 
     return answer.body;
 }
 
-bool WebDavTarget::write(const QString &name, const QByteArray &bytes, const QString &expectedTag, QString *tag,
-                         QString *error)
+bool WebDavTarget::write(const QString &name, const QByteArray &bytes, const QString &expectedTag,
+                         QString *tag, QString *error)
 {
     if (!RemoteName::isOurs(name)) {
         *error = QStringLiteral("%1 is not a name of a Quillo sync file").arg(name);

@@ -103,7 +103,8 @@ TEST(LaunchOptionsTest, ReadsEveryValidForm)
          "sync=yes "
          "target=../Shared Notes"},
         // An address is kept in its one form, so the same server is always the same target.
-        {{QStringLiteral("--sync"), QStringLiteral("--sync-target"), QStringLiteral("HTTPS://ana@DAV.example.org:443/my notes")},
+        {{QStringLiteral("--sync"), QStringLiteral("--sync-target"),
+          QStringLiteral("HTTPS://ana@DAV.example.org:443/my notes")},
          "help=no data='' new=- open=- show=- shot=- size=- appearance=- export=- output='' sync=yes "
          "target=https://ana@dav.example.org/my%20notes/"},
         {{QStringLiteral("--sync"), QStringLiteral("--sync-target=http://127.0.0.1:8080/dav/")},
@@ -171,7 +172,8 @@ TEST(LaunchOptionsTest, RefusesWhatCannotBeFollowedWithTheFirstReason)
         {{QStringLiteral("--sync"), QStringLiteral("--sync-target=HTTP://dav.example/notes/")},
          QStringLiteral("--sync-target: plain http is only used with this machine (localhost); use https for "
                         "dav.example")},
-        {{QStringLiteral("--sync"), QStringLiteral("--sync-target"), QStringLiteral("https://ana:pw@dav.example/")},
+        {{QStringLiteral("--sync"), QStringLiteral("--sync-target"),
+          QStringLiteral("https://ana:pw@dav.example/")},
          QStringLiteral("--sync-target: the address holds a password; leave it out and give the password in "
                         "QUILLO_SYNC_PASSWORD or the desktop's keyring")},
         {{QStringLiteral("--sync"), QStringLiteral("--open"), QStringLiteral("T")},

@@ -798,10 +798,19 @@ TEST(ProcessTest, SyncFromTheCommandLineThroughAWebDavServer)
         << run.errorOutput.toStdString();
     EXPECT_FALSE(run.errorOutput.contains(QStringLiteral("wrong-one")));
 
+    // No password in the environment and no keyring to ask (no session bus): said, with the way out.
+    run = runWithoutDisplay(
+        {QStringLiteral("--data-dir"), second.path(), QStringLiteral("--sync")}, &output,
+        {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent")}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errorOutput.contains(QStringLiteral("set QUILLO_SYNC_PASSWORD")))
+        << run.errorOutput.toStdString();
+
     // Plain http to another machine would send the password in the clear.
-    run = runWithoutDisplay({QStringLiteral("--data-dir"), second.path(), QStringLiteral("--sync"),
-                             QStringLiteral("--sync-target"), QStringLiteral("http://dav.example.org/notes/")},
-                            &output, withPassword);
+    run =
+        runWithoutDisplay({QStringLiteral("--data-dir"), second.path(), QStringLiteral("--sync"),
+                           QStringLiteral("--sync-target"), QStringLiteral("http://dav.example.org/notes/")},
+                          &output, withPassword);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.errorOutput.contains(QStringLiteral("plain http"))) << run.errorOutput.toStdString();
 }

@@ -61,7 +61,8 @@ private:
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const qsizetype colon = lines[i].indexOf(':');
                 if (colon > 0)
-                    request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                    request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                           lines[i].mid(colon + 1).trimmed());
             }
             const qsizetype length = request.headers.value("content-length", "0").toLongLong();
             if (buffer.size() < headerEnd + 4 + length)
@@ -76,8 +77,8 @@ private:
 
     static QByteArray reply(int status, const QByteArray &body = {}, const QByteArray &extra = {})
     {
-        return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " + QByteArray::number(body.size()) +
-               "\r\n" + extra + "\r\n" + body;
+        return "HTTP/1.1 " + QByteArray::number(status) +
+               " X\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extra + "\r\n" + body;
     }
 
     QByteArray answer(const Request &request, const QByteArray &body)
@@ -87,7 +88,8 @@ private:
             QByteArray xml = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">";
             for (auto it = files.cbegin(); it != files.cend(); ++it)
                 xml += "<d:response><d:href>/dav/" + it.key() + "</d:href><d:propstat><d:prop><d:getetag>" +
-                       it->etag + "</d:getetag></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+                       it->etag +
+                       "</d:getetag></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
             return reply(207, xml + "</d:multistatus>");
         }
         if (request.method == "GET")

@@ -120,7 +120,10 @@ protected:
         notes.sort();
         return notes;
     }
-    QString servedPath(const QString &name) const { return m_served.filePath(collection + QLatin1Char('/') + name); }
+    QString servedPath(const QString &name) const
+    {
+        return m_served.filePath(collection + QLatin1Char('/') + name);
+    }
 
     QTemporaryDir m_served, m_dataA, m_dataB;
     WebDavServer server{m_served.path()};
@@ -147,7 +150,8 @@ TEST_F(WebDavSyncTest, NewNotesEditsRenamesAndDeletionsTravelBothWays)
     ASSERT_TRUE(add(*b, QStringLiteral("Ideas"), QStringLiteral("a boat")));
     EXPECT_EQ(sync(*b).sent.size(), 2);
     EXPECT_EQ(sync(*a).taken.size(), 2);
-    EXPECT_EQ(notesOf(*a), (QStringList{QStringLiteral("Ideas: a boat"), QStringLiteral("Shopping: milk\neggs")}));
+    EXPECT_EQ(notesOf(*a),
+              (QStringList{QStringLiteral("Ideas: a boat"), QStringLiteral("Shopping: milk\neggs")}));
 
     ASSERT_TRUE(first->setTitle(QStringLiteral("Groceries")));
     EXPECT_EQ(sync(*a).sent, QStringList{QStringLiteral("Groceries")});
@@ -233,7 +237,8 @@ TEST_F(WebDavSyncTest, AServerThatStopsMidwayLosesNothingAndTheNextSyncCompletes
     // With no server at all, the sync fails as a whole and says which server.
     const SyncSummary unreachable = SyncEngine(*a, *target()).run();
     ASSERT_TRUE(unreachable.failed());
-    EXPECT_TRUE(unreachable.failure.contains(QStringLiteral("127.0.0.1"))) << unreachable.failure.toStdString();
+    EXPECT_TRUE(unreachable.failure.contains(QStringLiteral("127.0.0.1")))
+        << unreachable.failure.toStdString();
 
     const QString problem = server.start();
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
@@ -251,14 +256,20 @@ TEST(WebDavAddressTest, OnlySafeAddressesAreSyncedWith)
         QString reason;
     };
     const QList<Case> cases{
-        {QStringLiteral("https://ana@Dav.Example.org:443/notes"), QStringLiteral("https://ana@dav.example.org/notes/"), {}},
+        {QStringLiteral("https://ana@Dav.Example.org:443/notes"),
+         QStringLiteral("https://ana@dav.example.org/notes/"),
+         {}},
         {QStringLiteral("https://dav.example.org"), QStringLiteral("https://dav.example.org/"), {}},
-        {QStringLiteral("http://u@127.0.0.1:8080/a/b/../c/"), QStringLiteral("http://u@127.0.0.1:8080/a/c/"), {}},
+        {QStringLiteral("http://u@127.0.0.1:8080/a/b/../c/"),
+         QStringLiteral("http://u@127.0.0.1:8080/a/c/"),
+         {}},
         {QStringLiteral("http://localhost/dav/"), QStringLiteral("http://localhost/dav/"), {}},
         {QStringLiteral("http://[::1]:9/x"), QStringLiteral("http://[::1]:9/x/"), {}},
         {QStringLiteral("http://dav.example.org/notes/"), {}, QStringLiteral("plain http")},
         {QStringLiteral("http://192.168.1.4/notes/"), {}, QStringLiteral("plain http")},
-        {QStringLiteral("https://ana:hunter2@dav.example.org/notes/"), {}, QStringLiteral("holds a password")},
+        {QStringLiteral("https://ana:hunter2@dav.example.org/notes/"),
+         {},
+         QStringLiteral("holds a password")},
         {QStringLiteral("https://dav.example.org/notes/?x=1"), {}, QStringLiteral("'?'")},
         {QStringLiteral("ftp://dav.example.org/notes/"), {}, QStringLiteral("looks like")},
         {QStringLiteral("https:///notes/"), {}, QStringLiteral("looks like")},
@@ -282,7 +293,8 @@ TEST(WebDavAddressTest, OnlySafeAddressesAreSyncedWith)
 
 TEST(WebDavListingTest, OnlyFilesOfTheLayoutDirectlyInTheCollectionAreTaken)
 {
-    const WebDavTarget target(collectionUrl(QStringLiteral("https://ana@dav.example.org/my%20notes/")), QString());
+    const WebDavTarget target(collectionUrl(QStringLiteral("https://ana@dav.example.org/my%20notes/")),
+                              QString());
     const QString uuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
     auto response = [](const QString &href, const QString &props) {
         return QStringLiteral("<d:response><d:href>%1</d:href><d:propstat><d:prop>%2</d:prop>"
@@ -292,10 +304,12 @@ TEST(WebDavListingTest, OnlyFilesOfTheLayoutDirectlyInTheCollectionAreTaken)
     const QString etag = QStringLiteral("<d:getetag>\"e1\"</d:getetag>");
     const QString note = uuid + QStringLiteral(".quillo-note");
     const QString body =
-        response(QStringLiteral("/my%20notes/"), QStringLiteral("<d:resourcetype><d:collection/></d:resourcetype>")) +
+        response(QStringLiteral("/my%20notes/"),
+                 QStringLiteral("<d:resourcetype><d:collection/></d:resourcetype>")) +
         response(QStringLiteral("/my%20notes/") + note, etag) +
         // The same file by its full address, and a deletion with no entity tag.
-        response(QStringLiteral("https://dav.example.org/my%20notes/") + uuid + QStringLiteral(".quillo-deleted"),
+        response(QStringLiteral("https://dav.example.org/my%20notes/") + uuid +
+                     QStringLiteral(".quillo-deleted"),
                  QStringLiteral("<d:getcontentlength>12</d:getcontentlength>"
                                 "<d:getlastmodified>Sun, 03 Jan 2027 18:31:30 GMT</d:getlastmodified>")) +
         // Elsewhere, further down, above, escaping, or not ours: all left out.
@@ -308,19 +322,19 @@ TEST(WebDavListingTest, OnlyFilesOfTheLayoutDirectlyInTheCollectionAreTaken)
         response(QStringLiteral("/my%20notes/passwords.txt"), etag) +
         response(QStringLiteral("/my%20notes/1") + note.mid(1),
                  etag + QStringLiteral("<d:resourcetype><d:collection/></d:resourcetype>"));
-    const QByteArray xml =
-        (QStringLiteral("<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">") + body +
-         QStringLiteral("</d:multistatus>"))
-            .toUtf8();
+    const QByteArray xml = (QStringLiteral("<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">") + body +
+                            QStringLiteral("</d:multistatus>"))
+                               .toUtf8();
     QString error;
     const std::optional<QList<SyncTarget::Entry>> entries = target.parseListing(xml, &error);
     ASSERT_TRUE(entries) << error.toStdString();
     QStringList found;
     for (const SyncTarget::Entry &entry : *entries)
         found.append(entry.name + QLatin1Char('=') + entry.tag);
-    EXPECT_EQ(found, (QStringList{note + QStringLiteral("=\"e1\""),
-                                  uuid + QStringLiteral(".quillo-deleted=length 12, modified Sun, 03 Jan 2027 "
-                                                        "18:31:30 GMT")}));
+    EXPECT_EQ(found,
+              (QStringList{note + QStringLiteral("=\"e1\""),
+                           uuid + QStringLiteral(".quillo-deleted=length 12, modified Sun, 03 Jan 2027 "
+                                                 "18:31:30 GMT")}));
 
     // A document type could declare entities that expand without end: the answer is refused.
     const QByteArray withEntities = "<?xml version=\"1.0\"?><!DOCTYPE m [<!ENTITY a \"aaaa\">]>"
@@ -338,8 +352,8 @@ TEST(WebDavConditionalWriteTest, AFileChangedOnTheServerMeanwhileIsLeftForTheNex
     ASSERT_TRUE(data.isValid());
     auto store = NoteStore::open(data.path());
     ASSERT_TRUE(store);
-    Note *note = store->insert(
-        std::make_unique<Note>(QStringLiteral("Plan"), QStringLiteral("one"), std::nullopt, model::PaperStyle::lines));
+    Note *note = store->insert(std::make_unique<Note>(QStringLiteral("Plan"), QStringLiteral("one"),
+                                                      std::nullopt, model::PaperStyle::lines));
     ASSERT_TRUE(note);
     test::FakeDavServer server;
     WebDavTarget target(collectionUrl(server.url()), QStringLiteral("pw"), 5'000);
@@ -356,7 +370,8 @@ TEST(WebDavConditionalWriteTest, AFileChangedOnTheServerMeanwhileIsLeftForTheNex
 
     // Another machine writes the note after this one listed the collection: the write over
     // the agreed version is refused.
-    ASSERT_TRUE(note->updateContent(model::AttributedText(QStringLiteral("two"), model::defaultAttributes())));
+    ASSERT_TRUE(
+        note->updateContent(model::AttributedText(QStringLiteral("two"), model::defaultAttributes())));
     server.putStatus = 412;
     server.requests.clear();
     summary = SyncEngine(*store, target).run();
@@ -375,7 +390,8 @@ TEST(WebDavConditionalWriteTest, AFileChangedOnTheServerMeanwhileIsLeftForTheNex
         sync::NoteFile::decode(server.files.value(name).bytes, note->uuid(), &reason);
     ASSERT_TRUE(theirs) << reason.toStdString();
     theirs->plainText = QStringLiteral("three");
-    theirs->contentData = model::encodeContentArchive(model::AttributedText(QStringLiteral("three"), model::defaultAttributes()));
+    theirs->contentData = model::encodeContentArchive(
+        model::AttributedText(QStringLiteral("three"), model::defaultAttributes()));
     server.files[name] = {"\"elsewhere\"", sync::NoteFile::encode(*theirs)};
     server.putStatus = 0;
     summary = SyncEngine(*store, target).run();
