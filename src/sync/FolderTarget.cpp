@@ -145,14 +145,22 @@ bool FolderTarget::write(const QString &name, const QByteArray &bytes, const QSt
     return true;
 }
 
-bool FolderTarget::remove(const QString &name, QString *error)
+bool FolderTarget::remove(const QString &name, const QString &expectedTag, QString *error)
 {
     const QString path = pathOf(name, error);
     if (path.isEmpty())
         return false;
     QFile file(path);
-    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+    const QFileInfo existing(path);
+    if (!existing.exists() && !existing.isSymLink())
         return true;
+    // As for writes, this narrows the window for removing another machine's change; a
+    // folder cannot compare and remove in one step.
+    if (!expectedTag.isEmpty() && !existing.isSymLink() && tagOf(existing) != expectedTag) {
+        *error =
+            QStringLiteral("%1 changed in the sync folder meanwhile; the next sync takes it in").arg(name);
+        return false;
+    }
     if (!file.remove()) {
         *error = QStringLiteral("%1 cannot be removed: %2").arg(name, file.errorString());
         return false;

@@ -25,7 +25,7 @@ public:
     std::optional<QByteArray> read(const QString &name, QString *tag, QString *error) override;
     bool write(const QString &name, const QByteArray &bytes, const QString &expectedTag, QString *tag,
                QString *error) override;
-    bool remove(const QString &name, QString *error) override;
+    bool remove(const QString &name, const QString &expectedTag, QString *error) override;
 
 private:
     // The file's path, or empty (with `error` set) for a name that is not of the layout.

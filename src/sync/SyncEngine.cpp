@@ -165,7 +165,8 @@ bool SyncEngine::upload(const NoteStore::NoteContents &contents, const QString &
     }
     // A deletion sent earlier is taken back: the note lives.
     if (m_tombstones.contains(contents.uuid) &&
-        !m_target.remove(RemoteName::tombstoneFileName(contents.uuid), &error))
+        !m_target.remove(RemoteName::tombstoneFileName(contents.uuid), m_tombstones.value(contents.uuid).tag,
+                         &error))
         problem(error);
     m_store.setSyncRecord(m_key, contents.uuid, {tag, NoteFile::bytesHash(bytes), localHash});
     m_summary.sent.append(contents.title);
@@ -244,14 +245,14 @@ bool SyncEngine::deleteHere(model::Note *note)
     return true;
 }
 
-bool SyncEngine::sendDeletion(const QString &uuid, const QString &title)
+bool SyncEngine::sendDeletion(const QString &uuid, const QString &title, const QString &noteTag)
 {
     QString error;
     QString tag;
     const QByteArray tombstone = NoteFile::encodeTombstone({uuid, QDateTime::currentMSecsSinceEpoch()});
     if (!m_target.write(RemoteName::tombstoneFileName(uuid), tombstone, m_tombstones.value(uuid).tag, &tag,
                         &error) ||
-        !m_target.remove(RemoteName::noteFileName(uuid), &error)) {
+        !m_target.remove(RemoteName::noteFileName(uuid), noteTag, &error)) {
         problem(error);
         return false;
     }
@@ -283,7 +284,7 @@ void SyncEngine::syncNote(const QString &uuid)
             if (!changed)
                 return;
             if (!*changed) {
-                sendDeletion(uuid, uuid); // its title went with the note
+                sendDeletion(uuid, uuid, remoteEntry->tag); // its title went with the note
                 return;
             }
         } else {
@@ -364,7 +365,7 @@ void SyncEngine::importConflictCopy(const SyncTarget::Entry &entry, const QStrin
     if (!same && !keepAsConflict(copy->contents))
         return;
     QString error;
-    if (!m_target.remove(entry.name, &error))
+    if (!m_target.remove(entry.name, entry.tag, &error))
         problem(error);
 }
 

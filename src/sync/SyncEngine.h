@@ -62,7 +62,8 @@ private:
     // A new note here from another side's version, under a new UUID, sent at once.
     bool keepAsConflict(const model::NoteStore::NoteContents &other);
     bool deleteHere(model::Note *note);
-    bool sendDeletion(const QString &uuid, const QString &title);
+    // Writes the tombstone, then removes the note file while it still has `noteTag`.
+    bool sendDeletion(const QString &uuid, const QString &title, const QString &noteTag);
     void importConflictCopy(const SyncTarget::Entry &entry, const QString &uuid);
     void problem(const QString &text) { m_summary.problems.append(text); }
 

@@ -38,8 +38,10 @@ public:
     // leaves that one file for the next sync, which reads what changed.
     virtual bool write(const QString &name, const QByteArray &bytes, const QString &expectedTag, QString *tag,
                        QString *error) = 0;
-    // A file already gone counts as removed.
-    virtual bool remove(const QString &name, QString *error) = 0;
+    // Removes the file while it still has `expectedTag` (empty: whatever it holds); a file
+    // changed meanwhile is refused and left for the next sync. A file already gone counts as
+    // removed.
+    virtual bool remove(const QString &name, const QString &expectedTag, QString *error) = 0;
 };
 
 } // namespace quillo::sync

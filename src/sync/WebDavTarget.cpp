@@ -407,15 +407,22 @@ bool WebDavTarget::write(const QString &name, const QByteArray &bytes, const QSt
     return true;
 }
 
-bool WebDavTarget::remove(const QString &name, QString *error)
+bool WebDavTarget::remove(const QString &name, const QString &expectedTag, QString *error)
 {
     if (!RemoteName::isOurs(name)) {
         *error = QStringLiteral("%1 is not a name of a Quillo sync file").arg(name);
         return false;
     }
-    const Answer answer = send("DELETE", fileUrl(name), {}, {});
+    Headers headers;
+    if (isEntityTag(expectedTag))
+        headers.append(std::pair<QByteArray, QByteArray>("If-Match", expectedTag.toUtf8()));
+    const Answer answer = send("DELETE", fileUrl(name), headers, {});
     if (isSuccess(answer.status) || answer.status == 404)
         return true;
+    if (answer.status == 412) {
+        *error = QStringLiteral("%1 changed on the server meanwhile; the next sync takes it in").arg(name);
+        return false;
+    }
     *error = failure(answer, QStringLiteral("%1 cannot be removed").arg(name));
     return false;
 }

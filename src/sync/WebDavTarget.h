@@ -43,7 +43,7 @@ public:
     std::optional<QByteArray> read(const QString &name, QString *tag, QString *error) override;
     bool write(const QString &name, const QByteArray &bytes, const QString &expectedTag, QString *tag,
                QString *error) override;
-    bool remove(const QString &name, QString *error) override;
+    bool remove(const QString &name, const QString &expectedTag, QString *error) override;
 
     // Requests sent so far, by method (PROPFIND, GET, PUT, DELETE, MKCOL).
     const QHash<QString, int> &requestCounts() const { return m_requestCounts; }

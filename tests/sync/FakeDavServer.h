@@ -42,6 +42,8 @@ public:
     QList<Request> requests;
     QHash<QByteArray, File> files; // by name
     int putStatus = 0;
+    // A file another machine writes just before a DELETE of it arrives.
+    QByteArray changedBeforeDelete;
     bool silent = false;
 
 private:
@@ -107,8 +109,14 @@ private:
             files.insert(name, File{etag, body});
             return reply(201, {}, "ETag: " + etag + "\r\n");
         }
-        if (request.method == "DELETE")
+        if (request.method == "DELETE") {
+            const QByteArray ifMatch = request.headers.value("if-match");
+            if (name == changedBeforeDelete && files.contains(name))
+                files[name].etag = "\"elsewhere\"";
+            if (!ifMatch.isEmpty() && files.contains(name) && files[name].etag != ifMatch)
+                return reply(412);
             return reply(files.remove(name) ? 204 : 404);
+        }
         return reply(405);
     }
 

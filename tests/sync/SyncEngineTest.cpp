@@ -59,10 +59,10 @@ public:
         writes.append(name);
         return m_folder.write(name, bytes, expectedTag, tag, error);
     }
-    bool remove(const QString &name, QString *error) override
+    bool remove(const QString &name, const QString &expectedTag, QString *error) override
     {
         removes.append(name);
-        return m_folder.remove(name, error);
+        return m_folder.remove(name, expectedTag, error);
     }
     void reset()
     {

@@ -59,7 +59,10 @@ public:
         m_beforeWrite(m_writes++);
         return m_target.write(name, bytes, expectedTag, tag, error);
     }
-    bool remove(const QString &name, QString *error) override { return m_target.remove(name, error); }
+    bool remove(const QString &name, const QString &expectedTag, QString *error) override
+    {
+        return m_target.remove(name, expectedTag, error);
+    }
 
 private:
     SyncTarget &m_target;
@@ -403,6 +406,40 @@ TEST(WebDavConditionalWriteTest, AFileChangedOnTheServerMeanwhileIsLeftForTheNex
         texts.append(each->plainText());
     texts.sort();
     EXPECT_EQ(texts, (QStringList{QStringLiteral("three"), QStringLiteral("two")}));
+}
+
+// A note deleted here whose file another machine rewrites just before the deletion reaches
+// the server: the server refuses to remove it, and the other machine's version stays.
+TEST(WebDavConditionalWriteTest, ADeletionOverAChangeOnTheServerIsRefused)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    auto store = NoteStore::open(data.path());
+    ASSERT_TRUE(store);
+    Note *note = store->insert(std::make_unique<Note>(QStringLiteral("Plan"), QStringLiteral("one"),
+                                                      std::nullopt, model::PaperStyle::lines));
+    ASSERT_TRUE(note);
+    const QString uuid = note->uuid();
+    test::FakeDavServer server;
+    WebDavTarget target(collectionUrl(server.url()), QStringLiteral("pw"), 5'000);
+    ASSERT_FALSE(SyncEngine(*store, target).run().failed());
+    const QByteArray name = (uuid + QStringLiteral(".quillo-note")).toUtf8();
+    const QByteArray agreed = server.files.value(name).etag;
+    ASSERT_FALSE(agreed.isEmpty());
+
+    ASSERT_TRUE(store->remove(note));
+    server.changedBeforeDelete = name;
+    server.requests.clear();
+    const SyncSummary summary = SyncEngine(*store, target).run();
+    EXPECT_FALSE(summary.failed()) << summary.failure.toStdString();
+    ASSERT_EQ(summary.problems.size(), 1);
+    EXPECT_TRUE(summary.problems.first().contains(QStringLiteral("changed on the server meanwhile")));
+    QByteArray deleteCondition;
+    for (const test::FakeDavServer::Request &request : std::as_const(server.requests))
+        if (request.method == "DELETE")
+            deleteCondition = request.headers.value("if-match");
+    EXPECT_EQ(deleteCondition, agreed);
+    EXPECT_TRUE(server.files.contains(name)) << "the other machine's version is kept";
 }
 
 TEST(WebDavConditionalWriteTest, AServerThatDoesNotAnswerFailsTheSyncInTime)
