@@ -77,11 +77,24 @@ SyncSummary SyncEngine::run()
             uuids.insert(it.key());
     QStringList ordered(uuids.cbegin(), uuids.cend());
     std::sort(ordered.begin(), ordered.end());
-    for (const QString &uuid : std::as_const(ordered))
+    for (const QString &uuid : std::as_const(ordered)) {
         syncNote(uuid);
-    for (const auto &[entry, uuid] : std::as_const(conflictCopies))
+        if (m_summary.failed())
+            return m_summary;
+    }
+    for (const auto &[entry, uuid] : std::as_const(conflictCopies)) {
         importConflictCopy(entry, uuid);
+        if (m_summary.failed())
+            return m_summary;
+    }
     return m_summary;
+}
+
+void SyncEngine::problem(const QString &text)
+{
+    m_summary.problems.append(text);
+    if (m_target.lostContact())
+        m_summary.failure = QStringLiteral("%1; what is left waits for the next sync").arg(text);
 }
 
 bool SyncEngine::checkFormatFile(const QList<SyncTarget::Entry> &entries)

@@ -65,7 +65,8 @@ private:
     // Writes the tombstone, then removes the note file while it still has `noteTag`.
     bool sendDeletion(const QString &uuid, const QString &title, const QString &noteTag);
     void importConflictCopy(const SyncTarget::Entry &entry, const QString &uuid);
-    void problem(const QString &text) { m_summary.problems.append(text); }
+    // A problem with one note; when the target cannot be reached any more, it ends the sync.
+    void problem(const QString &text);
 
     model::NoteStore &m_store;
     SyncTarget &m_target;

@@ -42,6 +42,10 @@ public:
     // changed meanwhile is refused and left for the next sync. A file already gone counts as
     // removed.
     virtual bool remove(const QString &name, const QString &expectedTag, QString *error) = 0;
+    // Whether the last call failed because the target could not be reached at all (no
+    // answer, a refused or dropped connection): the sync then stops instead of failing every
+    // note that is left, and the next sync takes them.
+    virtual bool lostContact() const { return false; }
 };
 
 } // namespace quillo::sync

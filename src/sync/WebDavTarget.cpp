@@ -176,6 +176,11 @@ WebDavTarget::Answer WebDavTarget::send(const QByteArray &method, const QUrl &ur
         answer.tag = fallbackTag(QString::fromLatin1(reply->rawHeader("Content-Length")),
                                  QString::fromLatin1(reply->rawHeader("Last-Modified")));
     reply->deleteLater();
+    m_lostContact =
+        answer.status == 0 && !answer.tooLarge &&
+        (answer.timedOut || answer.error == QNetworkReply::ConnectionRefusedError ||
+         answer.error == QNetworkReply::RemoteHostClosedError ||
+         answer.error == QNetworkReply::HostNotFoundError || answer.error == QNetworkReply::TimeoutError);
     return answer;
 }
 

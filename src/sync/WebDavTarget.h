@@ -44,6 +44,7 @@ public:
     bool write(const QString &name, const QByteArray &bytes, const QString &expectedTag, QString *tag,
                QString *error) override;
     bool remove(const QString &name, const QString &expectedTag, QString *error) override;
+    bool lostContact() const override { return m_lostContact; }
 
     // Requests sent so far, by method (PROPFIND, GET, PUT, DELETE, MKCOL).
     const QHash<QString, int> &requestCounts() const { return m_requestCounts; }
@@ -82,6 +83,7 @@ private:
     int m_timeoutMs;
     QNetworkAccessManager m_network;
     QHash<QString, int> m_requestCounts;
+    bool m_lostContact = false;
 };
 
 } // namespace quillo::sync

@@ -63,6 +63,7 @@ public:
     {
         return m_target.remove(name, expectedTag, error);
     }
+    bool lostContact() const override { return m_target.lostContact(); }
 
 private:
     SyncTarget &m_target;
@@ -230,11 +231,13 @@ TEST_F(WebDavSyncTest, AServerThatStopsMidwayLosesNothingAndTheNextSyncCompletes
         if (write == 3)
             server.stop();
     });
+    // The sync stops at the first note the server does not take, and says which server;
+    // the notes left are not each reported.
     const SyncSummary broken = SyncEngine(*a, interrupted).run();
-    EXPECT_FALSE(broken.problems.isEmpty());
+    ASSERT_TRUE(broken.failed());
+    EXPECT_TRUE(broken.failure.contains(QStringLiteral("127.0.0.1"))) << broken.failure.toStdString();
+    EXPECT_EQ(broken.problems.size(), 1);
     EXPECT_LT(broken.sent.size(), 8);
-    for (const QString &problem : broken.problems)
-        EXPECT_TRUE(problem.contains(QStringLiteral("127.0.0.1"))) << problem.toStdString();
     EXPECT_EQ(a->notes().size(), 8);
 
     // With no server at all, the sync fails as a whole and says which server.
