@@ -1,22 +1,13 @@
 #include "browse/TodoCardButton.h"
 
 #include "browse/TodoCardMetrics.h"
+#include "ui/FocusReason.h"
 #include "ui/Shapes.h"
 
 #include <QFocusEvent>
 #include <QPainter>
 
 namespace quillo::browse {
-
-namespace {
-
-bool keyboardReason(Qt::FocusReason reason)
-{
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-           reason == Qt::ShortcutFocusReason;
-}
-
-} // namespace
 
 TodoCardButton::TodoCardButton(QWidget *parent) : QAbstractButton(parent)
 {
@@ -48,7 +39,7 @@ void TodoCardButton::paintEvent(QPaintEvent *)
 
 void TodoCardButton::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = keyboardReason(event->reason());
+    m_keyboardFocus = ui::isKeyboardFocusReason(event->reason());
     QAbstractButton::focusInEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #include "browse/TodoItemRow.h"
 
 #include "model/Palette.h"
+#include "ui/FocusReason.h"
 #include "ui/Icons.h"
 #include "ui/Shapes.h"
 #include "ui/Spring.h"
@@ -148,8 +149,7 @@ bool TodoItemRow::hitButton(const QPoint &position) const
 
 void TodoItemRow::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-                      event->reason() == Qt::ShortcutFocusReason;
+    m_keyboardFocus = ui::isKeyboardFocusReason(event->reason());
     QAbstractButton::focusInEvent(event);
 }
 
