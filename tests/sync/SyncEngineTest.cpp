@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "StoreNotes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +35,11 @@ using sync::RemoteName;
 using sync::SyncEngine;
 using sync::SyncSummary;
 using sync::SyncTarget;
+
+using test::add;
+using test::edit;
+using test::notesOf;
+using test::titled;
 
 namespace {
 
@@ -101,30 +108,6 @@ protected:
         return summary;
     }
 
-    static Note *add(NoteStore &store, const QString &title, const QString &text)
-    {
-        return store.insert(std::make_unique<Note>(title, text, std::nullopt, model::PaperStyle::lines));
-    }
-    static bool edit(Note *note, const QString &text)
-    {
-        return note->updateContent(model::AttributedText(text, model::defaultAttributes()));
-    }
-    static Note *titled(const NoteStore &store, const QString &title)
-    {
-        for (Note *note : store.notes())
-            if (note->title() == title)
-                return note;
-        return nullptr;
-    }
-    // Every note as "title: text", sorted.
-    static QStringList notesOf(const NoteStore &store)
-    {
-        QStringList notes;
-        for (const Note *note : store.notes())
-            notes.append(note->title() + QStringLiteral(": ") + note->plainText());
-        notes.sort();
-        return notes;
-    }
     QString remotePath(const QString &name) const { return m_folder.filePath(name); }
 
     QTemporaryDir m_folder, m_dataA, m_dataB;

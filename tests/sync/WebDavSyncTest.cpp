@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "StoreNotes.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,6 +27,11 @@ using sync::SyncSummary;
 using sync::SyncTarget;
 using sync::WebDavTarget;
 using test::WebDavServer;
+
+using test::add;
+using test::edit;
+using test::notesOf;
+using test::titled;
 
 namespace {
 
@@ -100,29 +107,6 @@ protected:
         if (requests)
             *requests = webDav->requestCounts();
         return summary;
-    }
-    static Note *add(NoteStore &store, const QString &title, const QString &text)
-    {
-        return store.insert(std::make_unique<Note>(title, text, std::nullopt, model::PaperStyle::lines));
-    }
-    static bool edit(Note *note, const QString &text)
-    {
-        return note->updateContent(model::AttributedText(text, model::defaultAttributes()));
-    }
-    static Note *titled(const NoteStore &store, const QString &title)
-    {
-        for (Note *note : store.notes())
-            if (note->title() == title)
-                return note;
-        return nullptr;
-    }
-    static QStringList notesOf(const NoteStore &store)
-    {
-        QStringList notes;
-        for (const Note *note : store.notes())
-            notes.append(note->title() + QStringLiteral(": ") + note->plainText());
-        notes.sort();
-        return notes;
     }
     QString servedPath(const QString &name) const
     {
