@@ -112,27 +112,6 @@ public:
     // Deletes the note from the store; the object is deleted later.
     bool remove(Note *note);
 
-    // Everything a deleted note was, so that it can be put back whole.
-    struct DeletedNote
-    {
-        qint64 id = 0;
-        QString uuid;
-        QString title;
-        QString plainText;
-        qint64 createdAt = 0;
-        qint64 modifiedAt = 0;
-        QString paperStyleRawValue;
-        QString backgroundRawValue;
-        std::optional<QByteArray> contentData;
-        std::optional<QByteArray> backgroundImageData;
-    };
-    // Deletes the note as remove() does and returns what it was; none when it could not be
-    // deleted (it then stays).
-    std::optional<DeletedNote> removeKeepingCopy(Note *note);
-    // Puts a deleted note back with its fields, dates and byte fields, under its own
-    // identity when that is still free; returns it, or null when the write failed.
-    Note *restore(const DeletedNote &deleted);
-
     // Everything sync carries of a note, read or written whole.
     struct NoteContents
     {
@@ -146,6 +125,19 @@ public:
         std::optional<QByteArray> contentData;
         std::optional<QByteArray> backgroundImageData;
     };
+    // Everything a deleted note was, so that it can be put back whole: its contents and the
+    // row it had.
+    struct DeletedNote : NoteContents
+    {
+        qint64 id = 0;
+    };
+    // Deletes the note as remove() does and returns what it was; none when it could not be
+    // deleted (it then stays).
+    std::optional<DeletedNote> removeKeepingCopy(Note *note);
+    // Puts a deleted note back with its fields, dates and byte fields, under its own
+    // identity when that is still free; returns it, or null when the write failed.
+    Note *restore(const DeletedNote &deleted);
+
     // The note's contents; none, with `problem` set, when its text cannot be read.
     std::optional<NoteContents> contentsOf(Note *note, QString *problem = nullptr) const;
     // A new note holding `contents`, under their UUID when no note has it yet (a new one
