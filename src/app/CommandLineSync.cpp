@@ -103,24 +103,30 @@ int syncFromCommandLine(const LaunchOptions &options)
                      [&refusedWrites](const QString &message) { refusedWrites.append(message); });
     const sync::SyncSummary summary = sync::SyncEngine(*store, *syncTarget).run();
     store->waitForBackgroundWrites();
-    if (summary.failed()) {
-        std::fprintf(stderr, "quillo: the sync with %s failed: %s\n", qPrintable(target),
-                     qPrintable(summary.failure));
-        return 1;
-    }
+    // What was done before a failure is said too: it is done.
     printEach("sent", summary.sent);
     printEach("taken", summary.taken);
     printEach("conflict kept", summary.conflicts);
     printEach("deleted here", summary.deletedHere);
     printEach("deletion sent", summary.deletedThere);
+    std::fflush(stdout);
+    const auto printProblems = [&] {
+        for (const QString &problem : summary.problems)
+            std::fprintf(stderr, "quillo: %s\n", qPrintable(problem));
+        for (const QString &message : std::as_const(refusedWrites))
+            std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
+    };
+    if (summary.failed()) {
+        printProblems();
+        std::fprintf(stderr, "quillo: the sync with %s failed: %s\n", qPrintable(target),
+                     qPrintable(summary.failure));
+        return 1;
+    }
     std::printf("synced with %s: %lld sent, %lld taken, %lld conflicts, %lld deleted\n", qPrintable(target),
                 qint64(summary.sent.size()), qint64(summary.taken.size()), qint64(summary.conflicts.size()),
                 qint64(summary.deletedHere.size() + summary.deletedThere.size()));
     std::fflush(stdout);
-    for (const QString &problem : summary.problems)
-        std::fprintf(stderr, "quillo: %s\n", qPrintable(problem));
-    for (const QString &message : std::as_const(refusedWrites))
-        std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
+    printProblems();
     return summary.problems.isEmpty() && refusedWrites.isEmpty() ? 0 : 1;
 }
 

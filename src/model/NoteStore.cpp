@@ -2154,17 +2154,8 @@ std::optional<NoteStore::NoteContents> NoteStore::contentsOf(Note *note, QString
 
 Note *NoteStore::insertContents(const NoteContents &contents)
 {
-    DeletedNote note;
-    note.uuid = contents.uuid;
-    note.title = contents.title;
-    note.plainText = contents.plainText;
-    note.createdAt = contents.createdAt;
-    note.modifiedAt = contents.modifiedAt;
-    note.paperStyleRawValue = contents.paperStyleRawValue;
-    note.backgroundRawValue = contents.backgroundRawValue;
-    note.contentData = contents.contentData;
-    note.backgroundImageData = contents.backgroundImageData;
-    return restore(note);
+    // A note put back with no row of its own (id 0) gets a new one.
+    return restore(DeletedNote{contents});
 }
 
 bool NoteStore::replaceContents(Note *note, const NoteContents &contents)
@@ -2249,7 +2240,7 @@ QString NoteStore::uuidOf(qint64 noteId) const
     return {};
 }
 
-QHash<QString, qint64> NoteStore::noteIdsByUuid() const
+QHash<QString, qint64> NoteStore::noteIdsByUuid(bool *ok) const
 {
     settleForReading();
     QHash<QString, qint64> ids;
@@ -2258,6 +2249,8 @@ QHash<QString, qint64> NoteStore::noteIdsByUuid() const
     if (query.exec(QStringLiteral("SELECT uuid, id FROM notes WHERE uuid IS NOT NULL")))
         while (query.next())
             ids.insert(query.value(0).toString(), query.value(1).toLongLong());
+    if (ok)
+        *ok = !query.lastError().isValid();
     return ids;
 }
 

@@ -148,8 +148,9 @@ public:
     bool replaceContents(Note *note, const NoteContents &contents);
     // The UUID stored for the note with this identity; empty for none.
     QString uuidOf(qint64 noteId) const;
-    // Every note's identity by its UUID, in one read.
-    QHash<QString, qint64> noteIdsByUuid() const;
+    // Every note's identity by its UUID, in one read; `ok`, when given, says whether the
+    // read succeeded (a failed read gives no notes, which must not be taken for none).
+    QHash<QString, qint64> noteIdsByUuid(bool *ok = nullptr) const;
 
     // What the last sync with a target left agreed for one note: the version tag and the
     // hash of the bytes of the remote file, and the hash of the note's contents here.

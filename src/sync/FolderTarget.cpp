@@ -102,6 +102,10 @@ std::optional<QByteArray> FolderTarget::read(const QString &name, QString *tag, 
         *error = QStringLiteral("%1 is too large to be a note").arg(name);
         return std::nullopt;
     }
+    // The tag is taken before and after reading: a file the file-sync program replaced
+    // meanwhile would otherwise pair the old bytes with the new file's tag, and the new
+    // version would never be read.
+    const QString before = tagOf(info);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("%1 cannot be read: %2").arg(name, file.errorString());
@@ -113,8 +117,13 @@ std::optional<QByteArray> FolderTarget::read(const QString &name, QString *tag, 
         return std::nullopt;
     }
     file.close();
+    if (tagOf(QFileInfo(path)) != before) {
+        *error = QStringLiteral("%1 changed in the sync folder while it was read; the next sync takes it in")
+                     .arg(name);
+        return std::nullopt;
+    }
     if (tag)
-        *tag = tagOf(QFileInfo(path));
+        *tag = before;
     return bytes;
 }
 

@@ -63,7 +63,13 @@ SyncSummary SyncEngine::run()
             break;
         }
     }
-    m_local = m_store.noteIdsByUuid();
+    // Without the notes here, every agreed note would look deleted here and be deleted there.
+    bool notesRead = false;
+    m_local = m_store.noteIdsByUuid(&notesRead);
+    if (!notesRead) {
+        m_summary.failure = QStringLiteral("the notes cannot be read from the note store");
+        return m_summary;
+    }
 
     QSet<QString> uuids;
     for (const QHash<QString, qint64> *keys : {&m_local})
@@ -148,19 +154,18 @@ std::optional<SyncEngine::Remote> SyncEngine::readNote(const QString &name, cons
     return remote;
 }
 
-std::optional<bool> SyncEngine::remoteChanged(const SyncTarget::Entry &entry,
+std::optional<bool> SyncEngine::remoteChanged(const QString &uuid, const SyncTarget::Entry &entry,
                                               const NoteStore::SyncRecord &record,
                                               std::optional<Remote> *remote)
 {
     if (entry.tag == record.remoteTag)
         return false;
-    const std::optional<RemoteName> name = RemoteName::parse(entry.name);
-    *remote = readNote(entry.name, name ? name->uuid : QString());
+    *remote = readNote(entry.name, uuid);
     if (!*remote)
         return std::nullopt;
     // Touched but the same bytes (a file-sync program that copies times loosely).
     if ((*remote)->bytesHash == record.remoteHash) {
-        m_store.setSyncRecord(m_key, name->uuid, {(*remote)->tag, record.remoteHash, record.localHash});
+        m_store.setSyncRecord(m_key, uuid, {(*remote)->tag, record.remoteHash, record.localHash});
         return false;
     }
     return true;
@@ -205,7 +210,8 @@ bool SyncEngine::take(model::Note *note, const Remote &remote)
     // The hash of what the store now holds, as the next sync will read it.
     const std::optional<NoteStore::NoteContents> stored = m_store.contentsOf(note);
     const QString localHash = stored ? NoteFile::contentsHash(*stored) : QString();
-    m_store.setSyncRecord(m_key, remote.contents.uuid, {remote.tag, remote.bytesHash, localHash});
+    // Under the note's own UUID: the store gives a new one when the file's is taken.
+    m_store.setSyncRecord(m_key, note->uuid(), {remote.tag, remote.bytesHash, localHash});
     m_summary.taken.append(remote.contents.title);
     return true;
 }
@@ -223,8 +229,9 @@ bool SyncEngine::keepAsConflict(const NoteStore::NoteContents &other)
     }
     copy.uuid = note->uuid();
     m_summary.conflicts.append(copy.title);
+    // Kept here either way; a copy that cannot be sent now goes with the next sync.
     if (const std::optional<NoteStore::NoteContents> stored = m_store.contentsOf(note))
-        upload(*stored, NoteFile::contentsHash(*stored), QString());
+        return upload(*stored, NoteFile::contentsHash(*stored), QString());
     return true;
 }
 
@@ -293,7 +300,7 @@ void SyncEngine::syncNote(const QString &uuid)
         std::optional<Remote> remote;
         if (record) {
             // Deleted here. Unless it changed there meanwhile, the deletion goes there.
-            const std::optional<bool> changed = remoteChanged(*remoteEntry, *record, &remote);
+            const std::optional<bool> changed = remoteChanged(uuid, *remoteEntry, *record, &remote);
             if (!changed)
                 return;
             if (!*changed) {
@@ -333,7 +340,7 @@ void SyncEngine::syncNote(const QString &uuid)
     std::optional<Remote> remote;
     bool changedThere = true;
     if (record) {
-        const std::optional<bool> changed = remoteChanged(*remoteEntry, *record, &remote);
+        const std::optional<bool> changed = remoteChanged(uuid, *remoteEntry, *record, &remote);
         if (!changed)
             return; // unreadable: said, and the note here stays as it is
         changedThere = *changed;

@@ -52,7 +52,7 @@ private:
     std::optional<Remote> readNote(const QString &name, const QString &uuid);
     // Whether the note file differs from what was agreed; reads it only when its tag moved.
     // `remote` is filled when it was read. None when it could not be read.
-    std::optional<bool> remoteChanged(const SyncTarget::Entry &entry,
+    std::optional<bool> remoteChanged(const QString &uuid, const SyncTarget::Entry &entry,
                                       const model::NoteStore::SyncRecord &record,
                                       std::optional<Remote> *remote);
     // Writes the note's file over the one of `agreedTag` (empty: where there is none yet).
