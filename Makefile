@@ -34,6 +34,7 @@ test: build
 
 # The Debian package, build/quillo_<version>_<arch>.deb; scripts/check-package checks it.
 package: build
+	@rm -f $(BUILD_DIR)/quillo_*.deb
 	@cd $(BUILD_DIR) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(BUILD_DIR)/quillo_*.deb
 
 # Benchmarks build in a folder of their own, so `make run` and `make test` never build them.

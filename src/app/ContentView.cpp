@@ -227,23 +227,30 @@ void ContentView::printOpenNote()
     const exporting::ExportMenuItems items = exportItemsOf(m_editor);
     if (!items.content)
         return;
+    // The text as it is now: the dialog is modal, so what the preview shows is what prints.
+    const std::optional<model::AttributedText> content = items.content();
+    if (!content) {
+        showNotice(QStringLiteral("The note could not be printed: its text cannot be read."));
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     exporting::NotePrinter::prepare(printer, items.title);
     QPrintPreviewDialog dialog(&printer, window());
     dialog.setWindowTitle(QStringLiteral("Print %1").arg(items.title));
-    QString failure;
-    // The preview and the printing itself both draw the text as it is at that moment.
+    QString previewFailure;
+    QString printFailure;
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter *target) {
-        const std::optional<model::AttributedText> content = items.content();
-        if (!content) {
-            failure = QStringLiteral("its text cannot be read");
-            return;
-        }
-        failure = exporting::NotePrinter::print(*target, *content, items.title, items.page);
+        const bool preview = exporting::NotePrinter::isPreview(*target);
+        (preview ? previewFailure : printFailure) =
+            exporting::NotePrinter::print(*target, *content, items.title, items.page);
     });
-    dialog.exec();
-    if (!failure.isEmpty())
-        showNotice(QStringLiteral("The note could not be printed: %1.").arg(failure));
+    // A failed print is said once the dialog has closed; a preview that could not be drawn
+    // only when nothing was printed after it.
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted && !printFailure.isEmpty())
+        showNotice(QStringLiteral("The note could not be printed: %1.").arg(printFailure));
+    else if (printFailure.isEmpty() && !previewFailure.isEmpty() && !accepted)
+        showNotice(QStringLiteral("The note's pages could not be shown: %1.").arg(previewFailure));
 }
 
 bool ContentView::goBack()

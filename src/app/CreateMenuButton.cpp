@@ -1,9 +1,9 @@
 #include "app/CreateMenuButton.h"
 
-#include "app/Capsule.h"
 #include "model/Palette.h"
 #include "ui/Icons.h"
 #include "ui/PaletteWatcher.h"
+#include "ui/Shapes.h"
 #include "ui/Theme.h"
 
 #include <QEvent>
@@ -87,7 +87,7 @@ void CreateMenuButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.fillPath(capsule(bounds), isDown() ? QColor(235, 240, 252) : QColor(Qt::white));
+    painter.fillPath(ui::capsule(bounds), isDown() ? QColor(235, 240, 252) : QColor(Qt::white));
     const QRectF circle(bounds.left() + 3.5, bounds.center().y() - 22, 44, 44);
     QPainterPath round;
     round.addEllipse(circle);
@@ -100,7 +100,7 @@ void CreateMenuButton::paintEvent(QPaintEvent *)
                      Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Create"));
     if (hasFocus()) {
         painter.setPen(QPen(model::Palette::skyBlue(), 2));
-        painter.drawPath(capsule(bounds.adjusted(1, 1, -1, -1)));
+        painter.drawPath(ui::capsule(bounds.adjusted(1, 1, -1, -1)));
     }
 }
 

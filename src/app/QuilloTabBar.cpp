@@ -1,10 +1,10 @@
 #include "app/QuilloTabBar.h"
 
-#include "app/Capsule.h"
 #include "app/CreateMenuButton.h"
 #include "app/TabBarShadow.h"
 #include "app/TabButton.h"
 #include "model/Palette.h"
+#include "ui/Shapes.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
@@ -109,9 +109,9 @@ void QuilloTabBar::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = ui::Theme::isDark(palette());
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.fillPath(capsule(bounds), model::Palette::ink().resolved(dark));
+    painter.fillPath(ui::capsule(bounds), model::Palette::ink().resolved(dark));
     painter.setPen(QPen(QColor(255, 255, 255, 20), 1));
-    painter.drawPath(capsule(bounds.adjusted(0.5, 0.5, -0.5, -0.5)));
+    painter.drawPath(ui::capsule(bounds.adjusted(0.5, 0.5, -0.5, -0.5)));
 }
 
 } // namespace quillo::app

@@ -1,7 +1,7 @@
 #include "app/TabBarShadow.h"
 
-#include "app/Capsule.h"
 #include "model/Palette.h"
+#include "ui/Shapes.h"
 #include "ui/SoftShadow.h"
 
 #include <QPainter>
@@ -24,7 +24,7 @@ void TabBarShadow::paintEvent(QPaintEvent *)
         QColor navy = model::Palette::navy();
         navy.setAlphaF(0.35f);
         const QRectF bar = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
-        m_image = ui::softShadow(capsule(bar.translated(0, 8)), QSizeF(size()), navy, 6, ratio);
+        m_image = ui::softShadow(ui::capsule(bar.translated(0, 8)), QSizeF(size()), navy, 6, ratio);
     }
     QPainter painter(this);
     painter.drawImage(QRectF(rect()), m_image);

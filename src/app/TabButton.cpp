@@ -1,8 +1,8 @@
 #include "app/TabButton.h"
 
-#include "app/Capsule.h"
 #include "model/Palette.h"
 #include "ui/Icons.h"
+#include "ui/Shapes.h"
 #include "ui/Theme.h"
 
 #include <QPainter>
@@ -39,9 +39,9 @@ void TabButton::paintEvent(QPaintEvent *)
     }
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (isChecked())
-        painter.fillPath(capsule(bounds), model::Palette::blueGradient().on(bounds));
+        painter.fillPath(ui::capsule(bounds), model::Palette::blueGradient().on(bounds));
     else
-        painter.fillPath(capsule(bounds), QColor(255, 255, 255, 31));
+        painter.fillPath(ui::capsule(bounds), QColor(255, 255, 255, 31));
     const QFont label = ui::Theme::font(ui::TextStyle::subheadline, QFont::DemiBold);
     const QFontMetrics metrics(label);
     const qreal contentWidth = 15 + 8 + metrics.horizontalAdvance(text());
@@ -53,7 +53,7 @@ void TabButton::paintEvent(QPaintEvent *)
                      Qt::AlignVCenter | Qt::AlignLeft, text());
     if (hasFocus()) {
         painter.setPen(QPen(QColor(255, 255, 255, 160), 1.5));
-        painter.drawPath(capsule(bounds.adjusted(2, 2, -2, -2)));
+        painter.drawPath(ui::capsule(bounds.adjusted(2, 2, -2, -2)));
     }
 }
 

@@ -251,7 +251,7 @@ QColor TodoListCard::fillColor() const
 
 bool TodoListCard::appearsDark() const
 {
-    return fillColor().lightnessF() < 0.5;
+    return ui::Theme::isDark(fillColor());
 }
 
 void TodoListCard::refreshAppearance()

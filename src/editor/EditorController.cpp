@@ -1,5 +1,6 @@
 #include "editor/EditorController.h"
 
+#include "text/NoteBodyFont.h"
 #include "text/TextDocumentConversion.h"
 
 #include <QTextBlock>
@@ -32,7 +33,7 @@ QString formatActionName()
 // Text without a font attribute is drawn with the 17-point system font.
 TextFont fontOf(const TextAttributes &attributes)
 {
-    return attributes.font.value_or(TextFont::system(17));
+    return attributes.font.value_or(TextFont::system(text::noteBodyPointSize));
 }
 
 // A font that already has the bold trait keeps its weight (semibold stays semibold);

@@ -25,14 +25,19 @@ void NotePrinter::prepare(QPrinter &printer, const QString &title)
     printer.setPageLayout(layout);
 }
 
+bool NotePrinter::isPreview(QPrinter &printer)
+{
+    // The print preview draws through a picture engine of its own onto the same printer.
+    return printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Picture;
+}
+
 QString NotePrinter::print(QPrinter &printer, const model::AttributedText &text, const QString &title,
                            const ExportPage &page)
 {
     const model::AttributedText pages = normalizedForExport(text, page.background.editorAppearanceIsDark());
     const PageRange range{std::max(printer.fromPage(), 1), printer.toPage()};
-    // The print preview draws through a picture engine of its own onto the same printer.
-    const bool preview = printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Picture;
-    if (!preview && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    if (!isPreview(printer) && printer.outputFormat() == QPrinter::PdfFormat &&
+        !printer.outputFileName().isEmpty()) {
         const QByteArray pdf = ExportRenderer::pdfData(pages, title, page, {}, range);
         if (pdf.isEmpty())
             return QStringLiteral("the pages could not be made");
@@ -52,10 +57,13 @@ QString NotePrinter::print(QPrinter &printer, const model::AttributedText &text,
     painter.scale(scale, scale);
     const int printed =
         ExportRenderer::paintPages(painter, pages, page, range, [&printer] { return printer.newPage(); });
-    const bool ended = painter.end();
-    if (printed == 0)
+    if (printed == 0) {
+        // No job of empty pages goes to the printer.
+        printer.abort();
+        painter.end();
         return QStringLiteral("the note has no page in the range asked for");
-    if (!ended)
+    }
+    if (!painter.end())
         return QStringLiteral("the printer did not take the pages");
     return {};
 }

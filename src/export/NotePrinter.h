@@ -23,6 +23,9 @@ public:
     // layer. Returns an empty text, or what went wrong in words for the user.
     static QString print(QPrinter &printer, const model::AttributedText &text, const QString &title,
                          const ExportPage &page);
+
+    // Whether `printer` is being drawn on by a print preview, not printing.
+    static bool isPreview(QPrinter &printer);
 };
 
 } // namespace quillo::exporting

@@ -20,7 +20,7 @@ struct PdfReplacementResult
 // (/ActualText) around its glyphs, so that a reader's search, copy and text extraction get
 // the characters as written, in their order, instead of what the glyphs map back to. The
 // drawing itself is not touched. A text object whose font or glyph count differs from its
-// record keeps no span, and the pages after a page count that differs keep none at all.
+// record keeps no span, and when the number of pages differs no page gets any.
 // On success `pdf` holds the new file; on failure (a file the library cannot read or
 // write) it is left as it was and `written` is false.
 PdfReplacementResult addPdfReplacementText(QByteArray &pdf, const PdfTextPages &pages);

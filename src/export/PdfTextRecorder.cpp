@@ -37,23 +37,10 @@ public:
         return lowest;
     }
 
-    void clear() { m_known.clear(); }
-
 private:
     using Key = std::pair<QFontEngine::FaceId, char32_t>;
     QHash<Key, bool> m_known;
 };
-
-// The number of code points in `text`.
-int codePoints(const QString &text)
-{
-    int count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!(text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()))
-            ++count;
-    }
-    return count;
-}
 
 } // namespace
 
@@ -85,15 +72,8 @@ public:
 
     void newPage() { m_pages.emplace_back(); }
 
-    PdfTextPages takePages()
-    {
-        PdfTextPages pages = std::move(m_pages);
-        m_pages.clear();
-        m_pages.emplace_back();
-        m_fonts.clear();
-        m_characterMaps.clear();
-        return pages;
-    }
+    // The pages so far; the recorder starts again on a first page.
+    PdfTextPages takePages() { return std::exchange(m_pages, PdfTextPages(1)); }
 
 private:
     PdfTextPages m_pages;
@@ -196,9 +176,9 @@ void PdfTextRecordingEngine::drawTextItem(const QPointF &at, const QTextItem &it
     for (const Cluster &cluster : merged) {
         const QString characters = text.mid(cluster.start, cluster.end - cluster.start);
         const int count = cluster.shownEnd - cluster.shownStart;
-        if (count == 1 && codePoints(characters) == 1 &&
-            m_characterMaps.readsBack(engine, face, characters.toUcs4().constFirst(),
-                                      glyphs[cluster.shownStart]))
+        const QList<uint> codePoints = characters.toUcs4();
+        if (count == 1 && codePoints.size() == 1 &&
+            m_characterMaps.readsBack(engine, face, codePoints.constFirst(), glyphs[cluster.shownStart]))
             continue;
         object.replacements.push_back({cluster.shownStart, count, characters});
     }
