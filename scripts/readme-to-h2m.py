@@ -17,7 +17,8 @@ def roff(markdown):
         block = block.strip()
         if not block or block.startswith("```"):
             continue
-        items = re.split(r"^- ", block, flags=re.M)
+        # Bullets at any depth; an indented one becomes an item of its own.
+        items = re.split(r"^\s*- ", block, flags=re.M)
         lead, bullets = items[0].strip(), items[1:]
         if lead:
             out.append(".PP\n" + inline(lead))
