@@ -1,7 +1,6 @@
 #include "sync/SyncEngine.h"
 
 #include "model/Note.h"
-#include "model/NoteRecovery.h"
 #include "sync/NoteFile.h"
 #include "sync/RemoteName.h"
 
@@ -15,7 +14,14 @@ namespace quillo::sync {
 
 using model::NoteStore;
 
-SyncEngine::SyncEngine(NoteStore &store, SyncTarget &target) : m_store(store), m_target(target) {}
+SyncEngine::SyncEngine(NoteStore &store, SyncTarget &target)
+    : m_ownStore(std::make_unique<DirectSyncStore>(store)), m_store(*m_ownStore), m_target(target)
+{
+}
+
+SyncEngine::SyncEngine(SyncStore &store, SyncTarget &target) : m_store(store), m_target(target) {}
+
+SyncEngine::~SyncEngine() = default;
 
 QString SyncEngine::conflictTitle(const QString &title, qint64 modifiedAt)
 {
@@ -64,12 +70,12 @@ SyncSummary SyncEngine::run()
         }
     }
     // Without the notes here, every agreed note would look deleted here and be deleted there.
-    bool notesRead = false;
-    m_local = m_store.noteIdsByUuid(&notesRead);
-    if (!notesRead) {
+    std::optional<QHash<QString, qint64>> local = m_store.noteIdsByUuid();
+    if (!local) {
         m_summary.failure = QStringLiteral("the notes cannot be read from the note store");
         return m_summary;
     }
+    m_local = std::move(*local);
 
     QSet<QString> uuids;
     for (const QHash<QString, qint64> *keys : {&m_local})
@@ -84,16 +90,43 @@ SyncSummary SyncEngine::run()
     QStringList ordered(uuids.cbegin(), uuids.cend());
     std::sort(ordered.begin(), ordered.end());
     for (const QString &uuid : std::as_const(ordered)) {
+        if (stopped())
+            return m_summary;
         syncNote(uuid);
         if (m_summary.failed())
             return m_summary;
     }
     for (const auto &[entry, uuid] : std::as_const(conflictCopies)) {
+        if (stopped())
+            return m_summary;
         importConflictCopy(entry, uuid);
         if (m_summary.failed())
             return m_summary;
     }
     return m_summary;
+}
+
+bool SyncEngine::stopped()
+{
+    if (!m_stop || !m_stop->load())
+        return false;
+    m_summary.failure = QStringLiteral("the sync was stopped; what is left waits for the next sync");
+    return true;
+}
+
+bool SyncEngine::made(const SyncStore::Change &change)
+{
+    switch (change.outcome) {
+    case SyncStore::Change::Outcome::done:
+        return true;
+    case SyncStore::Change::Outcome::deferred:
+        m_summary.deferred.append(change.problem);
+        return false;
+    case SyncStore::Change::Outcome::failed:
+        problem(change.problem);
+        return false;
+    }
+    return false;
 }
 
 void SyncEngine::problem(const QString &text)
@@ -191,27 +224,14 @@ bool SyncEngine::upload(const NoteStore::NoteContents &contents, const QString &
     return true;
 }
 
-bool SyncEngine::take(model::Note *note, const Remote &remote)
+bool SyncEngine::take(qint64 noteId, const QString &localHash, const Remote &remote)
 {
-    if (note) {
-        if (!m_store.replaceContents(note, remote.contents)) {
-            problem(QStringLiteral("\"%1\" could not be changed here: %2")
-                        .arg(note->title(), NoteStore::describe(m_store.lastWriteProblem())));
-            return false;
-        }
-    } else {
-        note = m_store.insertContents(remote.contents);
-        if (!note) {
-            problem(QStringLiteral("\"%1\" could not be made here: %2")
-                        .arg(remote.contents.title, NoteStore::describe(m_store.lastWriteProblem())));
-            return false;
-        }
-    }
-    // The hash of what the store now holds, as the next sync will read it.
-    const std::optional<NoteStore::NoteContents> stored = m_store.contentsOf(note);
-    const QString localHash = stored ? NoteFile::contentsHash(*stored) : QString();
+    const SyncStore::Change change = noteId ? m_store.replace(noteId, localHash, remote.contents)
+                                            : m_store.insert(remote.contents);
+    if (!made(change))
+        return false;
     // Under the note's own UUID: the store gives a new one when the file's is taken.
-    m_store.setSyncRecord(m_key, note->uuid(), {remote.tag, remote.bytesHash, localHash});
+    m_store.setSyncRecord(m_key, change.uuid, {remote.tag, remote.bytesHash, change.localHash});
     m_summary.taken.append(remote.contents.title);
     return true;
 }
@@ -221,46 +241,25 @@ bool SyncEngine::keepAsConflict(const NoteStore::NoteContents &other)
     NoteStore::NoteContents copy = other;
     copy.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     copy.title = conflictTitle(other.title, other.modifiedAt);
-    model::Note *note = m_store.insertContents(copy);
-    if (!note) {
+    const SyncStore::Change change = m_store.insert(copy);
+    if (change.outcome != SyncStore::Change::Outcome::done) {
         problem(QStringLiteral("the other version of \"%1\" could not be kept here: %2")
-                    .arg(other.title, NoteStore::describe(m_store.lastWriteProblem())));
+                    .arg(other.title, change.problem));
         return false;
     }
-    copy.uuid = note->uuid();
     m_summary.conflicts.append(copy.title);
     // Kept here either way; a copy that cannot be sent now goes with the next sync.
-    if (const std::optional<NoteStore::NoteContents> stored = m_store.contentsOf(note))
-        return upload(*stored, NoteFile::contentsHash(*stored), QString());
+    if (!change.localHash.isEmpty())
+        return upload(change.contents, change.localHash, QString());
     return true;
 }
 
-bool SyncEngine::deleteHere(model::Note *note)
+bool SyncEngine::deleteHere(qint64 noteId, const QString &localHash, const QString &title)
 {
-    // The note is kept as a recovery file first: a deletion that came from elsewhere must
-    // never cost the only copy.
-    QString problemText;
-    const std::optional<model::AttributedText> text = note->currentContent(&problemText);
-    if (!text) {
-        problem(
-            QStringLiteral("\"%1\" was deleted elsewhere but is kept: %2").arg(note->title(), problemText));
+    const SyncStore::Change change = m_store.removeKeepingRecoveryFile(noteId, localHash);
+    if (!made(change))
         return false;
-    }
-    QString error;
-    const model::RecoveredNote recovered{note->title(), note->paperStyleRawValue(),
-                                         note->backgroundRawValue(), *text};
-    if (model::writeRecoveryFile(m_store.dataDirectory(), recovered, &error).isEmpty()) {
-        problem(QStringLiteral("\"%1\" was deleted elsewhere but is kept: %2").arg(note->title(), error));
-        return false;
-    }
-    const QString title = note->title();
-    const QString uuid = note->uuid();
-    if (!m_store.remove(note)) {
-        problem(QStringLiteral("\"%1\" was deleted elsewhere but could not be deleted here: %2")
-                    .arg(title, NoteStore::describe(m_store.lastWriteProblem())));
-        return false;
-    }
-    m_store.removeSyncRecord(m_key, uuid);
+    m_store.removeSyncRecord(m_key, change.uuid);
     m_summary.deletedHere.append(title);
     return true;
 }
@@ -283,14 +282,20 @@ bool SyncEngine::sendDeletion(const QString &uuid, const QString &title, const Q
 
 void SyncEngine::syncNote(const QString &uuid)
 {
-    model::Note *note = m_local.contains(uuid) ? m_store.noteWithId(m_local.value(uuid)) : nullptr;
+    const qint64 noteId = m_local.value(uuid, 0);
+    SyncStore::Read read = noteId ? m_store.contentsOf(noteId) : SyncStore::Read{};
     const std::optional<NoteStore::SyncRecord> record =
         m_records.contains(uuid) ? std::optional(m_records.value(uuid)) : std::nullopt;
     const auto remoteEntry = m_notes.constFind(uuid);
     const bool hasRemote = remoteEntry != m_notes.cend();
     const bool hasTombstone = m_tombstones.contains(uuid);
 
-    if (!note) {
+    if (read.status == SyncStore::Read::Status::gone) {
+        if (noteId) {
+            // Deleted here after the sync began: the next one sends the deletion.
+            m_summary.deferred.append(QStringLiteral("a note was deleted here during the sync"));
+            return;
+        }
         if (!hasRemote) {
             // Gone on both sides: nothing is left to agree on.
             if (record)
@@ -312,23 +317,22 @@ void SyncEngine::syncNote(const QString &uuid)
             if (!remote)
                 return;
         }
-        take(nullptr, *remote);
+        take(0, QString(), *remote);
         return;
     }
 
-    QString problemText;
-    const std::optional<NoteStore::NoteContents> local = m_store.contentsOf(note, &problemText);
-    if (!local) {
+    if (read.status == SyncStore::Read::Status::unreadable) {
         problem(QStringLiteral("\"%1\" was not synced: its text cannot be read (%2)")
-                    .arg(note->title(), problemText));
+                    .arg(read.contents.title, read.problem));
         return;
     }
+    const NoteStore::NoteContents *local = &read.contents;
     const QString localHash = NoteFile::contentsHash(*local);
     const bool changedHere = !record || record->localHash != localHash;
 
     if (!hasRemote) {
         if (hasTombstone && record && !changedHere) {
-            deleteHere(note);
+            deleteHere(noteId, localHash, local->title);
             return;
         }
         // New here, changed since it was deleted there, or its file went missing: it is sent
@@ -363,7 +367,7 @@ void SyncEngine::syncNote(const QString &uuid)
         return;
     }
     if (!changedHere) {
-        take(note, *remote);
+        take(noteId, localHash, *remote);
         return;
     }
     // Changed on both sides: the other version becomes a note of its own, and this one
@@ -379,9 +383,11 @@ void SyncEngine::importConflictCopy(const SyncTarget::Entry &entry, const QStrin
         return;
     // A copy that holds what the note holds here already adds nothing.
     bool same = false;
-    if (model::Note *note = m_local.contains(uuid) ? m_store.noteWithId(m_local.value(uuid)) : nullptr)
-        if (const std::optional<NoteStore::NoteContents> local = m_store.contentsOf(note))
-            same = NoteFile::contentsHash(*local) == NoteFile::contentsHash(copy->contents);
+    if (const qint64 noteId = m_local.value(uuid, 0)) {
+        const SyncStore::Read local = m_store.contentsOf(noteId);
+        same = local.status == SyncStore::Read::Status::read &&
+               NoteFile::contentsHash(local.contents) == NoteFile::contentsHash(copy->contents);
+    }
     if (!same && !keepAsConflict(copy->contents))
         return;
     QString error;

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "model/NoteStore.h"
+#include "sync/SyncStore.h"
 #include "sync/SyncTarget.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
+#include <memory>
 
 namespace quillo::sync {
 
@@ -17,6 +21,9 @@ struct SyncSummary
     QStringList deletedHere;  // notes deleted here because they were deleted there (kept as recovery files)
     QStringList deletedThere; // notes whose deletion here was sent
     QStringList problems;     // files or notes left as they were, each with the reason
+    // Notes left for the next sync because they changed here while this one ran, or are
+    // open while a deletion waits for them; each with the reason.
+    QStringList deferred;
     // Why the sync could not be made at all (the target cannot be reached); empty otherwise.
     QString failure;
 
@@ -32,7 +39,14 @@ struct SyncSummary
 class SyncEngine
 {
 public:
+    // Syncs the store on its own thread.
     SyncEngine(model::NoteStore &store, SyncTarget &target);
+    // Syncs through `store`, which may carry the calls to the store's thread.
+    SyncEngine(SyncStore &store, SyncTarget &target);
+    ~SyncEngine();
+
+    // Checked between notes: once it is set, the sync ends with what it did so far.
+    void setStopFlag(const std::atomic<bool> *stop) { m_stop = stop; }
 
     SyncSummary run();
 
@@ -58,18 +72,25 @@ private:
     // Writes the note's file over the one of `agreedTag` (empty: where there is none yet).
     bool upload(const model::NoteStore::NoteContents &contents, const QString &localHash,
                 const QString &agreedTag);
-    bool take(model::Note *note, const Remote &remote);
+    // Makes the note of `noteId` (none: a new note) what the other side holds, while it
+    // still holds `localHash` here.
+    bool take(qint64 noteId, const QString &localHash, const Remote &remote);
     // A new note here from another side's version, under a new UUID, sent at once.
     bool keepAsConflict(const model::NoteStore::NoteContents &other);
-    bool deleteHere(model::Note *note);
+    bool deleteHere(qint64 noteId, const QString &localHash, const QString &title);
     // Writes the tombstone, then removes the note file while it still has `noteTag`.
     bool sendDeletion(const QString &uuid, const QString &title, const QString &noteTag);
     void importConflictCopy(const SyncTarget::Entry &entry, const QString &uuid);
     // A problem with one note; when the target cannot be reached any more, it ends the sync.
     void problem(const QString &text);
+    // Says what became of a change here; true when it was made.
+    bool made(const SyncStore::Change &change);
+    bool stopped();
 
-    model::NoteStore &m_store;
+    std::unique_ptr<DirectSyncStore> m_ownStore;
+    SyncStore &m_store;
     SyncTarget &m_target;
+    const std::atomic<bool> *m_stop = nullptr;
     QString m_key;
     SyncSummary m_summary;
     QHash<QString, model::NoteStore::SyncRecord> m_records;

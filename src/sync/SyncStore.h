@@ -1,0 +1,105 @@
+#pragma once
+
+#include "model/NoteStore.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quillo::sync {
+
+// The notes as the sync engine sees them: by identity and UUID, read and written whole.
+// Every change names the hash of the contents the engine decided on, and is refused when
+// the note holds something else by then (typed into while the sync ran): nothing the user
+// wrote is replaced or deleted unseen. The engine may run on a thread of its own, with the
+// calls carried over to the store's thread (MainThreadSyncStore).
+class SyncStore
+{
+public:
+    using NoteContents = model::NoteStore::NoteContents;
+    using SyncRecord = model::NoteStore::SyncRecord;
+
+    virtual ~SyncStore();
+
+    virtual QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok) = 0;
+    virtual bool setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record) = 0;
+    virtual bool removeSyncRecord(const QString &target, const QString &uuid) = 0;
+    // Every note's identity by UUID; none when they cannot be read.
+    virtual std::optional<QHash<QString, qint64>> noteIdsByUuid() = 0;
+
+    struct Read
+    {
+        enum class Status { read, gone, unreadable };
+        Status status = Status::gone;
+        NoteContents contents; // only the title when unreadable
+        QString problem;       // why it is unreadable
+    };
+    virtual Read contentsOf(qint64 noteId) = 0;
+
+    // What became of a change.
+    struct Change
+    {
+        enum class Outcome {
+            done,
+            // The note changed here since it was read, or it is open and a deletion waits
+            // until it is closed: left for the next sync, which sees it as it is then.
+            deferred,
+            failed,
+        };
+        Outcome outcome = Outcome::failed;
+        QString problem;  // why it failed or waits
+        QString uuid;     // the note's UUID after the change
+        QString localHash; // the hash of what the store holds after the change
+        NoteContents contents; // what it holds
+    };
+    // Replaces the note's contents (all but its UUID) while it still holds `expectedHash`.
+    virtual Change replace(qint64 noteId, const QString &expectedHash, const NoteContents &contents) = 0;
+    // A new note holding the contents, under their UUID while no note has it yet.
+    virtual Change insert(const NoteContents &contents) = 0;
+    // Deletes the note while it still holds `expectedHash`, after keeping it as a recovery
+    // file: a deletion that came from elsewhere never costs the only copy.
+    virtual Change removeKeepingRecoveryFile(qint64 noteId, const QString &expectedHash) = 0;
+};
+
+// The store itself, used on its own thread.
+class DirectSyncStore : public SyncStore
+{
+public:
+    // What the window knows of a note open in its editor: the engine's changes must see
+    // what is typed there, and a replaced note is shown anew.
+    struct Editor
+    {
+        // The note is open, and its text is saved first so its hash is the latest.
+        std::function<bool(qint64 noteId)> saveIfOpen;
+        // Shows the note as it is after a change from elsewhere, when it is open.
+        std::function<void(qint64 noteId)> showAnew;
+    };
+
+    explicit DirectSyncStore(model::NoteStore &store, Editor editor = {});
+
+    QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok) override;
+    bool setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record) override;
+    bool removeSyncRecord(const QString &target, const QString &uuid) override;
+    std::optional<QHash<QString, qint64>> noteIdsByUuid() override;
+    Read contentsOf(qint64 noteId) override;
+    Change replace(qint64 noteId, const QString &expectedHash, const NoteContents &contents) override;
+    Change insert(const NoteContents &contents) override;
+    Change removeKeepingRecoveryFile(qint64 noteId, const QString &expectedHash) override;
+
+    // Whether a change made through this object is under way: the store's signals it
+    // raises are the sync's own, not the user's.
+    bool isChanging() const { return m_changing; }
+
+private:
+    // Whether the note still holds `expectedHash`; `change` says why not.
+    bool stillHolds(model::Note *note, const QString &expectedHash, Change *change);
+    Change stored(model::Note *note);
+
+    model::NoteStore &m_store;
+    Editor m_editor;
+    bool m_changing = false;
+};
+
+} // namespace quillo::sync
