@@ -178,6 +178,26 @@ void Preferences::setSyncTarget(const QString &target)
     write(syncTargetKey, target);
 }
 
+bool Preferences::syncsAutomatically() const
+{
+    return boolValue(syncAutomaticallyKey, true);
+}
+
+void Preferences::setSyncsAutomatically(bool automatic)
+{
+    write(syncAutomaticallyKey, automatic);
+}
+
+QDateTime Preferences::lastSyncTime() const
+{
+    return QDateTime::fromString(stringValue(lastSyncTimeKey, {}), Qt::ISODateWithMs);
+}
+
+void Preferences::setLastSyncTime(const QDateTime &time)
+{
+    write(lastSyncTimeKey, time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs) : QString());
+}
+
 bool Preferences::floatingButtonOnLeft() const
 {
     return boolValue(floatingButtonOnLeftKey, false);

@@ -3,6 +3,7 @@
 #include "model/AppAppearance.h"
 
 #include <QObject>
+#include <QDateTime>
 #include <QRect>
 #include <QSettings>
 #include <QString>
@@ -28,6 +29,8 @@ public:
     static inline const QString windowGeometryKey = QStringLiteral("windowGeometry");
     static inline const QString windowMaximizedKey = QStringLiteral("windowMaximized");
     static inline const QString syncTargetKey = QStringLiteral("syncTarget");
+    static inline const QString syncAutomaticallyKey = QStringLiteral("syncAutomatically");
+    static inline const QString lastSyncTimeKey = QStringLiteral("lastSyncTime");
 
     // Uses `Quillo.conf` in `dataDirectory`, or `$XDG_CONFIG_HOME/Quillo/Quillo.conf` when it is empty.
     explicit Preferences(const QString &dataDirectory = {}, QObject *parent = nullptr);
@@ -60,9 +63,16 @@ public:
     void setShowsOnScreenKeyboard(bool shows);
     bool floatingButtonOnLeft() const;
     void setFloatingButtonOnLeft(bool onLeft);
-    // Where notes are synced to: a folder's absolute path; empty when none was chosen.
+    // Where notes are synced to: a folder's absolute path or a WebDAV collection's address
+    // with the user in it (never a password); empty when none was chosen.
     QString syncTarget() const;
     void setSyncTarget(const QString &target);
+    // Whether the window syncs by itself (at the start, after changes, now and then).
+    bool syncsAutomatically() const;
+    void setSyncsAutomatically(bool automatic);
+    // When the last sync with the target completed; invalid for none.
+    QDateTime lastSyncTime() const;
+    void setLastSyncTime(const QDateTime &time);
 
 Q_SIGNALS:
     void changed(const QString &key);

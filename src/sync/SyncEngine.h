@@ -4,6 +4,7 @@
 #include "sync/SyncStore.h"
 #include "sync/SyncTarget.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -100,3 +101,5 @@ private:
 };
 
 } // namespace quillo::sync
+
+Q_DECLARE_METATYPE(quillo::sync::SyncSummary)

@@ -24,30 +24,59 @@ void waitFor(QKeychain::Job &job)
 
 } // namespace
 
-std::optional<QString> findSyncPassword(const QString &targetKey, QString *error)
+PasswordLookup lookUpSyncPassword(const QString &targetKey)
 {
-    if (qEnvironmentVariableIsSet(syncPasswordVariable))
-        return qEnvironmentVariable(syncPasswordVariable);
+    PasswordLookup lookup;
+    if (qEnvironmentVariableIsSet(syncPasswordVariable)) {
+        lookup.outcome = PasswordLookup::Outcome::found;
+        lookup.password = qEnvironmentVariable(syncPasswordVariable);
+        return lookup;
+    }
     QKeychain::ReadPasswordJob job(keyringService);
     job.setKey(targetKey);
     waitFor(job);
+    lookup.detail = job.errorString();
     switch (job.error()) {
     case QKeychain::NoError:
-        return job.textData();
+        lookup.outcome = PasswordLookup::Outcome::found;
+        lookup.password = job.textData();
+        lookup.detail.clear();
+        break;
     case QKeychain::EntryNotFound:
-        *error = QStringLiteral("no password for this server is kept in the desktop's keyring; set %1")
-                     .arg(QLatin1String(syncPasswordVariable));
-        return std::nullopt;
+        lookup.outcome = PasswordLookup::Outcome::notKept;
+        break;
     case QKeychain::AccessDeniedByUser:
     case QKeychain::AccessDenied:
-        *error = QStringLiteral("the desktop's keyring refused to give the password (%1); set %2")
-                     .arg(job.errorString(), QLatin1String(syncPasswordVariable));
-        return std::nullopt;
+        lookup.outcome = PasswordLookup::Outcome::refused;
+        break;
     default:
-        *error = QStringLiteral("no keyring is available to hold the password (%1); set %2")
-                     .arg(job.errorString(), QLatin1String(syncPasswordVariable));
-        return std::nullopt;
+        lookup.outcome = PasswordLookup::Outcome::noKeyring;
+        break;
     }
+    return lookup;
+}
+
+std::optional<QString> findSyncPassword(const QString &targetKey, QString *error)
+{
+    const PasswordLookup lookup = lookUpSyncPassword(targetKey);
+    const QLatin1String variable(syncPasswordVariable);
+    switch (lookup.outcome) {
+    case PasswordLookup::Outcome::found:
+        return lookup.password;
+    case PasswordLookup::Outcome::notKept:
+        *error = QStringLiteral("no password for this server is kept in the desktop's keyring; set %1")
+                     .arg(variable);
+        break;
+    case PasswordLookup::Outcome::refused:
+        *error = QStringLiteral("the desktop's keyring refused to give the password (%1); set %2")
+                     .arg(lookup.detail, variable);
+        break;
+    case PasswordLookup::Outcome::noKeyring:
+        *error = QStringLiteral("no keyring is available to hold the password (%1); set %2")
+                     .arg(lookup.detail, variable);
+        break;
+    }
+    return std::nullopt;
 }
 
 bool storeSyncPassword(const QString &targetKey, const QString &password, QString *error)

@@ -12,9 +12,19 @@ namespace quillo::sync {
 // local event loop, so they serve code without a window as well.
 inline constexpr const char *syncPasswordVariable = "QUILLO_SYNC_PASSWORD";
 
-// The password for the target of `targetKey`; none, with `error` saying why and what to do,
-// when there is none or the keyring cannot be reached.
+// The password for the target of `targetKey`; none, with `error` saying why and what to do
+// on the command line, when there is none or the keyring cannot be reached.
 std::optional<QString> findSyncPassword(const QString &targetKey, QString *error);
+
+// The same, said for the window: why there is none, without the command line's advice.
+struct PasswordLookup
+{
+    enum class Outcome { found, notKept, refused, noKeyring };
+    Outcome outcome = Outcome::noKeyring;
+    QString password;
+    QString detail; // the keyring's own words when it refused or was not there
+};
+PasswordLookup lookUpSyncPassword(const QString &targetKey);
 
 // Keeps a password the user gave on purpose in the keyring; never anywhere else, not even
 // when no keyring is available.

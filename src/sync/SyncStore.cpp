@@ -4,7 +4,13 @@
 #include "model/NoteRecovery.h"
 #include "sync/NoteFile.h"
 
+#include <QMetaObject>
+#include <QMutex>
+#include <QObject>
 #include <QScopedValueRollback>
+#include <QWaitCondition>
+
+#include <memory>
 
 namespace quillo::sync {
 
@@ -159,6 +165,131 @@ SyncStore::Change DirectSyncStore::removeKeepingRecoveryFile(qint64 noteId, cons
     }
     change.outcome = Change::Outcome::done;
     return change;
+}
+
+} // namespace quillo::sync
+
+namespace quillo::sync {
+
+MainThreadSyncStore::MainThreadSyncStore(SyncStore &inner, QObject *context, const std::atomic<bool> *stop)
+    : m_inner(inner), m_context(context), m_stop(stop)
+{
+}
+
+template <typename Result>
+Result MainThreadSyncStore::carry(std::function<Result(SyncStore &)> call, Result fallback)
+{
+    enum class State { waiting, running, answered, givenUp };
+    struct Exchange
+    {
+        QMutex mutex;
+        QWaitCondition answered;
+        State state = State::waiting;
+        std::optional<Result> result;
+    };
+    // Shared with the posted call: one given up may still be delivered later, and then
+    // finds nothing to do. The call holds copies of its arguments for the same reason.
+    const auto exchange = std::make_shared<Exchange>();
+    SyncStore *inner = &m_inner;
+    QMetaObject::invokeMethod(
+        m_context,
+        [exchange, inner, call = std::move(call)] {
+            {
+                const QMutexLocker lock(&exchange->mutex);
+                if (exchange->state == State::givenUp)
+                    return;
+                exchange->state = State::running;
+            }
+            Result result = call(*inner);
+            const QMutexLocker lock(&exchange->mutex);
+            exchange->result = std::move(result);
+            exchange->state = State::answered;
+            exchange->answered.wakeAll();
+        },
+        Qt::QueuedConnection);
+    QMutexLocker lock(&exchange->mutex);
+    while (exchange->state != State::answered) {
+        // A call already running is waited for: it ends soon, and its change is made.
+        if (exchange->state == State::waiting && m_stop && m_stop->load()) {
+            exchange->state = State::givenUp;
+            return fallback;
+        }
+        exchange->answered.wait(&exchange->mutex, 50);
+    }
+    return std::move(*exchange->result);
+}
+
+namespace {
+
+SyncStore::Change givenUpChange()
+{
+    SyncStore::Change change;
+    change.outcome = SyncStore::Change::Outcome::deferred;
+    change.problem = QStringLiteral("the sync was stopped");
+    return change;
+}
+
+} // namespace
+
+QHash<QString, SyncStore::SyncRecord> MainThreadSyncStore::syncRecords(const QString &target, bool *ok)
+{
+    using Answer = std::pair<QHash<QString, SyncRecord>, bool>;
+    const Answer answer = carry<Answer>(
+        [target](SyncStore &store) {
+            bool read = false;
+            QHash<QString, SyncRecord> records = store.syncRecords(target, &read);
+            return Answer{std::move(records), read};
+        },
+        Answer{{}, false});
+    if (ok)
+        *ok = answer.second;
+    return answer.first;
+}
+
+bool MainThreadSyncStore::setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record)
+{
+    return carry<bool>(
+        [target, uuid, record](SyncStore &store) { return store.setSyncRecord(target, uuid, record); }, false);
+}
+
+bool MainThreadSyncStore::removeSyncRecord(const QString &target, const QString &uuid)
+{
+    return carry<bool>([target, uuid](SyncStore &store) { return store.removeSyncRecord(target, uuid); },
+                       false);
+}
+
+std::optional<QHash<QString, qint64>> MainThreadSyncStore::noteIdsByUuid()
+{
+    return carry<std::optional<QHash<QString, qint64>>>([](SyncStore &store) { return store.noteIdsByUuid(); },
+                                                        std::nullopt);
+}
+
+SyncStore::Read MainThreadSyncStore::contentsOf(qint64 noteId)
+{
+    Read givenUp;
+    givenUp.status = Read::Status::unreadable;
+    givenUp.problem = QStringLiteral("the sync was stopped");
+    return carry<Read>([noteId](SyncStore &store) { return store.contentsOf(noteId); }, givenUp);
+}
+
+SyncStore::Change MainThreadSyncStore::replace(qint64 noteId, const QString &expectedHash,
+                                               const NoteContents &contents)
+{
+    return carry<Change>([noteId, expectedHash, contents](
+                             SyncStore &store) { return store.replace(noteId, expectedHash, contents); },
+                         givenUpChange());
+}
+
+SyncStore::Change MainThreadSyncStore::insert(const NoteContents &contents)
+{
+    return carry<Change>([contents](SyncStore &store) { return store.insert(contents); }, givenUpChange());
+}
+
+SyncStore::Change MainThreadSyncStore::removeKeepingRecoveryFile(qint64 noteId, const QString &expectedHash)
+{
+    return carry<Change>([noteId, expectedHash](
+                             SyncStore &store) { return store.removeKeepingRecoveryFile(noteId, expectedHash); },
+                         givenUpChange());
 }
 
 } // namespace quillo::sync

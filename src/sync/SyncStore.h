@@ -5,8 +5,11 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
+
+class QObject;
 
 namespace quillo::sync {
 
@@ -78,6 +81,7 @@ public:
     };
 
     explicit DirectSyncStore(model::NoteStore &store, Editor editor = {});
+    void setEditor(Editor editor) { m_editor = std::move(editor); }
 
     QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok) override;
     bool setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record) override;
@@ -100,6 +104,35 @@ private:
     model::NoteStore &m_store;
     Editor m_editor;
     bool m_changing = false;
+};
+
+// Another store's calls carried over to the thread of `context`, one at a time, each waited
+// for; the thread calling goes on only once that thread has answered. Once `stop` is set, a
+// call that has not begun there is given up and fails, so that a thread waiting for the
+// engine to end is never waited for in turn.
+class MainThreadSyncStore : public SyncStore
+{
+public:
+    MainThreadSyncStore(SyncStore &inner, QObject *context, const std::atomic<bool> *stop);
+
+    QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok) override;
+    bool setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record) override;
+    bool removeSyncRecord(const QString &target, const QString &uuid) override;
+    std::optional<QHash<QString, qint64>> noteIdsByUuid() override;
+    Read contentsOf(qint64 noteId) override;
+    Change replace(qint64 noteId, const QString &expectedHash, const NoteContents &contents) override;
+    Change insert(const NoteContents &contents) override;
+    Change removeKeepingRecoveryFile(qint64 noteId, const QString &expectedHash) override;
+
+private:
+    // Runs `call` on the context's thread and gives its result, or `fallback` when the
+    // call was given up.
+    template <typename Result>
+    Result carry(std::function<Result(SyncStore &)> call, Result fallback);
+
+    SyncStore &m_inner;
+    QObject *m_context;
+    const std::atomic<bool> *m_stop;
 };
 
 } // namespace quillo::sync

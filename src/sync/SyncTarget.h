@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace quillo::sync {
@@ -46,6 +47,15 @@ public:
     // answer, a refused or dropped connection): the sync then stops instead of failing every
     // note that is left, and the next sync takes them.
     virtual bool lostContact() const { return false; }
+
+    // Once the flag is set, a request under way is given up (and counts as lost contact).
+    void setStopFlag(const std::atomic<bool> *stop) { m_stop = stop; }
+
+protected:
+    bool stopRequested() const { return m_stop && m_stop->load(); }
+
+private:
+    const std::atomic<bool> *m_stop = nullptr;
 };
 
 } // namespace quillo::sync

@@ -160,14 +160,24 @@ WebDavTarget::Answer WebDavTarget::send(const QByteArray &method, const QUrl &ur
         reply->abort();
     });
     deadline.start(m_timeoutMs * 20);
+    // A sync being stopped (the window closing) gives up the request instead of waiting.
+    QTimer stopCheck;
+    QObject::connect(&stopCheck, &QTimer::timeout, reply, [this, reply, &answer] {
+        if (stopRequested()) {
+            answer.stopped = true;
+            reply->abort();
+        }
+    });
+    stopCheck.start(100);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     deadline.stop();
+    stopCheck.stop();
 
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.error = reply->error();
     answer.errorText = reply->errorString();
-    if (answer.error == QNetworkReply::OperationCanceledError && !answer.tooLarge)
+    if (answer.error == QNetworkReply::OperationCanceledError && !answer.tooLarge && !answer.stopped)
         answer.timedOut = true; // the transfer timeout cancels the request
     if (reply->isOpen())
         answer.body = reply->readAll();
@@ -177,10 +187,11 @@ WebDavTarget::Answer WebDavTarget::send(const QByteArray &method, const QUrl &ur
                                  QString::fromLatin1(reply->rawHeader("Last-Modified")));
     reply->deleteLater();
     m_lostContact =
-        answer.status == 0 && !answer.tooLarge &&
-        (answer.timedOut || answer.error == QNetworkReply::ConnectionRefusedError ||
-         answer.error == QNetworkReply::RemoteHostClosedError ||
-         answer.error == QNetworkReply::HostNotFoundError || answer.error == QNetworkReply::TimeoutError);
+        answer.stopped ||
+        (answer.status == 0 && !answer.tooLarge &&
+         (answer.timedOut || answer.error == QNetworkReply::ConnectionRefusedError ||
+          answer.error == QNetworkReply::RemoteHostClosedError ||
+          answer.error == QNetworkReply::HostNotFoundError || answer.error == QNetworkReply::TimeoutError));
     return answer;
 }
 
@@ -199,6 +210,8 @@ QString WebDavTarget::connectionFailure(const Answer &answer) const
     const QString server = m_collection.host();
     if (answer.status == 401 || answer.status == 403)
         return QStringLiteral("the server %1 refused the user name or password").arg(server);
+    if (answer.stopped)
+        return QStringLiteral("the sync with %1 was stopped").arg(server);
     if (answer.timedOut)
         return QStringLiteral("the server %1 did not answer within %2 seconds")
             .arg(server)

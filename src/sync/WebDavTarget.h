@@ -62,6 +62,7 @@ private:
         QString errorText;
         bool timedOut = false;
         bool tooLarge = false;
+        bool stopped = false;
         QByteArray body;
         QString tag;
     };
