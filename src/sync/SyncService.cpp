@@ -226,13 +226,12 @@ void SyncService::finish(const SyncSummary &summary, Trigger trigger)
     if (!summary.failed())
         m_preferences.setLastSyncTime(QDateTime::currentDateTime());
     Q_EMIT syncFinished(summary, trigger);
+    // Notes changed while this sync ran started the settle delay by their change; one that
+    // waits to be closed is synced once the window closes it.
     if (m_followUp) {
         const Trigger next = *m_followUp;
         m_followUp.reset();
         syncNow(next);
-    } else if (!summary.deferred.isEmpty() && syncsAutomatically()) {
-        // Notes that changed while this sync ran go with the next, once the changes settle.
-        m_settleTimer.start();
     }
 }
 

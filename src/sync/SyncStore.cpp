@@ -71,8 +71,12 @@ bool DirectSyncStore::stillHolds(model::Note *note, const QString &expectedHash,
         return false;
     }
     // What is typed in an open editor counts as the note's: it is saved before comparing.
-    if (m_editor.saveIfOpen)
-        m_editor.saveIfOpen(note->id());
+    if (m_editor.saveIfOpen && m_editor.saveIfOpen(note->id()) == Editor::Open::unsaved) {
+        change->outcome = Change::Outcome::deferred;
+        change->problem = QStringLiteral("\"%1\" is open here with changes that could not be saved yet")
+                              .arg(note->title());
+        return false;
+    }
     QString problem;
     const std::optional<NoteContents> now = m_store.contentsOf(note, &problem);
     if (!now) {
@@ -103,12 +107,16 @@ SyncStore::Change DirectSyncStore::stored(model::Note *note)
 SyncStore::Change DirectSyncStore::replace(qint64 noteId, const QString &expectedHash,
                                            const NoteContents &contents)
 {
-    const QScopedValueRollback changing(m_changing, true);
     Change change;
     model::Note *note = m_store.noteWithId(noteId);
     if (!stillHolds(note, expectedHash, &change))
         return change;
-    if (!m_store.replaceContents(note, contents)) {
+    bool replaced = false;
+    {
+        const QScopedValueRollback changing(m_changing, true);
+        replaced = m_store.replaceContents(note, contents);
+    }
+    if (!replaced) {
         change.problem = QStringLiteral("\"%1\" could not be changed here: %2")
                              .arg(note->title(), NoteStore::describe(m_store.lastWriteProblem()));
         return change;
@@ -120,8 +128,11 @@ SyncStore::Change DirectSyncStore::replace(qint64 noteId, const QString &expecte
 
 SyncStore::Change DirectSyncStore::insert(const NoteContents &contents)
 {
-    const QScopedValueRollback changing(m_changing, true);
-    model::Note *note = m_store.insertContents(contents);
+    model::Note *note = nullptr;
+    {
+        const QScopedValueRollback changing(m_changing, true);
+        note = m_store.insertContents(contents);
+    }
     if (!note) {
         Change change;
         change.problem = QStringLiteral("\"%1\" could not be made here: %2")
@@ -133,11 +144,10 @@ SyncStore::Change DirectSyncStore::insert(const NoteContents &contents)
 
 SyncStore::Change DirectSyncStore::removeKeepingRecoveryFile(qint64 noteId, const QString &expectedHash)
 {
-    const QScopedValueRollback changing(m_changing, true);
     Change change;
     model::Note *note = m_store.noteWithId(noteId);
     // A note being read or written stays; its deletion is taken once it is closed.
-    if (note && m_editor.saveIfOpen && m_editor.saveIfOpen(noteId)) {
+    if (note && m_editor.saveIfOpen && m_editor.saveIfOpen(noteId) != Editor::Open::no) {
         change.outcome = Change::Outcome::deferred;
         change.problem =
             QStringLiteral("\"%1\" was deleted elsewhere and is deleted here once it is closed").arg(note->title());
@@ -158,7 +168,12 @@ SyncStore::Change DirectSyncStore::removeKeepingRecoveryFile(qint64 noteId, cons
     if (model::writeRecoveryFile(m_store.dataDirectory(), recovered, &problem).isEmpty())
         return kept(problem);
     change.uuid = note->uuid();
-    if (!m_store.remove(note)) {
+    bool removed = false;
+    {
+        const QScopedValueRollback changing(m_changing, true);
+        removed = m_store.remove(note);
+    }
+    if (!removed) {
         change.problem = QStringLiteral("\"%1\" was deleted elsewhere but could not be deleted here: %2")
                              .arg(title, NoteStore::describe(m_store.lastWriteProblem()));
         return change;

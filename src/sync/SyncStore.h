@@ -74,8 +74,10 @@ public:
     // what is typed there, and a replaced note is shown anew.
     struct Editor
     {
-        // The note is open, and its text is saved first so its hash is the latest.
-        std::function<bool(qint64 noteId)> saveIfOpen;
+        enum class Open { no, saved, unsaved };
+        // Whether the note is open; an open one is saved first so that its hash is the
+        // latest, and one whose save failed holds text the store does not have.
+        std::function<Open(qint64 noteId)> saveIfOpen;
         // Shows the note as it is after a change from elsewhere, when it is open.
         std::function<void(qint64 noteId)> showAnew;
     };
@@ -92,8 +94,8 @@ public:
     Change insert(const NoteContents &contents) override;
     Change removeKeepingRecoveryFile(qint64 noteId, const QString &expectedHash) override;
 
-    // Whether a change made through this object is under way: the store's signals it
-    // raises are the sync's own, not the user's.
+    // Whether a change of the store made through this object is under way: the store's
+    // signals it raises are the sync's own, not the user's (an editor's save is the user's).
     bool isChanging() const { return m_changing; }
 
 private:

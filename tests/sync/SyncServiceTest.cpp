@@ -21,6 +21,7 @@ using model::NoteStore;
 using model::Preferences;
 using sync::SyncService;
 using sync::SyncSummary;
+using Open = sync::DirectSyncStore::Editor::Open;
 
 using test::add;
 using test::edit;
@@ -79,7 +80,7 @@ TEST_F(SyncServiceTest, SyncsOnAThreadOfItsOwnAndSaysWhenItLastCompleted)
     QThread *storeThread = nullptr;
     a.service->setEditor({[&](qint64) {
                               storeThread = QThread::currentThread();
-                              return false;
+                              return Open::no;
                           },
                           {}});
     QSignalSpy started(a.service.get(), &SyncService::syncStarted);
@@ -117,10 +118,10 @@ TEST_F(SyncServiceTest, TextTypedWhileTheSyncRanIsKeptAndBothVersionsSurvive)
     int shownAnew = 0;
     a.service->setEditor({[&](qint64 id) {
                               if (id != letterId)
-                                  return false;
+                                  return Open::no;
                               if (!typed)
                                   typed = edit(letter, QStringLiteral("Dear Naw, from A"));
-                              return true;
+                              return Open::saved;
                           },
                           [&](qint64) { ++shownAnew; }});
     const SyncSummary first = a.sync();
@@ -150,13 +151,19 @@ TEST_F(SyncServiceTest, AnOpenNoteIsShownAnewWhenTakenAndDeletedOnlyOnceClosed)
     a.sync();
     b.sync();
     const qint64 recipeId = titled(*a.store, QStringLiteral("Recipe"))->id();
-    bool open = true;
+    Open open = Open::unsaved; // its last save was refused (a full disk)
     QList<qint64> shownAnew;
-    a.service->setEditor({[&](qint64 id) { return open && id == recipeId; },
+    a.service->setEditor({[&](qint64 id) { return id == recipeId ? open : Open::no; },
                           [&](qint64 id) { shownAnew.append(id); }});
 
     edit(titled(*b.store, QStringLiteral("Recipe")), QStringLiteral("Tea with ginger"));
     b.sync();
+    const SyncSummary unsaved = a.sync();
+    EXPECT_TRUE(unsaved.taken.isEmpty());
+    EXPECT_EQ(unsaved.deferred.size(), 1);
+    EXPECT_TRUE(shownAnew.isEmpty());
+
+    open = Open::saved;
     EXPECT_EQ(a.sync().taken, QStringList{QStringLiteral("Recipe")});
     EXPECT_EQ(shownAnew, QList<qint64>{recipeId});
     EXPECT_EQ(notesOf(*a.store), QStringList{QStringLiteral("Recipe: Tea with ginger")});
@@ -168,7 +175,7 @@ TEST_F(SyncServiceTest, AnOpenNoteIsShownAnewWhenTakenAndDeletedOnlyOnceClosed)
     EXPECT_EQ(whileOpen.deferred.size(), 1);
     EXPECT_EQ(a.store->notes().size(), 1);
 
-    open = false;
+    open = Open::no;
     EXPECT_EQ(a.sync().deletedHere, QStringList{QStringLiteral("Recipe")});
     EXPECT_TRUE(a.store->notes().isEmpty());
     EXPECT_EQ(model::pendingRecoveryFiles(a.store->dataDirectory()).size(), 1);
