@@ -2,6 +2,7 @@
 
 #include "app/AppTab.h"
 #include "app/ContentView.h"
+#include "app/SyncControl.h"
 #include "app/TextAbilities.h"
 #include "browse/NewNoteKind.h"
 #include "browse/NotesGalleryView.h"
@@ -106,6 +107,19 @@ void AppMenus::buildFileMenu(QMenuBar *bar, QAction *before)
         m_closeNote->setEnabled(true);
         m_print->setEnabled(true);
     });
+}
+
+void AppMenus::addSyncItems(SyncControl *sync)
+{
+    // After Print and its separator: the sync items form a group of their own.
+    const QList<QAction *> actions = m_file->actions();
+    const qsizetype printAt = actions.indexOf(m_print);
+    QAction *before = printAt >= 0 && printAt + 1 < actions.size() ? actions.at(printAt + 1) : nullptr;
+    m_file->insertSeparator(before);
+    m_file->insertAction(before, sync->syncNowAction());
+    m_file->insertAction(before, sync->settingsAction());
+    m_file->insertAction(before, sync->statusAction());
+    connect(m_file, &QMenu::aboutToShow, sync, [sync] { sync->statusAction()->setText(sync->statusText()); });
 }
 
 void AppMenus::buildEditMenu(QMenuBar *bar, QAction *before)

@@ -16,6 +16,7 @@ class Preferences;
 namespace quillo::app {
 
 class ContentView;
+class SyncControl;
 
 // The File, Edit, View and Help menus of the window. None has a mnemonic: Alt with a
 // letter types English in the note, so it must never open a menu.
@@ -47,6 +48,10 @@ public:
     QAction *selectAllAction() const { return m_selectAll; }
     QAction *findAction() const { return m_find; }
     QAction *aboutAction() const { return m_about; }
+
+    // Adds Sync Now, Sync Settings… and the line that says when the notes were last synced
+    // to the File menu, after Print.
+    void addSyncItems(SyncControl *sync);
 
     // Tints the menus' icons for the current palette.
     void refreshIcons();

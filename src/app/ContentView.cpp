@@ -5,6 +5,7 @@
 #include "browse/NotesGalleryView.h"
 #include "browse/TodoListsView.h"
 #include "editor/NoteEditorView.h"
+#include "editor/RichTextEditor.h"
 #include "export/ExportMenu.h"
 #include "export/NotePrinter.h"
 #include "model/Note.h"
@@ -14,7 +15,9 @@
 #include "ui/NoticeBar.h"
 #include "ui/Toast.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -151,6 +154,25 @@ void ContentView::openNote(model::Note *note)
     m_navigation->setCurrentWidget(m_editor);
     connect(m_editor, &editor::NoteEditorView::shownTitleChanged, this, &ContentView::navigationTitleChanged);
     Q_EMIT navigationTitleChanged(m_editor->shownTitle());
+}
+
+void ContentView::showNoteAnew(qint64 noteId)
+{
+    if (!m_editor || !m_editor->note() || m_editor->note()->id() != noteId)
+        return;
+    model::Note *note = m_editor->note();
+    const bool hadFocus = m_editor->isAncestorOf(QApplication::focusWidget());
+    const bool inTitle = m_editor->titleField()->hasFocus();
+    // The same note stays open: no one is told that it was closed.
+    m_reopening = true;
+    openNote(note);
+    m_reopening = false;
+    if (m_editor && hadFocus) {
+        if (inTitle)
+            m_editor->titleField()->setFocus(Qt::OtherFocusReason);
+        else if (m_editor->editor())
+            m_editor->editor()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ContentView::openNoteTitled(const QString &title)
@@ -305,6 +327,8 @@ ContentView::LeaveResult ContentView::leaveEditor(UnkeptText unkept)
     m_navigation->removeWidget(screen);
     disconnect(screen, nullptr, this, nullptr);
     Q_EMIT navigationTitleChanged(QString());
+    if (!m_reopening)
+        Q_EMIT noteClosed();
     screen->hide();
     // What the recovery file holds (or what the user chose to lose) is not saved again when
     // the screen goes.

@@ -54,6 +54,9 @@ public:
     // Makes a note of the kind and opens it.
     model::Note *createNote(NewNoteKind kind);
     void openNote(model::Note *note);
+    // Shows the open note again as the store now holds it, when it is the note with this
+    // identity (a sync changed it): a new editor over it, with the focus where it was.
+    void showNoteAnew(qint64 noteId);
     // Opens the most recently changed note titled `title`; a title no note has is said in
     // the notice bar.
     void openNoteTitled(const QString &title);
@@ -107,6 +110,8 @@ public:
 Q_SIGNALS:
     // The title of what the window shows: the open note's, or empty for the tabs.
     void navigationTitleChanged(const QString &title);
+    // The open note's editor went away.
+    void noteClosed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -131,6 +136,7 @@ private:
     QPointer<editor::NoteEditorView> m_editor;
     AppTab m_selectedTab = AppTab::home;
     bool m_discardedUnkeptText = false;
+    bool m_reopening = false;
 };
 
 } // namespace quillo::app

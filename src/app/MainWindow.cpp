@@ -4,6 +4,7 @@
 #include "app/ApplicationFont.h"
 #include "app/ContentView.h"
 #include "app/SignalHandler.h"
+#include "app/SyncControl.h"
 #include "input/KeyboardLanguage.h"
 #include "input/LanguagePreference.h"
 #include "keyboard/ScriptFieldTyping.h"
@@ -45,6 +46,8 @@ MainWindow::MainWindow(model::NoteStore &store, model::Preferences &preferences,
     });
     buildKeyboardMenu();
     m_menus = new AppMenus(menuBar(), m_keyboardMenu->menuAction(), m_content, m_preferences, this);
+    m_sync = new SyncControl(m_content, store, preferences, this);
+    m_menus->addSyncItems(m_sync);
     resizeContent(defaultContentSize);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::savePlacement);
     connect(&m_preferences, &model::Preferences::changed, this, [this](const QString &key) {

@@ -23,6 +23,7 @@ namespace quillo::app {
 
 class AppMenus;
 class ContentView;
+class SyncControl;
 
 // The application's one window (called QuilloApp before): the File, Edit, View, Keyboard
 // and Help menus, the root view, and the appearance taken from the preferences.
@@ -41,6 +42,7 @@ public:
     ContentView *contentView() const { return m_content; }
     QMenu *keyboardMenu() const { return m_keyboardMenu; }
     AppMenus *menus() const { return m_menus; }
+    SyncControl *syncControl() const { return m_sync; }
     // Overrides the stored appearance for this run only (the command line's --appearance).
     void setAppearanceOverride(std::optional<bool> dark);
     void applyAppearance();
@@ -79,6 +81,7 @@ private:
     ContentView *m_content = nullptr;
     QMenu *m_keyboardMenu = nullptr;
     AppMenus *m_menus = nullptr;
+    SyncControl *m_sync = nullptr;
     keyboard::ScriptFieldTyping *m_fieldTyping = nullptr;
     bool m_keepsPlacement = false;
     QList<QAction *> m_languageActions;

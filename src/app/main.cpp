@@ -11,6 +11,7 @@
 #include "app/SignalHandler.h"
 #include "app/SingleInstance.h"
 #include "app/StartupReporter.h"
+#include "app/SyncControl.h"
 #include "editor/FontChoice.h"
 #include "model/AppAppearance.h"
 #include "model/NoteStore.h"
@@ -224,6 +225,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsSet("QUILLO_REPORT_FIRST_FRAME"))
         application.installEventFilter(&reporter);
     window.show();
+    window.syncControl()->start();
     const int status = QApplication::exec();
     // Leaving the editor saves the open note before the store closes; what cannot be saved
     // is kept as a recovery file (its path is printed), and the exit status says so. Closing

@@ -2,8 +2,8 @@
 
 #include "model/AppAppearance.h"
 
-#include <QObject>
 #include <QDateTime>
+#include <QObject>
 #include <QRect>
 #include <QSettings>
 #include <QString>

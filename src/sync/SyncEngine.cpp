@@ -226,8 +226,8 @@ bool SyncEngine::upload(const NoteStore::NoteContents &contents, const QString &
 
 bool SyncEngine::take(qint64 noteId, const QString &localHash, const Remote &remote)
 {
-    const SyncStore::Change change = noteId ? m_store.replace(noteId, localHash, remote.contents)
-                                            : m_store.insert(remote.contents);
+    const SyncStore::Change change =
+        noteId ? m_store.replace(noteId, localHash, remote.contents) : m_store.insert(remote.contents);
     if (!made(change))
         return false;
     // Under the note's own UUID: the store gives a new one when the file's is taken.

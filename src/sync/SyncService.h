@@ -85,7 +85,8 @@ Q_SIGNALS:
     void syncFinished(const quillo::sync::SyncSummary &summary, quillo::sync::SyncService::Trigger trigger);
     // The target is a server whose password is not kept, or the keyring gave none; `reason`
     // says why. The sync did not start; setPassword() and syncNow() go on.
-    void passwordNeeded(const QString &target, const QString &reason, quillo::sync::SyncService::Trigger trigger);
+    void passwordNeeded(const QString &target, const QString &reason,
+                        quillo::sync::SyncService::Trigger trigger);
 
 private:
     void run(Trigger trigger);

@@ -18,7 +18,8 @@ using model::NoteStore;
 
 SyncStore::~SyncStore() = default;
 
-DirectSyncStore::DirectSyncStore(NoteStore &store, Editor editor) : m_store(store), m_editor(std::move(editor))
+DirectSyncStore::DirectSyncStore(NoteStore &store, Editor editor)
+    : m_store(store), m_editor(std::move(editor))
 {
 }
 
@@ -73,8 +74,8 @@ bool DirectSyncStore::stillHolds(model::Note *note, const QString &expectedHash,
     // What is typed in an open editor counts as the note's: it is saved before comparing.
     if (m_editor.saveIfOpen && m_editor.saveIfOpen(note->id()) == Editor::Open::unsaved) {
         change->outcome = Change::Outcome::deferred;
-        change->problem = QStringLiteral("\"%1\" is open here with changes that could not be saved yet")
-                              .arg(note->title());
+        change->problem =
+            QStringLiteral("\"%1\" is open here with changes that could not be saved yet").arg(note->title());
         return false;
     }
     QString problem;
@@ -149,8 +150,8 @@ SyncStore::Change DirectSyncStore::removeKeepingRecoveryFile(qint64 noteId, cons
     // A note being read or written stays; its deletion is taken once it is closed.
     if (note && m_editor.saveIfOpen && m_editor.saveIfOpen(noteId) != Editor::Open::no) {
         change.outcome = Change::Outcome::deferred;
-        change.problem =
-            QStringLiteral("\"%1\" was deleted elsewhere and is deleted here once it is closed").arg(note->title());
+        change.problem = QStringLiteral("\"%1\" was deleted elsewhere and is deleted here once it is closed")
+                             .arg(note->title());
         return change;
     }
     if (!stillHolds(note, expectedHash, &change))
@@ -164,7 +165,8 @@ SyncStore::Change DirectSyncStore::removeKeepingRecoveryFile(qint64 noteId, cons
     const std::optional<model::AttributedText> text = note->currentContent(&problem);
     if (!text)
         return kept(problem);
-    const model::RecoveredNote recovered{title, note->paperStyleRawValue(), note->backgroundRawValue(), *text};
+    const model::RecoveredNote recovered{title, note->paperStyleRawValue(), note->backgroundRawValue(),
+                                         *text};
     if (model::writeRecoveryFile(m_store.dataDirectory(), recovered, &problem).isEmpty())
         return kept(problem);
     change.uuid = note->uuid();
@@ -264,7 +266,8 @@ QHash<QString, SyncStore::SyncRecord> MainThreadSyncStore::syncRecords(const QSt
 bool MainThreadSyncStore::setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record)
 {
     return carry<bool>(
-        [target, uuid, record](SyncStore &store) { return store.setSyncRecord(target, uuid, record); }, false);
+        [target, uuid, record](SyncStore &store) { return store.setSyncRecord(target, uuid, record); },
+        false);
 }
 
 bool MainThreadSyncStore::removeSyncRecord(const QString &target, const QString &uuid)
@@ -275,8 +278,8 @@ bool MainThreadSyncStore::removeSyncRecord(const QString &target, const QString 
 
 std::optional<QHash<QString, qint64>> MainThreadSyncStore::noteIdsByUuid()
 {
-    return carry<std::optional<QHash<QString, qint64>>>([](SyncStore &store) { return store.noteIdsByUuid(); },
-                                                        std::nullopt);
+    return carry<std::optional<QHash<QString, qint64>>>(
+        [](SyncStore &store) { return store.noteIdsByUuid(); }, std::nullopt);
 }
 
 SyncStore::Read MainThreadSyncStore::contentsOf(qint64 noteId)
@@ -302,9 +305,11 @@ SyncStore::Change MainThreadSyncStore::insert(const NoteContents &contents)
 
 SyncStore::Change MainThreadSyncStore::removeKeepingRecoveryFile(qint64 noteId, const QString &expectedHash)
 {
-    return carry<Change>([noteId, expectedHash](
-                             SyncStore &store) { return store.removeKeepingRecoveryFile(noteId, expectedHash); },
-                         givenUpChange());
+    return carry<Change>(
+        [noteId, expectedHash](SyncStore &store) {
+            return store.removeKeepingRecoveryFile(noteId, expectedHash);
+        },
+        givenUpChange());
 }
 
 } // namespace quillo::sync

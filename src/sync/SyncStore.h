@@ -52,9 +52,9 @@ public:
             failed,
         };
         Outcome outcome = Outcome::failed;
-        QString problem;  // why it failed or waits
-        QString uuid;     // the note's UUID after the change
-        QString localHash; // the hash of what the store holds after the change
+        QString problem;       // why it failed or waits
+        QString uuid;          // the note's UUID after the change
+        QString localHash;     // the hash of what the store holds after the change
         NoteContents contents; // what it holds
     };
     // Replaces the note's contents (all but its UUID) while it still holds `expectedHash`.
@@ -129,8 +129,7 @@ public:
 private:
     // Runs `call` on the context's thread and gives its result, or `fallback` when the
     // call was given up.
-    template <typename Result>
-    Result carry(std::function<Result(SyncStore &)> call, Result fallback);
+    template <typename Result> Result carry(std::function<Result(SyncStore &)> call, Result fallback);
 
     SyncStore &m_inner;
     QObject *m_context;

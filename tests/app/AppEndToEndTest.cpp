@@ -959,3 +959,92 @@ TEST(AppEndToEndTest, CtrlPShowsThePrintPreviewOfTheNote)
     EXPECT_TRUE(session.windowTitled(QStringLiteral("Print Trip"), 0).isEmpty());
     endWithSigterm(session);
 }
+
+namespace {
+
+// Runs `quillo --sync` on a data folder, as another machine would sync.
+bool syncFromCommandLine(const QString &dataDirectory, const QString &folder)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(QUILLO_BINARY),
+                  {QStringLiteral("--data-dir"), dataDirectory, QStringLiteral("--sync"),
+                   QStringLiteral("--sync-target"), folder});
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// The text of the note titled `title`, read beside the running application.
+QString storedText(const QString &dataDirectory, const QString &title)
+{
+    QString text = QStringLiteral("<no note>");
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(QDir(dataDirectory).filePath(QStringLiteral("notes.sqlite")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery query(db);
+        if (db.open() && query.prepare(QStringLiteral("SELECT plainText FROM notes WHERE title = ?"))) {
+            query.addBindValue(title);
+            if (query.exec() && query.next())
+                text = query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return text;
+}
+
+void keepSetting(const QString &dataDirectory, const QString &key, const QVariant &value)
+{
+    QSettings settings(QDir(dataDirectory).filePath(QStringLiteral("Quillo.conf")), QSettings::IniFormat);
+    settings.setValue(key, value);
+}
+
+} // namespace
+
+// F5 syncs at once. A change made on another machine comes into the note open here: the
+// editor shows it, so the next key typed adds to it instead of writing the old text back.
+TEST(AppEndToEndTest, SyncNowBringsAnotherMachinesChangeIntoTheOpenNote)
+{
+    QTemporaryDir here, there, folder;
+    ASSERT_TRUE(storeNote(here.path(), QStringLiteral("Trip"), QStringLiteral("Pack the tent")));
+    ASSERT_TRUE(syncFromCommandLine(here.path(), folder.path()));
+    ASSERT_TRUE(syncFromCommandLine(there.path(), folder.path()));
+    {
+        const auto store = model::NoteStore::open(there.path());
+        ASSERT_TRUE(store && store->notes().size() == 1);
+        ASSERT_TRUE(store->notes().front()->updateContent(model::AttributedText(
+            QStringLiteral("Pack the tent and the stove"), model::defaultAttributes())));
+    }
+    ASSERT_TRUE(syncFromCommandLine(there.path(), folder.path()));
+    keepSetting(here.path(), QStringLiteral("syncAutomatically"), false);
+
+    TypingSession session(here.path(), false, {QStringLiteral("--open"), QStringLiteral("Trip")});
+    ASSERT_TRUE(session.typeKeys({QStringLiteral("F5")}));
+    QElapsedTimer clock;
+    clock.start();
+    while (storedText(here.path(), QStringLiteral("Trip")) != QStringLiteral("Pack the tent and the stove") &&
+           clock.elapsed() < 15000)
+        QTest::qWait(100);
+    ASSERT_EQ(storedText(here.path(), QStringLiteral("Trip")), QStringLiteral("Pack the tent and the stove"));
+    QTest::qWait(300);
+    ASSERT_TRUE(session.typeKeys({QStringLiteral("ctrl+End"), QStringLiteral("shift+58")})); // M
+    QTest::qWait(150);
+    endWithSigterm(session);
+    EXPECT_EQ(newestPlainText(here.path()), QStringLiteral("Pack the tent and the stoveM"));
+}
+
+// A sync that fails is said in the window and on standard error, with the reason.
+TEST(AppEndToEndTest, ASyncThatFailsIsSaid)
+{
+    QTemporaryDir here, folder;
+    keepSetting(here.path(), QStringLiteral("syncTarget"), folder.filePath(QStringLiteral("gone")));
+    keepSetting(here.path(), QStringLiteral("syncAutomatically"), false);
+    TypingSession session(here.path(), true, {});
+    ASSERT_TRUE(session.typeKeys({QStringLiteral("F5")}));
+    QTest::qWait(1500);
+    endWithSigterm(session);
+    const QString errors = QString::fromUtf8(session.process().readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("Quillo couldn't sync with ")) &&
+                errors.contains(QStringLiteral("gone")))
+        << errors.toStdString();
+}

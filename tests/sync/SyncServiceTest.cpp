@@ -7,8 +7,8 @@
 
 #include <QDir>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include "StoreNotes.h"
@@ -238,10 +238,11 @@ TEST_F(SyncServiceTest, AFolderThatIsGoneIsAFailureSaid)
 
     std::optional<bool> ok;
     QString message;
-    a.service->testConnection(m_folder.filePath(QStringLiteral("missing")), {}, [&](bool o, const QString &m) {
-        ok = o;
-        message = m;
-    });
+    a.service->testConnection(m_folder.filePath(QStringLiteral("missing")), {},
+                              [&](bool o, const QString &m) {
+                                  ok = o;
+                                  message = m;
+                              });
     ASSERT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, 10'000));
     EXPECT_FALSE(*ok);
     EXPECT_TRUE(message.contains(QStringLiteral("missing"))) << message.toStdString();

@@ -1,0 +1,362 @@
+#include "app/SyncControl.h"
+
+#include "app/ContentView.h"
+#include "app/SyncSettingsDialog.h"
+#include "editor/NoteEditorView.h"
+#include "model/Note.h"
+#include "model/Preferences.h"
+#include "sync/WebDavTarget.h"
+#include "ui/NoticeBar.h"
+#include "ui/Toast.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace quillo::app {
+
+using sync::SyncService;
+using sync::SyncSummary;
+using Open = sync::DirectSyncStore::Editor::Open;
+
+namespace {
+
+bool isWebTarget(const QString &target)
+{
+    return target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+QString sentence(const QString &text)
+{
+    QString said = text.left(1).toUpper() + text.mid(1);
+    if (!said.endsWith(QLatin1Char('.')))
+        said += QLatin1Char('.');
+    return said;
+}
+
+QString count(qsizetype n, const char *one, const char *many)
+{
+    return n == 1 ? QString::fromLatin1(one) : QString::fromLatin1(many).arg(n);
+}
+
+} // namespace
+
+SyncControl::SyncControl(ContentView *content, model::NoteStore &store, model::Preferences &preferences,
+                         QWidget *window)
+    : QObject(window), m_content(content), m_preferences(preferences), m_window(window)
+{
+    m_service = new SyncService(store, preferences, this);
+    sync::DirectSyncStore::Editor editor;
+    editor.saveIfOpen = [this](qint64 noteId) {
+        editor::NoteEditorView *screen = m_content->editorView();
+        if (!screen || !screen->note() || screen->note()->id() != noteId)
+            return Open::no;
+        m_waitsForClose = true;
+        return screen->flush() ? Open::saved : Open::unsaved;
+    };
+    editor.showAnew = [this](qint64 noteId) { m_content->showNoteAnew(noteId); };
+    m_service->setEditor(std::move(editor));
+
+    m_syncNow = new QAction(QStringLiteral("Sync Now"), this);
+    m_syncNow->setObjectName(QStringLiteral("syncNow"));
+    m_syncNow->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(m_syncNow, &QAction::triggered, this, &SyncControl::syncNow);
+    m_settings = new QAction(QStringLiteral("Sync Settings…"), this);
+    m_settings->setObjectName(QStringLiteral("syncSettings"));
+    connect(m_settings, &QAction::triggered, this, &SyncControl::showSettings);
+    m_status = new QAction(this);
+    m_status->setEnabled(false);
+
+    connect(m_service, &SyncService::syncStarted, this, &SyncControl::updateStatus);
+    connect(m_service, &SyncService::syncFinished, this, &SyncControl::finished);
+    connect(m_service, &SyncService::passwordNeeded, this, &SyncControl::passwordNeeded);
+    connect(&m_preferences, &model::Preferences::changed, this, [this](const QString &key) {
+        if (key == model::Preferences::syncTargetKey || key == model::Preferences::lastSyncTimeKey)
+            updateStatus();
+    });
+    // A note left by a sync because it was open is synced once it is closed.
+    connect(m_content, &ContentView::noteClosed, this, [this] {
+        if (!m_waitsForClose)
+            return;
+        m_waitsForClose = false;
+        m_service->syncNow(SyncService::Trigger::changes);
+    });
+    updateStatus();
+}
+
+SyncControl::~SyncControl() = default;
+
+void SyncControl::start()
+{
+    m_service->start();
+}
+
+QString SyncControl::targetName() const
+{
+    const QString target = m_service->target();
+    if (!isWebTarget(target))
+        return QDir::toNativeSeparators(target);
+    const QUrl url(target);
+    return url.host() + url.path();
+}
+
+QString SyncControl::lastSyncedText(const QDateTime &when, const QDateTime &now)
+{
+    const QDateTime local = when.toLocalTime();
+    const QString time = local.toString(QStringLiteral("HH:mm"));
+    const qint64 days = local.date().daysTo(now.toLocalTime().date());
+    if (days == 0)
+        return QStringLiteral("Last synced today at %1").arg(time);
+    if (days == 1)
+        return QStringLiteral("Last synced yesterday at %1").arg(time);
+    const QLocale english(QLocale::English);
+    const QString date = local.date().year() == now.toLocalTime().date().year()
+                             ? english.toString(local.date(), QStringLiteral("d MMMM"))
+                             : english.toString(local.date(), QStringLiteral("d MMMM yyyy"));
+    return QStringLiteral("Last synced on %1 at %2").arg(date, time);
+}
+
+QString SyncControl::statusText() const
+{
+    if (m_service->target().isEmpty())
+        return QStringLiteral("Sync is off");
+    if (m_service->isSyncing())
+        return QStringLiteral("Syncing…");
+    if (!m_service->lastFailure().isEmpty())
+        return QStringLiteral("The last sync failed");
+    const QDateTime last = m_service->lastSyncTime();
+    return last.isValid() ? lastSyncedText(last, QDateTime::currentDateTime())
+                          : QStringLiteral("Not synced yet");
+}
+
+void SyncControl::updateStatus()
+{
+    m_status->setText(statusText());
+    m_syncNow->setEnabled(!m_service->isSyncing());
+}
+
+void SyncControl::syncNow()
+{
+    if (m_service->target().isEmpty()) {
+        showSettings();
+        return;
+    }
+    m_service->syncNow(SyncService::Trigger::user);
+    updateStatus();
+}
+
+void SyncControl::showNotice(const QString &message, bool offerRetry)
+{
+    QList<ui::NoticeBar::Action> actions;
+    if (offerRetry)
+        actions.append({QStringLiteral("Try Again"), [this] {
+                            m_service->syncNow(SyncService::Trigger::user);
+                            return true;
+                        }});
+    actions.append({QStringLiteral("Sync Settings…"), [this] {
+                        showSettings();
+                        return true;
+                    }});
+    std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
+    m_content->noticeBar()->showMessage(message, actions);
+    m_shownNotice = message;
+}
+
+void SyncControl::finished(const SyncSummary &summary, SyncService::Trigger trigger)
+{
+    updateStatus();
+    const bool user = trigger == SyncService::Trigger::user;
+    ui::NoticeBar *bar = m_content->noticeBar();
+    // A failure said before and still showing is not said again by every automatic sync.
+    const bool oursShowing = !m_shownNotice.isEmpty() && bar->isVisible() && bar->message() == m_shownNotice;
+    if (summary.failed()) {
+        const QString message =
+            QStringLiteral("Quillo couldn't sync with %1: %2").arg(targetName(), sentence(summary.failure));
+        if (user || !oursShowing || bar->message() != message)
+            showNotice(message, true);
+        return;
+    }
+    if (!summary.conflicts.isEmpty()) {
+        const QString first = summary.conflicts.front();
+        const QString message =
+            summary.conflicts.size() == 1
+                ? QStringLiteral(
+                      "A note was changed here and elsewhere, so both versions are kept: the other one "
+                      "is \u201C%1\u201D.")
+                      .arg(first)
+                : QStringLiteral(
+                      "%1 notes were changed here and elsewhere, so both versions are kept: the other "
+                      "ones are titled \u201C(conflict …)\u201D.")
+                      .arg(summary.conflicts.size());
+        std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
+        bar->showMessage(message, {{QStringLiteral("Show"), [this, first] {
+                                        m_content->openNoteTitled(first);
+                                        return true;
+                                    }}});
+        m_shownNotice = message;
+        return;
+    }
+    if (!summary.problems.isEmpty()) {
+        const QString message =
+            QStringLiteral("Quillo synced with %1, but %2 left as %3: %4")
+                .arg(targetName(),
+                     count(summary.problems.size(), "one file or note was", "%1 files or notes were"),
+                     summary.problems.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were"),
+                     sentence(summary.problems.front()));
+        for (const QString &problem : summary.problems)
+            std::fprintf(stderr, "quillo: %s\n", qPrintable(problem));
+        showNotice(message, false);
+        return;
+    }
+    if (oursShowing) {
+        bar->dismiss();
+        m_shownNotice.clear();
+    }
+    if (!user)
+        return;
+    QStringList done;
+    if (!summary.sent.isEmpty())
+        done.append(count(summary.sent.size(), "one note sent", "%1 notes sent"));
+    if (!summary.taken.isEmpty())
+        done.append(count(summary.taken.size(), "one received", "%1 received"));
+    const qsizetype deleted = summary.deletedHere.size() + summary.deletedThere.size();
+    if (deleted > 0)
+        done.append(count(deleted, "one deleted", "%1 deleted"));
+    const QString message =
+        done.isEmpty()
+            ? QStringLiteral("Your notes are in step with %1.").arg(targetName())
+            : QStringLiteral("Synced with %1: %2.").arg(targetName(), done.join(QStringLiteral(", ")));
+    ui::Toast::showMessage(m_content, message);
+}
+
+void SyncControl::passwordNeeded(const QString &target, const QString &reason, SyncService::Trigger trigger)
+{
+    updateStatus();
+    if (trigger == SyncService::Trigger::user) {
+        askForPassword(target, reason);
+        return;
+    }
+    const QString message =
+        QStringLiteral("Quillo needs the password for %1 to sync: %2").arg(targetName(), sentence(reason));
+    std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
+    m_content->noticeBar()->showMessage(message, {{QStringLiteral("Enter Password…"), [this, target, reason] {
+                                                       askForPassword(target, reason);
+                                                       return true;
+                                                   }}});
+    m_shownNotice = message;
+}
+
+void SyncControl::askForPassword(const QString &target, const QString &reason)
+{
+    if (m_passwordDialog) {
+        m_passwordDialog->raise();
+        m_passwordDialog->activateWindow();
+        return;
+    }
+    const QUrl url(target);
+    auto *dialog = new QDialog(m_window);
+    m_passwordDialog = dialog;
+    dialog->setObjectName(QStringLiteral("syncPassword"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Sync Password"));
+    auto *layout = new QVBoxLayout(dialog);
+    const QString who = url.userName().isEmpty()
+                            ? QStringLiteral("The password for %1").arg(url.host())
+                            : QStringLiteral("The password of %1 on %2").arg(url.userName(), url.host());
+    auto *label = new QLabel(QStringLiteral("%1 is needed to sync (%2).").arg(who, reason), dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto *field = new QLineEdit(dialog);
+    field->setObjectName(QStringLiteral("password"));
+    field->setEchoMode(QLineEdit::Password);
+    field->setAccessibleName(QStringLiteral("Password"));
+    layout->addWidget(field);
+    auto *keep = new QCheckBox(QStringLiteral("Keep the password in the desktop's keyring"), dialog);
+    keep->setObjectName(QStringLiteral("keepInKeyring"));
+    keep->setChecked(true);
+    layout->addWidget(keep);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Sync"));
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+    connect(field, &QLineEdit::textChanged, dialog, [buttons](const QString &text) {
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(!text.isEmpty());
+    });
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [this, dialog, field, keep, target] {
+        m_service->setPassword(
+            target, field->text(), keep->isChecked(), [this](bool kept, const QString &problem) {
+                if (!kept)
+                    showNotice(
+                        QStringLiteral("The password is used until Quillo quits: %1").arg(sentence(problem)),
+                        false);
+            });
+        dialog->accept();
+        m_service->syncNow(SyncService::Trigger::user);
+        updateStatus();
+    });
+    dialog->open();
+    field->setFocus();
+}
+
+void SyncControl::showSettings()
+{
+    if (m_settingsDialog) {
+        m_settingsDialog->raise();
+        m_settingsDialog->activateWindow();
+        return;
+    }
+    QPointer<SyncService> service(m_service);
+    auto *dialog = new SyncSettingsDialog(
+        m_preferences.syncTarget(), m_preferences.syncsAutomatically(),
+        [service](const QString &target, const QString &password,
+                  std::function<void(bool, const QString &)> done) {
+            if (service)
+                service->testConnection(target, password, std::move(done));
+        },
+        m_window);
+    m_settingsDialog = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QString failure = m_service->lastFailure();
+    dialog->setLastSyncText(
+        failure.isEmpty() || m_service->target().isEmpty()
+            ? (m_service->lastSyncTime().isValid() && !m_service->target().isEmpty()
+                   ? lastSyncedText(m_service->lastSyncTime(), QDateTime::currentDateTime())
+                   : QString())
+            : QStringLiteral("The last sync failed: %1").arg(sentence(failure)));
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const QString target = dialog->target();
+        const bool changed = target != m_preferences.syncTarget();
+        if (changed) {
+            m_preferences.setLastSyncTime({});
+            m_preferences.setSyncTarget(target);
+        }
+        m_preferences.setSyncsAutomatically(dialog->syncsAutomatically());
+        if (!dialog->password().isEmpty())
+            m_service->setPassword(target, dialog->password(), dialog->keepPasswordInKeyring(),
+                                   [this](bool kept, const QString &problem) {
+                                       if (!kept)
+                                           showNotice(
+                                               QStringLiteral("The password is used until Quillo quits: %1")
+                                                   .arg(sentence(problem)),
+                                               false);
+                                   });
+        if (!target.isEmpty() && (changed || !dialog->password().isEmpty()))
+            m_service->syncNow(SyncService::Trigger::user);
+        updateStatus();
+    });
+    dialog->open();
+}
+
+} // namespace quillo::app

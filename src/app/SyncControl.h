@@ -1,0 +1,78 @@
+#pragma once
+
+#include "sync/SyncService.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QDialog;
+class QWidget;
+
+namespace quillo::model {
+class NoteStore;
+class Preferences;
+} // namespace quillo::model
+
+namespace quillo::app {
+
+class ContentView;
+class SyncSettingsDialog;
+
+// The window's side of syncing: File > Sync Now and Sync Settings…, the line in the File
+// menu that says when the notes were last synced, and what a sync has to say (a failure,
+// notes kept in both versions, notes left as they were, a password to give) in the notice
+// bar, where it stays until it is dealt with. A sync the user asked for that went well says
+// so in a toast; the automatic ones say only what needs the user.
+class SyncControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    SyncControl(ContentView *content, model::NoteStore &store, model::Preferences &preferences,
+                QWidget *window);
+    ~SyncControl() override;
+
+    sync::SyncService *service() const { return m_service; }
+    QAction *syncNowAction() const { return m_syncNow; }
+    QAction *settingsAction() const { return m_settings; }
+    // Greyed: when the notes were last synced, or that a sync runs.
+    QAction *statusAction() const { return m_status; }
+
+    // Starts the automatic syncs (the first one a few seconds after the window shows).
+    void start();
+    // File > Sync Now; without a target it opens the settings.
+    void syncNow();
+    void showSettings();
+    // Asks for the server's password, then syncs; `reason` says why it is asked.
+    void askForPassword(const QString &target, const QString &reason);
+
+    // The text of the status line now.
+    QString statusText() const;
+    // "Last synced today at 14:02", from `when` as seen at `now`.
+    static QString lastSyncedText(const QDateTime &when, const QDateTime &now);
+
+private:
+    void finished(const sync::SyncSummary &summary, sync::SyncService::Trigger trigger);
+    void passwordNeeded(const QString &target, const QString &reason, sync::SyncService::Trigger trigger);
+    void showNotice(const QString &message, bool offerRetry);
+    void updateStatus();
+    // The target as the user knows it: the folder's path, the server's name.
+    QString targetName() const;
+
+    ContentView *m_content;
+    model::Preferences &m_preferences;
+    QWidget *m_window;
+    sync::SyncService *m_service = nullptr;
+    QAction *m_syncNow = nullptr;
+    QAction *m_settings = nullptr;
+    QAction *m_status = nullptr;
+    // The message of ours the notice bar shows, if any: a sync that works again takes it away.
+    QString m_shownNotice;
+    // A note was left because it was open; it is synced once it is closed.
+    bool m_waitsForClose = false;
+    QPointer<QDialog> m_passwordDialog;
+    QPointer<SyncSettingsDialog> m_settingsDialog;
+};
+
+} // namespace quillo::app
