@@ -106,8 +106,9 @@ QString SyncControl::targetName() const
     const QString target = m_service->target();
     if (!isWebTarget(target))
         return QDir::toNativeSeparators(target);
+    // The server and the folder on it, without the scheme and the user.
     const QUrl url(target);
-    return url.host() + url.path();
+    return url.toDisplayString(QUrl::RemoveScheme | QUrl::RemoveUserInfo).mid(2);
 }
 
 QString SyncControl::lastSyncedText(const QDateTime &when, const QDateTime &now)
@@ -271,9 +272,9 @@ void SyncControl::askForPassword(const QString &target, const QString &reason)
     dialog->setWindowTitle(QStringLiteral("Sync Password"));
     auto *layout = new QVBoxLayout(dialog);
     const QString who = url.userName().isEmpty()
-                            ? QStringLiteral("The password for %1").arg(url.host())
-                            : QStringLiteral("The password of %1 on %2").arg(url.userName(), url.host());
-    auto *label = new QLabel(QStringLiteral("%1 is needed to sync (%2).").arg(who, reason), dialog);
+                            ? QStringLiteral("Type the password for %1").arg(url.host())
+                            : QStringLiteral("Type the password of %1 on %2").arg(url.userName(), url.host());
+    auto *label = new QLabel(QStringLiteral("%1 to sync your notes: %2.").arg(who, reason), dialog);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     layout->addWidget(label);
@@ -284,7 +285,9 @@ void SyncControl::askForPassword(const QString &target, const QString &reason)
     layout->addWidget(field);
     auto *keep = new QCheckBox(QStringLiteral("Keep the password in the desktop's keyring"), dialog);
     keep->setObjectName(QStringLiteral("keepInKeyring"));
-    keep->setChecked(true);
+    // Without a keyring the password lives only as long as this run.
+    keep->setChecked(m_service->hasKeyring());
+    keep->setEnabled(m_service->hasKeyring());
     layout->addWidget(keep);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Sync"));
@@ -328,6 +331,10 @@ void SyncControl::showSettings()
         m_window);
     m_settingsDialog = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (!m_service->hasKeyring()) {
+        dialog->keyringBox()->setChecked(false);
+        dialog->keyringBox()->setEnabled(false);
+    }
     const QString failure = m_service->lastFailure();
     dialog->setLastSyncText(
         failure.isEmpty() || m_service->target().isEmpty()

@@ -87,8 +87,10 @@ bool storeSyncPassword(const QString &targetKey, const QString &password, QStrin
     waitFor(job);
     if (job.error() == QKeychain::NoError)
         return true;
-    *error =
-        QStringLiteral("the password cannot be kept in the desktop's keyring: %1").arg(job.errorString());
+    const QString detail = job.errorString().trimmed();
+    *error = detail.isEmpty() || detail.compare(QLatin1String("Unknown error"), Qt::CaseInsensitive) == 0
+                 ? QStringLiteral("the password cannot be kept in the desktop's keyring")
+                 : QStringLiteral("the password cannot be kept in the desktop's keyring: %1").arg(detail);
     return false;
 }
 

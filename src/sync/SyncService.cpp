@@ -21,36 +21,47 @@ bool isWebTarget(const QString &target)
            target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
+// The keyring's own words, when they say more than that something failed.
+QString detailOf(const PasswordLookup &lookup)
+{
+    const QString detail = lookup.detail.trimmed();
+    if (detail.isEmpty() || detail.compare(QLatin1String("Unknown error"), Qt::CaseInsensitive) == 0)
+        return {};
+    return QStringLiteral(" (%1)").arg(detail);
+}
+
 // The target named by `target`, on the thread calling (a server's connection lives there);
 // none, with `error` set, when it cannot be used. A server's password is `password`, or
 // the one kept in the keyring when that is empty; `passwordMissing` tells when there is
 // neither.
 std::unique_ptr<SyncTarget> openTarget(const QString &target, const QString &password, QString *error,
-                                       bool *passwordMissing)
+                                       bool *passwordMissing, bool *keyringMissing = nullptr)
 {
     if (isWebTarget(target)) {
         const std::optional<QUrl> url = WebDavTarget::collectionUrl(target, error);
         if (!url)
             return nullptr;
         QString used = password;
-        if (used.isEmpty()) {
+        // A server without a user name is one that asks for no password.
+        if (used.isEmpty() && !url->userName().isEmpty()) {
             const PasswordLookup lookup = lookUpSyncPassword(SyncService::passwordKey(target));
             switch (lookup.outcome) {
             case PasswordLookup::Outcome::found:
                 used = lookup.password;
                 break;
             case PasswordLookup::Outcome::notKept:
-                *error = QStringLiteral("no password for %1 is kept").arg(url->toDisplayString());
-                *passwordMissing = true;
-                return nullptr;
+                *error = QStringLiteral("no password is kept for it yet");
+                break;
             case PasswordLookup::Outcome::refused:
-                *error = QStringLiteral("the desktop's keyring refused to give the password for %1 (%2)")
-                             .arg(url->toDisplayString(), lookup.detail);
-                *passwordMissing = true;
-                return nullptr;
+                *error = QStringLiteral("the desktop's keyring refused to give it") + detailOf(lookup);
+                break;
             case PasswordLookup::Outcome::noKeyring:
-                *error = QStringLiteral("no keyring holds the password for %1 (%2)")
-                             .arg(url->toDisplayString(), lookup.detail);
+                *error = QStringLiteral("no keyring is available to keep it") + detailOf(lookup);
+                if (keyringMissing)
+                    *keyringMissing = true;
+                break;
+            }
+            if (lookup.outcome != PasswordLookup::Outcome::found) {
                 *passwordMissing = true;
                 return nullptr;
             }
@@ -184,29 +195,43 @@ void SyncService::run(Trigger trigger)
     m_thread = QThread::create([this, target, password, trigger, stop] {
         QString error;
         bool passwordMissing = false;
+        bool keyringMissing = false;
         SyncSummary summary;
-        std::unique_ptr<SyncTarget> syncTarget = openTarget(target, password, &error, &passwordMissing);
+        std::unique_ptr<SyncTarget> syncTarget =
+            openTarget(target, password, &error, &passwordMissing, &keyringMissing);
+        bool refused = false;
         if (syncTarget) {
             syncTarget->setStopFlag(stop);
             MainThreadSyncStore store(m_direct, this, stop);
             SyncEngine engine(store, *syncTarget);
             engine.setStopFlag(stop);
             summary = engine.run();
+            refused = summary.failed() && syncTarget->credentialsRefused();
         } else {
             summary.failure = error;
         }
+        const bool noKeyring = keyringMissing;
         QMetaObject::invokeMethod(
             this,
-            [this, summary, trigger, target, passwordMissing] {
-                if (passwordMissing) {
-                    m_thread->wait();
-                    delete m_thread;
-                    m_thread = nullptr;
-                    m_followUp.reset();
-                    Q_EMIT passwordNeeded(target, summary.failure, trigger);
+            [this, summary, trigger, target, passwordMissing, refused, noKeyring] {
+                if (noKeyring)
+                    m_keyringMissing = true;
+                if (!passwordMissing && !refused) {
+                    finish(summary, trigger);
                     return;
                 }
-                finish(summary, trigger);
+                // What the server refused is not tried again; the user is asked anew.
+                if (refused)
+                    m_passwords.remove(passwordKey(target));
+                m_thread->wait();
+                delete m_thread;
+                m_thread = nullptr;
+                m_followUp.reset();
+                m_lastFailure = summary.failure;
+                Q_EMIT passwordNeeded(target,
+                                      refused ? QStringLiteral("the server refused the user name or password")
+                                              : summary.failure,
+                                      trigger);
             },
             Qt::QueuedConnection);
     });
@@ -233,6 +258,11 @@ void SyncService::finish(const SyncSummary &summary, Trigger trigger)
         m_followUp.reset();
         syncNow(next);
     }
+}
+
+bool SyncService::hasKeyring() const
+{
+    return !m_keyringMissing;
 }
 
 void SyncService::setPassword(const QString &target, const QString &password, bool keep,

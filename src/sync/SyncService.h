@@ -64,6 +64,9 @@ public:
     void setPassword(const QString &target, const QString &password, bool keep,
                      std::function<void(bool kept, const QString &problem)> done = {});
 
+    // Whether a keyring may keep passwords: false once one was looked for and none was there.
+    bool hasKeyring() const;
+
     // Lists the target once, on another thread; `done` says on this thread whether it can
     // be synced with, and what is there or what failed. `password` empty: the one kept.
     void testConnection(const QString &target, const QString &password,
@@ -83,8 +86,9 @@ public:
 Q_SIGNALS:
     void syncStarted(quillo::sync::SyncService::Trigger trigger);
     void syncFinished(const quillo::sync::SyncSummary &summary, quillo::sync::SyncService::Trigger trigger);
-    // The target is a server whose password is not kept, or the keyring gave none; `reason`
-    // says why. The sync did not start; setPassword() and syncNow() go on.
+    // The target is a server whose password is not kept, or the keyring gave none, or the
+    // server refused the one given (which is then forgotten); `reason` says why. Nothing was
+    // synced; setPassword() and syncNow() go on.
     void passwordNeeded(const QString &target, const QString &reason,
                         quillo::sync::SyncService::Trigger trigger);
 
@@ -103,6 +107,7 @@ private:
     // Passwords given in this session, by key.
     QHash<QString, QString> m_passwords;
     QString m_lastFailure;
+    bool m_keyringMissing = false;
     QTimer m_startTimer;
     QTimer m_settleTimer;
     QTimer m_periodTimer;

@@ -47,6 +47,8 @@ public:
     // answer, a refused or dropped connection): the sync then stops instead of failing every
     // note that is left, and the next sync takes them.
     virtual bool lostContact() const { return false; }
+    // Whether the last call failed because the target refused the user name or password.
+    virtual bool credentialsRefused() const { return false; }
 
     // Once the flag is set, a request under way is given up (and counts as lost contact).
     void setStopFlag(const std::atomic<bool> *stop) { m_stop = stop; }

@@ -186,8 +186,10 @@ WebDavTarget::Answer WebDavTarget::send(const QByteArray &method, const QUrl &ur
         answer.tag = fallbackTag(QString::fromLatin1(reply->rawHeader("Content-Length")),
                                  QString::fromLatin1(reply->rawHeader("Last-Modified")));
     reply->deleteLater();
+    m_credentialsRefused = answer.status == 401 || answer.status == 403 ||
+                           answer.error == QNetworkReply::AuthenticationRequiredError;
     m_lostContact =
-        answer.stopped ||
+        m_credentialsRefused || answer.stopped ||
         (answer.status == 0 && !answer.tooLarge &&
          (answer.timedOut || answer.error == QNetworkReply::ConnectionRefusedError ||
           answer.error == QNetworkReply::RemoteHostClosedError ||

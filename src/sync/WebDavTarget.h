@@ -45,6 +45,7 @@ public:
                QString *error) override;
     bool remove(const QString &name, const QString &expectedTag, QString *error) override;
     bool lostContact() const override { return m_lostContact; }
+    bool credentialsRefused() const override { return m_credentialsRefused; }
 
     // Requests sent so far, by method (PROPFIND, GET, PUT, DELETE, MKCOL).
     const QHash<QString, int> &requestCounts() const { return m_requestCounts; }
@@ -85,6 +86,7 @@ private:
     QNetworkAccessManager m_network;
     QHash<QString, int> m_requestCounts;
     bool m_lostContact = false;
+    bool m_credentialsRefused = false;
 };
 
 } // namespace quillo::sync
