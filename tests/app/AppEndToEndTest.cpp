@@ -1048,3 +1048,33 @@ TEST(AppEndToEndTest, ASyncThatFailsIsSaid)
                 errors.contains(QStringLiteral("gone")))
         << errors.toStdString();
 }
+
+// The Sync settings, reached from the File menu by the keyboard: choosing a folder there
+// syncs the notes into it at once, and keeps it for later syncs.
+TEST(AppEndToEndTest, ChoosingASyncFolderInTheSettingsSyncsIntoIt)
+{
+    QTemporaryDir here, folder;
+    ASSERT_TRUE(storeNote(here.path(), QStringLiteral("Trip"), QStringLiteral("Pack the tent")));
+    TypingSession session(here.path(), false, {});
+    ASSERT_TRUE(session.typeKeys({QStringLiteral("F10")}));
+    QTest::qWait(400);
+    // Up from the top wraps to Quit; Close Note and the sync status line are greyed.
+    TypingSession::pressKeys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")});
+    const QString dialog = session.windowTitled(QStringLiteral("Sync"), 5000);
+    ASSERT_FALSE(dialog.isEmpty());
+    runToText({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+    // "Sync with": A folder, then its path.
+    TypingSession::pressKeys({QStringLiteral("Down"), QStringLiteral("Tab")});
+    runToText({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), folder.path()});
+    TypingSession::pressKeys({QStringLiteral("Return")});
+    QElapsedTimer clock;
+    clock.start();
+    const QDir synced(folder.path());
+    while (synced.entryList({QStringLiteral("*.quillo-note")}, QDir::Files).isEmpty() &&
+           clock.elapsed() < 15000)
+        QTest::qWait(100);
+    EXPECT_EQ(synced.entryList({QStringLiteral("*.quillo-note")}, QDir::Files).size(), 1);
+    EXPECT_TRUE(session.windowTitled(QStringLiteral("Sync"), 0).isEmpty());
+    endWithSigterm(session);
+    EXPECT_EQ(storedSetting(here.path(), QStringLiteral("syncTarget")), folder.path());
+}
