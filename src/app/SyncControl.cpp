@@ -179,7 +179,7 @@ void SyncControl::finished(const SyncSummary &summary, SyncService::Trigger trig
     const bool user = trigger == SyncService::Trigger::user;
     ui::NoticeBar *bar = m_content->noticeBar();
     // A failure said before and still showing is not said again by every automatic sync.
-    const bool oursShowing = !m_shownNotice.isEmpty() && bar->isVisible() && bar->message() == m_shownNotice;
+    const bool oursShowing = !m_shownNotice.isEmpty() && !bar->isHidden() && bar->message() == m_shownNotice;
     if (summary.failed()) {
         const QString message =
             QStringLiteral("Quillo couldn't sync with %1: %2").arg(targetName(), sentence(summary.failure));

@@ -588,8 +588,9 @@ TEST_F(AppShellTest, MenusHoldTheirCommandsWithoutMnemonics)
                            QStringLiteral("New Lined Note"), QStringLiteral("New Grid Note"),
                            QStringLiteral("New Dotted Note"), QStringLiteral("New Sgaw Note"),
                            QStringLiteral("New Myanmar Note"), QStringLiteral("-"), QStringLiteral("Export"),
-                           QStringLiteral("Print\u2026"), QStringLiteral("-"), QStringLiteral("Close Note"),
-                           QStringLiteral("Quit")}));
+                           QStringLiteral("Print\u2026"), QStringLiteral("-"), QStringLiteral("Sync Now"),
+                           QStringLiteral("Sync Settings\u2026"), QStringLiteral("Sync is off"),
+                           QStringLiteral("-"), QStringLiteral("Close Note"), QStringLiteral("Quit")}));
     EXPECT_EQ(textsOf(menus->editMenu()),
               (QStringList{QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("-"),
                            QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Paste"),
