@@ -565,6 +565,26 @@ bool NoteStore::hasOurSchemaOrNone(OpenError *error)
 
 bool NoteStore::createSchema(OpenError *error)
 {
+    // In one transaction: the statements then add a few pages to the log, not a few for
+    // each of them, which matters on a disk that is nearly full.
+    if (!m_db.transaction()) {
+        *error = sqlFailure(m_db.lastError());
+        return false;
+    }
+    if (!createSchemaInTransaction(error)) {
+        m_db.rollback();
+        return false;
+    }
+    if (!m_db.commit()) {
+        *error = sqlFailure(m_db.lastError());
+        m_db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool NoteStore::createSchemaInTransaction(OpenError *error)
+{
     QSqlQuery query(m_db);
     const QString statements[] = {
         QStringLiteral("CREATE TABLE IF NOT EXISTS notes ("
@@ -619,12 +639,37 @@ bool NoteStore::createSchema(OpenError *error)
                        "remote_hash TEXT NOT NULL, "
                        "local_hash TEXT NOT NULL, "
                        "PRIMARY KEY (target, uuid)) WITHOUT ROWID"),
+        // A count per note that goes up with every write of its row or its byte fields, by
+        // triggers, so whatever program writes: a sync compares it with the one it agreed
+        // on and reads only the notes whose count moved. A deleted note's count stays, so a
+        // note put back under its own identity counts on from it.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS note_stamps (noteId INTEGER PRIMARY KEY, "
+                       "stamp INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS stamp_note_added AFTER INSERT ON notes BEGIN "
+                       "INSERT INTO note_stamps (noteId, stamp) VALUES (new.id, 1) "
+                       "ON CONFLICT(noteId) DO UPDATE SET stamp = stamp + 1; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS stamp_note_changed AFTER UPDATE ON notes BEGIN "
+                       "INSERT INTO note_stamps (noteId, stamp) VALUES (new.id, 1) "
+                       "ON CONFLICT(noteId) DO UPDATE SET stamp = stamp + 1; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS stamp_data_added AFTER INSERT ON note_data BEGIN "
+                       "INSERT INTO note_stamps (noteId, stamp) VALUES (new.noteId, 1) "
+                       "ON CONFLICT(noteId) DO UPDATE SET stamp = stamp + 1; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS stamp_data_changed AFTER UPDATE ON note_data BEGIN "
+                       "INSERT INTO note_stamps (noteId, stamp) VALUES (new.noteId, 1) "
+                       "ON CONFLICT(noteId) DO UPDATE SET stamp = stamp + 1; END"),
+        QStringLiteral("INSERT OR IGNORE INTO note_stamps (noteId, stamp) SELECT id, 0 FROM notes"),
     };
     for (const QString &statement : syncStatements) {
         if (!query.exec(statement)) {
             *error = sqlFailure(query.lastError());
             return false;
         }
+    }
+    // The count the note had when a sync agreed on it; none in records of an older build.
+    if (!tableColumns(m_db, QStringLiteral("sync_state")).contains(QStringLiteral("local_stamp")) &&
+        !query.exec(QStringLiteral("ALTER TABLE sync_state ADD COLUMN local_stamp INTEGER"))) {
+        *error = sqlFailure(query.lastError());
+        return false;
     }
     return createDerivedTables(error);
 }
@@ -2242,16 +2287,40 @@ QString NoteStore::uuidOf(qint64 noteId) const
 
 QHash<QString, qint64> NoteStore::noteIdsByUuid(bool *ok) const
 {
-    settleForReading();
     QHash<QString, qint64> ids;
+    const QHash<QString, StampedNote> stamped = stampedNotesByUuid(ok);
+    for (auto it = stamped.cbegin(); it != stamped.cend(); ++it)
+        ids.insert(it.key(), it->id);
+    return ids;
+}
+
+QHash<QString, NoteStore::StampedNote> NoteStore::stampedNotesByUuid(bool *ok) const
+{
+    settleForReading();
+    QHash<QString, StampedNote> notes;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (query.exec(QStringLiteral("SELECT uuid, id FROM notes WHERE uuid IS NOT NULL")))
+    if (query.exec(QStringLiteral("SELECT notes.uuid, notes.id, note_stamps.stamp FROM notes "
+                                  "LEFT JOIN note_stamps ON note_stamps.noteId = notes.id "
+                                  "WHERE notes.uuid IS NOT NULL")))
         while (query.next())
-            ids.insert(query.value(0).toString(), query.value(1).toLongLong());
+            notes.insert(query.value(0).toString(),
+                         StampedNote{query.value(1).toLongLong(),
+                                     query.isNull(2) ? unknownStamp : query.value(2).toLongLong()});
     if (ok)
         *ok = !query.lastError().isValid();
-    return ids;
+    return notes;
+}
+
+qint64 NoteStore::changeStamp(qint64 noteId) const
+{
+    settleForReading();
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT stamp FROM note_stamps WHERE noteId = ?"));
+    query.addBindValue(noteId);
+    if (query.exec() && query.next() && !query.isNull(0))
+        return query.value(0).toLongLong();
+    return unknownStamp;
 }
 
 QHash<QString, NoteStore::SyncRecord> NoteStore::syncRecords(const QString &target, bool *ok) const
@@ -2261,14 +2330,16 @@ QHash<QString, NoteStore::SyncRecord> NoteStore::syncRecords(const QString &targ
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     query.prepare(
-        QStringLiteral("SELECT uuid, remote_tag, remote_hash, local_hash FROM sync_state WHERE target = ?"));
+        QStringLiteral("SELECT uuid, remote_tag, remote_hash, local_hash, local_stamp FROM sync_state "
+                       "WHERE target = ?"));
     query.addBindValue(target);
     const bool read = query.exec();
     if (read)
         while (query.next())
-            records.insert(
-                query.value(0).toString(),
-                SyncRecord{query.value(1).toString(), query.value(2).toString(), query.value(3).toString()});
+            records.insert(query.value(0).toString(),
+                           SyncRecord{query.value(1).toString(), query.value(2).toString(),
+                                      query.value(3).toString(),
+                                      query.isNull(4) ? unknownStamp : query.value(4).toLongLong()});
     if (ok)
         *ok = read && !query.lastError().isValid();
     return records;
@@ -2279,12 +2350,14 @@ bool NoteStore::setSyncRecord(const QString &target, const QString &uuid, const 
     settle();
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("INSERT OR REPLACE INTO sync_state (target, uuid, remote_tag, remote_hash, "
-                                 "local_hash) VALUES (?, ?, ?, ?, ?)"));
+                                 "local_hash, local_stamp) VALUES (?, ?, ?, ?, ?, ?)"));
     query.addBindValue(target);
     query.addBindValue(uuid);
     query.addBindValue(textValue(record.remoteTag));
     query.addBindValue(textValue(record.remoteHash));
     query.addBindValue(textValue(record.localHash));
+    query.addBindValue(record.localStamp == unknownStamp ? QVariant(QMetaType::fromType<qint64>())
+                                                         : QVariant(record.localStamp));
     if (!query.exec()) {
         reportFailure(QStringLiteral("write the sync state"), query.lastError());
         return false;

@@ -152,13 +152,28 @@ public:
     // read succeeded (a failed read gives no notes, which must not be taken for none).
     QHash<QString, qint64> noteIdsByUuid(bool *ok = nullptr) const;
 
+    // A count kept per note that goes up whenever its row or its byte fields are written,
+    // by any program: a note whose count is as it was has not changed since. Unknown for a
+    // note that has none.
+    static constexpr qint64 unknownStamp = -1;
+    struct StampedNote
+    {
+        qint64 id = 0;
+        qint64 stamp = unknownStamp;
+    };
+    // Every note's identity and count by its UUID, in one read (`ok` as above).
+    QHash<QString, StampedNote> stampedNotesByUuid(bool *ok = nullptr) const;
+    qint64 changeStamp(qint64 noteId) const;
+
     // What the last sync with a target left agreed for one note: the version tag and the
-    // hash of the bytes of the remote file, and the hash of the note's contents here.
+    // hash of the bytes of the remote file, and the hash of the note's contents here with
+    // the note's count (changeStamp) when they were read.
     struct SyncRecord
     {
         QString remoteTag;
         QString remoteHash;
         QString localHash;
+        qint64 localStamp = unknownStamp;
     };
     // The records kept for `target` (a key naming the target), by UUID; none when they
     // cannot be read (`ok` then false).
@@ -255,6 +270,7 @@ private:
     bool openDatabase(OpenError *error);
     bool hasOurSchemaOrNone(OpenError *error);
     bool createSchema(OpenError *error);
+    bool createSchemaInTransaction(OpenError *error);
     // Gives every note without a UUID (stores of older builds, rows an older build added)
     // a new one; nothing else of the rows changes.
     bool assignMissingUuids(OpenError *error);

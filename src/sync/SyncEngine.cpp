@@ -70,7 +70,7 @@ SyncSummary SyncEngine::run()
         }
     }
     // Without the notes here, every agreed note would look deleted here and be deleted there.
-    std::optional<QHash<QString, qint64>> local = m_store.noteIdsByUuid();
+    std::optional<QHash<QString, SyncStore::StampedNote>> local = m_store.notesByUuid();
     if (!local) {
         m_summary.failure = QStringLiteral("the notes cannot be read from the note store");
         return m_summary;
@@ -78,9 +78,8 @@ SyncSummary SyncEngine::run()
     m_local = std::move(*local);
 
     QSet<QString> uuids;
-    for (const QHash<QString, qint64> *keys : {&m_local})
-        for (auto it = keys->cbegin(); it != keys->cend(); ++it)
-            uuids.insert(it.key());
+    for (auto it = m_local.cbegin(); it != m_local.cend(); ++it)
+        uuids.insert(it.key());
     for (const QHash<QString, SyncTarget::Entry> *keys : {&m_notes, &m_tombstones})
         for (auto it = keys->cbegin(); it != keys->cend(); ++it)
             uuids.insert(it.key());
@@ -198,13 +197,15 @@ std::optional<bool> SyncEngine::remoteChanged(const QString &uuid, const SyncTar
         return std::nullopt;
     // Touched but the same bytes (a file-sync program that copies times loosely).
     if ((*remote)->bytesHash == record.remoteHash) {
-        m_store.setSyncRecord(m_key, uuid, {(*remote)->tag, record.remoteHash, record.localHash});
+        NoteStore::SyncRecord touched = record;
+        touched.remoteTag = (*remote)->tag;
+        m_store.setSyncRecord(m_key, uuid, touched);
         return false;
     }
     return true;
 }
 
-bool SyncEngine::upload(const NoteStore::NoteContents &contents, const QString &localHash,
+bool SyncEngine::upload(const NoteStore::NoteContents &contents, const QString &localHash, qint64 localStamp,
                         const QString &agreedTag)
 {
     const QByteArray bytes = NoteFile::encode(contents);
@@ -219,7 +220,7 @@ bool SyncEngine::upload(const NoteStore::NoteContents &contents, const QString &
         !m_target.remove(RemoteName::tombstoneFileName(contents.uuid), m_tombstones.value(contents.uuid).tag,
                          &error))
         problem(error);
-    m_store.setSyncRecord(m_key, contents.uuid, {tag, NoteFile::bytesHash(bytes), localHash});
+    m_store.setSyncRecord(m_key, contents.uuid, {tag, NoteFile::bytesHash(bytes), localHash, localStamp});
     m_summary.sent.append(contents.title);
     return true;
 }
@@ -231,7 +232,7 @@ bool SyncEngine::take(qint64 noteId, const QString &localHash, const Remote &rem
     if (!made(change))
         return false;
     // Under the note's own UUID: the store gives a new one when the file's is taken.
-    m_store.setSyncRecord(m_key, change.uuid, {remote.tag, remote.bytesHash, change.localHash});
+    m_store.setSyncRecord(m_key, change.uuid, {remote.tag, remote.bytesHash, change.localHash, change.stamp});
     m_summary.taken.append(remote.contents.title);
     return true;
 }
@@ -250,7 +251,7 @@ bool SyncEngine::keepAsConflict(const NoteStore::NoteContents &other)
     m_summary.conflicts.append(copy.title);
     // Kept here either way; a copy that cannot be sent now goes with the next sync.
     if (!change.localHash.isEmpty())
-        return upload(change.contents, change.localHash, QString());
+        return upload(change.contents, change.localHash, change.stamp, QString());
     return true;
 }
 
@@ -282,13 +283,32 @@ bool SyncEngine::sendDeletion(const QString &uuid, const QString &title, const Q
 
 void SyncEngine::syncNote(const QString &uuid)
 {
-    const qint64 noteId = m_local.value(uuid, 0);
-    SyncStore::Read read = noteId ? m_store.contentsOf(noteId) : SyncStore::Read{};
+    const SyncStore::StampedNote here = m_local.value(uuid);
+    const qint64 noteId = here.id;
     const std::optional<NoteStore::SyncRecord> record =
         m_records.contains(uuid) ? std::optional(m_records.value(uuid)) : std::nullopt;
     const auto remoteEntry = m_notes.constFind(uuid);
     const bool hasRemote = remoteEntry != m_notes.cend();
     const bool hasTombstone = m_tombstones.contains(uuid);
+
+    // A note whose change count is the one agreed on holds what was agreed: it is not read
+    // here, and its file only when that changed.
+    if (noteId && hasRemote && record && record->localStamp != NoteStore::unknownStamp &&
+        record->localStamp == here.stamp && !record->localHash.isEmpty()) {
+        std::optional<Remote> remote;
+        const std::optional<bool> changed = remoteChanged(uuid, *remoteEntry, *record, &remote);
+        if (!changed || !*changed)
+            return;
+        if (NoteFile::contentsHash(remote->contents) == record->localHash) {
+            m_store.setSyncRecord(m_key, uuid,
+                                  {remote->tag, remote->bytesHash, record->localHash, record->localStamp});
+            return;
+        }
+        take(noteId, record->localHash, *remote);
+        return;
+    }
+
+    SyncStore::Read read = noteId ? m_store.contentsOf(noteId) : SyncStore::Read{};
 
     if (read.status == SyncStore::Read::Status::gone) {
         if (noteId) {
@@ -337,7 +357,7 @@ void SyncEngine::syncNote(const QString &uuid)
         }
         // New here, changed since it was deleted there, or its file went missing: it is sent
         // (again), which also takes back a deletion.
-        upload(*local, localHash, QString());
+        upload(*local, localHash, read.stamp, QString());
         return;
     }
 
@@ -353,7 +373,7 @@ void SyncEngine::syncNote(const QString &uuid)
         return;
     if (changedHere && !changedThere) {
         // The file as agreed, or as just read when only its tag had moved.
-        upload(*local, localHash, remote ? remote->tag : remoteEntry->tag);
+        upload(*local, localHash, read.stamp, remote ? remote->tag : remoteEntry->tag);
         return;
     }
     if (!remote) {
@@ -363,7 +383,7 @@ void SyncEngine::syncNote(const QString &uuid)
     }
     if (NoteFile::contentsHash(remote->contents) == localHash) {
         // The same on both sides already.
-        m_store.setSyncRecord(m_key, uuid, {remote->tag, remote->bytesHash, localHash});
+        m_store.setSyncRecord(m_key, uuid, {remote->tag, remote->bytesHash, localHash, read.stamp});
         return;
     }
     if (!changedHere) {
@@ -373,7 +393,7 @@ void SyncEngine::syncNote(const QString &uuid)
     // Changed on both sides: the other version becomes a note of its own, and this one
     // goes there under the note's own UUID. Nothing is lost on either side.
     if (keepAsConflict(remote->contents))
-        upload(*local, localHash, remote->tag);
+        upload(*local, localHash, read.stamp, remote->tag);
 }
 
 void SyncEngine::importConflictCopy(const SyncTarget::Entry &entry, const QString &uuid)
@@ -383,7 +403,7 @@ void SyncEngine::importConflictCopy(const SyncTarget::Entry &entry, const QStrin
         return;
     // A copy that holds what the note holds here already adds nothing.
     bool same = false;
-    if (const qint64 noteId = m_local.value(uuid, 0)) {
+    if (const qint64 noteId = m_local.value(uuid).id) {
         const SyncStore::Read local = m_store.contentsOf(noteId);
         same = local.status == SyncStore::Read::Status::read &&
                NoteFile::contentsHash(local.contents) == NoteFile::contentsHash(copy->contents);

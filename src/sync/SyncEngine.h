@@ -70,8 +70,9 @@ private:
     std::optional<bool> remoteChanged(const QString &uuid, const SyncTarget::Entry &entry,
                                       const model::NoteStore::SyncRecord &record,
                                       std::optional<Remote> *remote);
-    // Writes the note's file over the one of `agreedTag` (empty: where there is none yet).
-    bool upload(const model::NoteStore::NoteContents &contents, const QString &localHash,
+    // Writes the note's file over the one of `agreedTag` (empty: where there is none yet);
+    // what is agreed then is the contents of `localHash`, read at change count `localStamp`.
+    bool upload(const model::NoteStore::NoteContents &contents, const QString &localHash, qint64 localStamp,
                 const QString &agreedTag);
     // Makes the note of `noteId` (none: a new note) what the other side holds, while it
     // still holds `localHash` here.
@@ -97,7 +98,7 @@ private:
     QHash<QString, model::NoteStore::SyncRecord> m_records;
     QHash<QString, SyncTarget::Entry> m_notes;
     QHash<QString, SyncTarget::Entry> m_tombstones;
-    QHash<QString, qint64> m_local;
+    QHash<QString, SyncStore::StampedNote> m_local;
 };
 
 } // namespace quillo::sync

@@ -38,10 +38,10 @@ bool DirectSyncStore::removeSyncRecord(const QString &target, const QString &uui
     return m_store.removeSyncRecord(target, uuid);
 }
 
-std::optional<QHash<QString, qint64>> DirectSyncStore::noteIdsByUuid()
+std::optional<QHash<QString, SyncStore::StampedNote>> DirectSyncStore::notesByUuid()
 {
     bool ok = false;
-    QHash<QString, qint64> ids = m_store.noteIdsByUuid(&ok);
+    QHash<QString, StampedNote> ids = m_store.stampedNotesByUuid(&ok);
     if (!ok)
         return std::nullopt;
     return ids;
@@ -61,6 +61,7 @@ SyncStore::Read DirectSyncStore::contentsOf(qint64 noteId)
     }
     read.status = Read::Status::read;
     read.contents = std::move(*contents);
+    read.stamp = m_store.changeStamp(noteId);
     return read;
 }
 
@@ -101,6 +102,7 @@ SyncStore::Change DirectSyncStore::stored(model::Note *note)
     if (std::optional<NoteContents> now = m_store.contentsOf(note)) {
         change.localHash = NoteFile::contentsHash(*now);
         change.contents = std::move(*now);
+        change.stamp = m_store.changeStamp(note->id());
     }
     return change;
 }
@@ -276,10 +278,10 @@ bool MainThreadSyncStore::removeSyncRecord(const QString &target, const QString 
                        false);
 }
 
-std::optional<QHash<QString, qint64>> MainThreadSyncStore::noteIdsByUuid()
+std::optional<QHash<QString, SyncStore::StampedNote>> MainThreadSyncStore::notesByUuid()
 {
-    return carry<std::optional<QHash<QString, qint64>>>(
-        [](SyncStore &store) { return store.noteIdsByUuid(); }, std::nullopt);
+    return carry<std::optional<QHash<QString, StampedNote>>>(
+        [](SyncStore &store) { return store.notesByUuid(); }, std::nullopt);
 }
 
 SyncStore::Read MainThreadSyncStore::contentsOf(qint64 noteId)

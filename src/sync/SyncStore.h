@@ -23,21 +23,23 @@ class SyncStore
 public:
     using NoteContents = model::NoteStore::NoteContents;
     using SyncRecord = model::NoteStore::SyncRecord;
+    using StampedNote = model::NoteStore::StampedNote;
 
     virtual ~SyncStore();
 
     virtual QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok) = 0;
     virtual bool setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record) = 0;
     virtual bool removeSyncRecord(const QString &target, const QString &uuid) = 0;
-    // Every note's identity by UUID; none when they cannot be read.
-    virtual std::optional<QHash<QString, qint64>> noteIdsByUuid() = 0;
+    // Every note's identity and change count by UUID; none when they cannot be read.
+    virtual std::optional<QHash<QString, StampedNote>> notesByUuid() = 0;
 
     struct Read
     {
         enum class Status { read, gone, unreadable };
         Status status = Status::gone;
-        NoteContents contents; // only the title when unreadable
-        QString problem;       // why it is unreadable
+        NoteContents contents;                         // only the title when unreadable
+        qint64 stamp = model::NoteStore::unknownStamp; // the note's change count as read
+        QString problem;                               // why it is unreadable
     };
     virtual Read contentsOf(qint64 noteId) = 0;
 
@@ -52,10 +54,11 @@ public:
             failed,
         };
         Outcome outcome = Outcome::failed;
-        QString problem;       // why it failed or waits
-        QString uuid;          // the note's UUID after the change
-        QString localHash;     // the hash of what the store holds after the change
-        NoteContents contents; // what it holds
+        QString problem;                               // why it failed or waits
+        QString uuid;                                  // the note's UUID after the change
+        QString localHash;                             // the hash of what the store holds after the change
+        NoteContents contents;                         // what it holds
+        qint64 stamp = model::NoteStore::unknownStamp; // its change count then
     };
     // Replaces the note's contents (all but its UUID) while it still holds `expectedHash`.
     virtual Change replace(qint64 noteId, const QString &expectedHash, const NoteContents &contents) = 0;
@@ -88,7 +91,7 @@ public:
     QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok) override;
     bool setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record) override;
     bool removeSyncRecord(const QString &target, const QString &uuid) override;
-    std::optional<QHash<QString, qint64>> noteIdsByUuid() override;
+    std::optional<QHash<QString, StampedNote>> notesByUuid() override;
     Read contentsOf(qint64 noteId) override;
     Change replace(qint64 noteId, const QString &expectedHash, const NoteContents &contents) override;
     Change insert(const NoteContents &contents) override;
@@ -120,7 +123,7 @@ public:
     QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok) override;
     bool setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record) override;
     bool removeSyncRecord(const QString &target, const QString &uuid) override;
-    std::optional<QHash<QString, qint64>> noteIdsByUuid() override;
+    std::optional<QHash<QString, StampedNote>> notesByUuid() override;
     Read contentsOf(qint64 noteId) override;
     Change replace(qint64 noteId, const QString &expectedHash, const NoteContents &contents) override;
     Change insert(const NoteContents &contents) override;

@@ -1010,6 +1010,12 @@ TEST_F(NoteStoreTest, NotesOfAStoreWithoutUuidsGetLastingOnesAndKeepEverythingEl
                                              "('Newest', 'second', 11, 90, 'grid', 'mint'), "
                                              "('Middle', '\u1000\u102D\u102F', 12, 50, 'plain', 'paper')"));
     runOnSide(databasePath(), QStringLiteral("INSERT INTO note_data VALUES (2, x'a1b2', x'00ff')"));
+    // The sync records of the build before change counts.
+    runOnSide(databasePath(),
+              QStringLiteral("CREATE TABLE sync_state (target TEXT NOT NULL, uuid TEXT NOT NULL, "
+                             "remote_tag TEXT NOT NULL, remote_hash TEXT NOT NULL, "
+                             "local_hash TEXT NOT NULL, PRIMARY KEY (target, uuid)) WITHOUT ROWID"));
+    runOnSide(databasePath(), QStringLiteral("INSERT INTO sync_state VALUES ('folder', 'u', 't', 'r', 'l')"));
     const QString columns =
         QStringLiteral("id, title, plainText, createdAt, modifiedAt, paperStyleRawValue, backgroundRawValue");
     const QStringList before = rowsOf(databasePath(), columns, QStringLiteral("notes"));
@@ -1030,6 +1036,17 @@ TEST_F(NoteStoreTest, NotesOfAStoreWithoutUuidsGetLastingOnesAndKeepEverythingEl
                   (QStringList{QStringLiteral("Newest"), QStringLiteral("Middle"), QStringLiteral("Old")}));
         EXPECT_EQ(QSet<QString>(uuids.cbegin(), uuids.cend()).size(), 3);
         EXPECT_EQ(store->noteIdsByUuid().size(), 3);
+        for (const NoteStore::StampedNote &stamped : store->stampedNotesByUuid())
+            EXPECT_NE(stamped.stamp, NoteStore::unknownStamp);
+        bool read = false;
+        const auto records = store->syncRecords(QStringLiteral("folder"), &read);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records.value(QStringLiteral("u")).localHash, QStringLiteral("l"));
+        EXPECT_EQ(records.value(QStringLiteral("u")).localStamp, NoteStore::unknownStamp);
+        ASSERT_TRUE(store->setSyncRecord(QStringLiteral("folder"), QStringLiteral("u"),
+                                         {QStringLiteral("t2"), {}, {}, 7}));
+        EXPECT_EQ(store->syncRecords(QStringLiteral("folder")).value(QStringLiteral("u")).localStamp, 7);
     }
     EXPECT_EQ(rowsOf(databasePath(), columns, QStringLiteral("notes")), before);
     EXPECT_EQ(rowsOf(databasePath(), QStringLiteral("*"), QStringLiteral("note_data")), dataBefore);

@@ -12,6 +12,8 @@
 #include <QCborValue>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "StoreNotes.h"
@@ -301,6 +303,79 @@ TEST_F(SyncEngineTest, AnUnchangedSyncListsOnceAndReadsAndWritesNoFile)
     EXPECT_EQ(target.writes, QStringList());
     sync(*a);
     EXPECT_EQ(target.reads, QStringList());
+}
+
+namespace {
+
+// The store as the engine sees it, counting the notes it reads whole.
+class ReadCountingStore : public sync::DirectSyncStore
+{
+public:
+    using DirectSyncStore::DirectSyncStore;
+    Read contentsOf(qint64 noteId) override
+    {
+        ++reads;
+        return DirectSyncStore::contentsOf(noteId);
+    }
+    int reads = 0;
+};
+
+} // namespace
+
+// A note is read here only when its change count moved since the last sync: whatever wrote
+// it (the window, a sync, another program with plain SQL, a deletion undone), the count moves.
+TEST_F(SyncEngineTest, OnlyNotesWhoseChangeCountMovedAreReadHere)
+{
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(add(*a, QStringLiteral("Note %1").arg(i), QStringLiteral("text %1").arg(i)));
+    syncA();
+    syncB();
+    const auto syncCounting = [&](NoteStore &store, int *reads) {
+        ReadCountingStore counting(store);
+        const SyncSummary summary = SyncEngine(counting, target).run();
+        EXPECT_FALSE(summary.failed()) << summary.failure.toStdString();
+        *reads = counting.reads;
+        return summary;
+    };
+    int reads = -1;
+    EXPECT_TRUE(syncCounting(*a, &reads).sent.isEmpty());
+    EXPECT_EQ(reads, 0);
+
+    // Through the store: a new paper, which leaves the text alone.
+    ASSERT_TRUE(titled(*a, QStringLiteral("Note 1"))->setPaperStyle(model::PaperStyle::grid));
+    EXPECT_EQ(syncCounting(*a, &reads).sent, QStringList{QStringLiteral("Note 1")});
+    EXPECT_EQ(reads, 1);
+
+    // A deletion undone brings back what was deleted, which differs from what was agreed.
+    Note *two = titled(*a, QStringLiteral("Note 2"));
+    ASSERT_TRUE(edit(two, QStringLiteral("text 2, changed")));
+    std::optional<NoteStore::DeletedNote> deleted = a->removeKeepingCopy(two);
+    ASSERT_TRUE(deleted);
+    ASSERT_TRUE(a->restore(*deleted));
+    EXPECT_EQ(syncCounting(*a, &reads).sent, QStringList{QStringLiteral("Note 2")});
+
+    // Another program writes the file while Quillo is closed.
+    const QString path = a->databasePath();
+    a.reset();
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(
+            QStringLiteral("UPDATE notes SET title = 'Note 3, renamed' WHERE title = 'Note 3'")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    a = NoteStore::open(m_dataA.path());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(syncCounting(*a, &reads).sent, QStringList{QStringLiteral("Note 3, renamed")});
+    EXPECT_EQ(reads, 1);
+
+    // What the other side takes in is counted as agreed there too.
+    const SyncSummary taken = syncCounting(*b, &reads);
+    EXPECT_EQ(taken.taken.size(), 3);
+    EXPECT_EQ(syncCounting(*b, &reads).taken.size(), 0);
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(notesOf(*a), notesOf(*b));
 }
 
 TEST_F(SyncEngineTest, ConflictCopiesOfTheFileSyncProgramComeInAsConflictNotes)
