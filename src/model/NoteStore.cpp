@@ -2347,34 +2347,49 @@ QHash<QString, NoteStore::SyncRecord> NoteStore::syncRecords(const QString &targ
 
 bool NoteStore::setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record)
 {
-    settle();
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("INSERT OR REPLACE INTO sync_state (target, uuid, remote_tag, remote_hash, "
-                                 "local_hash, local_stamp) VALUES (?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(target);
-    query.addBindValue(uuid);
-    query.addBindValue(textValue(record.remoteTag));
-    query.addBindValue(textValue(record.remoteHash));
-    query.addBindValue(textValue(record.localHash));
-    query.addBindValue(record.localStamp == unknownStamp ? QVariant(QMetaType::fromType<qint64>())
-                                                         : QVariant(record.localStamp));
-    if (!query.exec()) {
-        reportFailure(QStringLiteral("write the sync state"), query.lastError());
-        return false;
-    }
-    noteWritten();
-    return true;
+    return writeSyncRecords(target, {{uuid, record}});
 }
 
 bool NoteStore::removeSyncRecord(const QString &target, const QString &uuid)
 {
+    return writeSyncRecords(target, {{uuid, std::nullopt}});
+}
+
+bool NoteStore::writeSyncRecords(const QString &target, const QList<SyncRecordChange> &changes)
+{
     settle();
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("DELETE FROM sync_state WHERE target = ? AND uuid = ?"));
-    query.addBindValue(target);
-    query.addBindValue(uuid);
-    if (!query.exec()) {
-        reportFailure(QStringLiteral("write the sync state"), query.lastError());
+    const QString what = QStringLiteral("write the sync state");
+    if (!m_db.transaction()) {
+        reportFailure(what, m_db.lastError());
+        return false;
+    }
+    QSqlQuery set(m_db);
+    set.prepare(QStringLiteral("INSERT OR REPLACE INTO sync_state (target, uuid, remote_tag, remote_hash, "
+                               "local_hash, local_stamp) VALUES (?, ?, ?, ?, ?, ?)"));
+    QSqlQuery remove(m_db);
+    remove.prepare(QStringLiteral("DELETE FROM sync_state WHERE target = ? AND uuid = ?"));
+    for (const SyncRecordChange &change : changes) {
+        QSqlQuery &query = change.record ? set : remove;
+        query.addBindValue(target);
+        query.addBindValue(change.uuid);
+        if (const std::optional<SyncRecord> &record = change.record) {
+            query.addBindValue(textValue(record->remoteTag));
+            query.addBindValue(textValue(record->remoteHash));
+            query.addBindValue(textValue(record->localHash));
+            query.addBindValue(record->localStamp == unknownStamp ? QVariant(QMetaType::fromType<qint64>())
+                                                                  : QVariant(record->localStamp));
+        }
+        if (!query.exec()) {
+            const QSqlError error = query.lastError();
+            m_db.rollback();
+            reportFailure(what, error);
+            return false;
+        }
+    }
+    if (!m_db.commit()) {
+        const QSqlError error = m_db.lastError();
+        m_db.rollback();
+        reportFailure(what, error);
         return false;
     }
     noteWritten();

@@ -180,6 +180,13 @@ public:
     QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok = nullptr) const;
     bool setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record);
     bool removeSyncRecord(const QString &target, const QString &uuid);
+    // Sets (a record) or removes (none) the records of `target` in order, in one transaction.
+    struct SyncRecordChange
+    {
+        QString uuid;
+        std::optional<SyncRecord> record;
+    };
+    bool writeSyncRecords(const QString &target, const QList<SyncRecordChange> &changes);
 
     // Stores new content as Note::updateContent does, with encoding the archive and the
     // index and waiting for the disk done on the store's writer thread, after every write

@@ -34,6 +34,40 @@ QString SyncEngine::conflictTitle(const QString &title, qint64 modifiedAt)
 SyncSummary SyncEngine::run()
 {
     m_summary = {};
+    m_pendingRecords.clear();
+    runSteps();
+    writeRecords();
+    return m_summary;
+}
+
+void SyncEngine::keepRecord(const QString &uuid, const NoteStore::SyncRecord &record)
+{
+    m_pendingRecords.append({uuid, record});
+    if (m_pendingRecords.size() >= recordBatch)
+        writeRecords();
+}
+
+void SyncEngine::forgetRecord(const QString &uuid)
+{
+    m_pendingRecords.append({uuid, std::nullopt});
+    if (m_pendingRecords.size() >= recordBatch)
+        writeRecords();
+}
+
+void SyncEngine::writeRecords()
+{
+    if (m_pendingRecords.isEmpty())
+        return;
+    // Records that are not written cost only work: the next sync finds both sides the same
+    // and agrees on them again.
+    if (!m_store.writeSyncRecords(m_key, m_pendingRecords))
+        m_summary.problems.append(
+            QStringLiteral("what this sync agreed on could not be kept here; the next sync looks again"));
+    m_pendingRecords.clear();
+}
+
+SyncSummary SyncEngine::runSteps()
+{
     m_key = m_target.key();
     QString error;
     const std::optional<QList<SyncTarget::Entry>> entries = m_target.list(&error);
@@ -162,7 +196,7 @@ bool SyncEngine::checkFormatFile(const QList<SyncTarget::Entry> &entries)
             return false;
         }
     }
-    m_store.setSyncRecord(m_key, name, {tag, {}, {}});
+    keepRecord(name, {tag, {}, {}});
     return true;
 }
 
@@ -199,7 +233,7 @@ std::optional<bool> SyncEngine::remoteChanged(const QString &uuid, const SyncTar
     if ((*remote)->bytesHash == record.remoteHash) {
         NoteStore::SyncRecord touched = record;
         touched.remoteTag = (*remote)->tag;
-        m_store.setSyncRecord(m_key, uuid, touched);
+        keepRecord(uuid, touched);
         return false;
     }
     return true;
@@ -220,7 +254,7 @@ bool SyncEngine::upload(const NoteStore::NoteContents &contents, const QString &
         !m_target.remove(RemoteName::tombstoneFileName(contents.uuid), m_tombstones.value(contents.uuid).tag,
                          &error))
         problem(error);
-    m_store.setSyncRecord(m_key, contents.uuid, {tag, NoteFile::bytesHash(bytes), localHash, localStamp});
+    keepRecord(contents.uuid, {tag, NoteFile::bytesHash(bytes), localHash, localStamp});
     m_summary.sent.append(contents.title);
     return true;
 }
@@ -232,7 +266,7 @@ bool SyncEngine::take(qint64 noteId, const QString &localHash, const Remote &rem
     if (!made(change))
         return false;
     // Under the note's own UUID: the store gives a new one when the file's is taken.
-    m_store.setSyncRecord(m_key, change.uuid, {remote.tag, remote.bytesHash, change.localHash, change.stamp});
+    keepRecord(change.uuid, {remote.tag, remote.bytesHash, change.localHash, change.stamp});
     m_summary.taken.append(remote.contents.title);
     return true;
 }
@@ -260,7 +294,7 @@ bool SyncEngine::deleteHere(qint64 noteId, const QString &localHash, const QStri
     const SyncStore::Change change = m_store.removeKeepingRecoveryFile(noteId, localHash);
     if (!made(change))
         return false;
-    m_store.removeSyncRecord(m_key, change.uuid);
+    forgetRecord(change.uuid);
     m_summary.deletedHere.append(title);
     return true;
 }
@@ -276,7 +310,7 @@ bool SyncEngine::sendDeletion(const QString &uuid, const QString &title, const Q
         problem(error);
         return false;
     }
-    m_store.removeSyncRecord(m_key, uuid);
+    forgetRecord(uuid);
     m_summary.deletedThere.append(title);
     return true;
 }
@@ -300,8 +334,7 @@ void SyncEngine::syncNote(const QString &uuid)
         if (!changed || !*changed)
             return;
         if (NoteFile::contentsHash(remote->contents) == record->localHash) {
-            m_store.setSyncRecord(m_key, uuid,
-                                  {remote->tag, remote->bytesHash, record->localHash, record->localStamp});
+            keepRecord(uuid, {remote->tag, remote->bytesHash, record->localHash, record->localStamp});
             return;
         }
         take(noteId, record->localHash, *remote);
@@ -319,7 +352,7 @@ void SyncEngine::syncNote(const QString &uuid)
         if (!hasRemote) {
             // Gone on both sides: nothing is left to agree on.
             if (record)
-                m_store.removeSyncRecord(m_key, uuid);
+                forgetRecord(uuid);
             return;
         }
         std::optional<Remote> remote;
@@ -383,7 +416,7 @@ void SyncEngine::syncNote(const QString &uuid)
     }
     if (NoteFile::contentsHash(remote->contents) == localHash) {
         // The same on both sides already.
-        m_store.setSyncRecord(m_key, uuid, {remote->tag, remote->bytesHash, localHash, read.stamp});
+        keepRecord(uuid, {remote->tag, remote->bytesHash, localHash, read.stamp});
         return;
     }
     if (!changedHere) {

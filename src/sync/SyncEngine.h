@@ -61,6 +61,12 @@ private:
         QString tag;
         QString bytesHash;
     };
+    SyncSummary runSteps();
+    // What is agreed is written in batches, each in one transaction, and at the end.
+    static constexpr qsizetype recordBatch = 256;
+    void keepRecord(const QString &uuid, const model::NoteStore::SyncRecord &record);
+    void forgetRecord(const QString &uuid);
+    void writeRecords();
     void syncNote(const QString &uuid);
     bool checkFormatFile(const QList<SyncTarget::Entry> &entries);
     // The decoded note file, or none with a problem said.
@@ -96,6 +102,7 @@ private:
     QString m_key;
     SyncSummary m_summary;
     QHash<QString, model::NoteStore::SyncRecord> m_records;
+    QList<model::NoteStore::SyncRecordChange> m_pendingRecords;
     QHash<QString, SyncTarget::Entry> m_notes;
     QHash<QString, SyncTarget::Entry> m_tombstones;
     QHash<QString, SyncStore::StampedNote> m_local;

@@ -28,14 +28,9 @@ QHash<QString, SyncStore::SyncRecord> DirectSyncStore::syncRecords(const QString
     return m_store.syncRecords(target, ok);
 }
 
-bool DirectSyncStore::setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record)
+bool DirectSyncStore::writeSyncRecords(const QString &target, const QList<SyncRecordChange> &changes)
 {
-    return m_store.setSyncRecord(target, uuid, record);
-}
-
-bool DirectSyncStore::removeSyncRecord(const QString &target, const QString &uuid)
-{
-    return m_store.removeSyncRecord(target, uuid);
+    return m_store.writeSyncRecords(target, changes);
 }
 
 std::optional<QHash<QString, SyncStore::StampedNote>> DirectSyncStore::notesByUuid()
@@ -265,17 +260,10 @@ QHash<QString, SyncStore::SyncRecord> MainThreadSyncStore::syncRecords(const QSt
     return answer.first;
 }
 
-bool MainThreadSyncStore::setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record)
+bool MainThreadSyncStore::writeSyncRecords(const QString &target, const QList<SyncRecordChange> &changes)
 {
     return carry<bool>(
-        [target, uuid, record](SyncStore &store) { return store.setSyncRecord(target, uuid, record); },
-        false);
-}
-
-bool MainThreadSyncStore::removeSyncRecord(const QString &target, const QString &uuid)
-{
-    return carry<bool>([target, uuid](SyncStore &store) { return store.removeSyncRecord(target, uuid); },
-                       false);
+        [target, changes](SyncStore &store) { return store.writeSyncRecords(target, changes); }, false);
 }
 
 std::optional<QHash<QString, SyncStore::StampedNote>> MainThreadSyncStore::notesByUuid()

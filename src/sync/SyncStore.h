@@ -28,8 +28,9 @@ public:
     virtual ~SyncStore();
 
     virtual QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok) = 0;
-    virtual bool setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record) = 0;
-    virtual bool removeSyncRecord(const QString &target, const QString &uuid) = 0;
+    using SyncRecordChange = model::NoteStore::SyncRecordChange;
+    // Sets or removes records in order, all or none.
+    virtual bool writeSyncRecords(const QString &target, const QList<SyncRecordChange> &changes) = 0;
     // Every note's identity and change count by UUID; none when they cannot be read.
     virtual std::optional<QHash<QString, StampedNote>> notesByUuid() = 0;
 
@@ -89,8 +90,7 @@ public:
     void setEditor(Editor editor) { m_editor = std::move(editor); }
 
     QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok) override;
-    bool setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record) override;
-    bool removeSyncRecord(const QString &target, const QString &uuid) override;
+    bool writeSyncRecords(const QString &target, const QList<SyncRecordChange> &changes) override;
     std::optional<QHash<QString, StampedNote>> notesByUuid() override;
     Read contentsOf(qint64 noteId) override;
     Change replace(qint64 noteId, const QString &expectedHash, const NoteContents &contents) override;
@@ -121,8 +121,7 @@ public:
     MainThreadSyncStore(SyncStore &inner, QObject *context, const std::atomic<bool> *stop);
 
     QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok) override;
-    bool setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record) override;
-    bool removeSyncRecord(const QString &target, const QString &uuid) override;
+    bool writeSyncRecords(const QString &target, const QList<SyncRecordChange> &changes) override;
     std::optional<QHash<QString, StampedNote>> notesByUuid() override;
     Read contentsOf(qint64 noteId) override;
     Change replace(qint64 noteId, const QString &expectedHash, const NoteContents &contents) override;
