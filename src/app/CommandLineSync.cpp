@@ -9,6 +9,7 @@
 #include "sync/SyncPassword.h"
 #include "sync/WebDavTarget.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -33,8 +34,9 @@ int syncFromCommandLine(const LaunchOptions &options)
     model::Preferences preferences(options.dataDirectory);
     QString target = preferences.syncTarget();
     if (options.syncTarget)
-        target = isWebAddress(*options.syncTarget) ? *options.syncTarget
-                                                   : QFileInfo(*options.syncTarget).absoluteFilePath();
+        target = isWebAddress(*options.syncTarget)
+                     ? *options.syncTarget
+                     : QDir::cleanPath(QFileInfo(*options.syncTarget).absoluteFilePath());
     if (target.isEmpty()) {
         std::fprintf(
             stderr, "quillo: --sync wants a sync folder: give it with --sync-target (none is kept yet)\n\n%s",

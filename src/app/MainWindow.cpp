@@ -205,15 +205,19 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // Closing saves the open note first. Text that can be neither saved nor kept as a
     // recovery file is dropped only once the user says so; a signal to stop cannot wait
     // for an answer, and leaves the note to the last save after the event loop.
+    m_sync->setClosing(true);
     if (!m_leaveAtClose && !SignalHandler::wasSignalled()) {
         ContentView::LeaveResult left = m_content->leaveEditor();
         if (left.stayedOpen) {
+            m_sync->setClosing(false);
             event->ignore();
             askToQuitLosingText(left.error);
             return;
         }
         m_leaveAtClose = std::move(left);
     }
+    // A sync under way gives up what it waits for, so quitting never waits on the network.
+    m_sync->stop();
     savePlacement();
     QMainWindow::closeEvent(event);
 }

@@ -62,6 +62,9 @@ SyncControl::SyncControl(ContentView *content, model::NoteStore &store, model::P
         if (!screen || !screen->note() || screen->note()->id() != noteId)
             return Open::no;
         m_waitsForClose = true;
+        // A title being typed is left as it is: saving it would trim it under the cursor.
+        if (screen->hasUnsavedTitle())
+            return Open::unsaved;
         return screen->flush() ? Open::saved : Open::unsaved;
     };
     editor.showAnew = [this](qint64 noteId) { m_content->showNoteAnew(noteId); };
@@ -86,7 +89,7 @@ SyncControl::SyncControl(ContentView *content, model::NoteStore &store, model::P
     });
     // A note left by a sync because it was open is synced once it is closed.
     connect(m_content, &ContentView::noteClosed, this, [this] {
-        if (!m_waitsForClose)
+        if (!m_waitsForClose || m_closing)
             return;
         m_waitsForClose = false;
         m_service->syncNow(SyncService::Trigger::changes);
@@ -156,36 +159,46 @@ void SyncControl::syncNow()
     updateStatus();
 }
 
-void SyncControl::showNotice(const QString &message, bool offerRetry)
+bool SyncControl::oursShowing() const
 {
-    QList<ui::NoticeBar::Action> actions;
-    if (offerRetry)
-        actions.append({QStringLiteral("Try Again"), [this] {
-                            m_service->syncNow(SyncService::Trigger::user);
-                            return true;
-                        }});
-    actions.append({QStringLiteral("Sync Settings…"), [this] {
-                        showSettings();
-                        return true;
-                    }});
+    const ui::NoticeBar *bar = m_content->noticeBar();
+    return m_shownKind != Notice::none && !bar->isHidden() && bar->message() == m_shownNotice;
+}
+
+bool SyncControl::say(Notice kind, const QString &message, const QList<ui::NoticeBar::Action> &actions,
+                      bool asked)
+{
     std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
-    m_content->noticeBar()->showMessage(message, actions);
+    ui::NoticeBar *bar = m_content->noticeBar();
+    // What the bar says of something else (notes to restore, a store set aside) stays until
+    // it is dealt with; a sync nobody asked for waits to be said by a later one.
+    if (!asked && !bar->isHidden() && !oursShowing())
+        return false;
+    bar->showMessage(message, actions);
     m_shownNotice = message;
+    m_shownKind = kind;
+    return true;
 }
 
 void SyncControl::finished(const SyncSummary &summary, SyncService::Trigger trigger)
 {
     updateStatus();
+    // A sync with a target the user has since replaced has nothing to say of the new one.
+    if (summary.target != m_service->target())
+        return;
     const bool user = trigger == SyncService::Trigger::user;
-    ui::NoticeBar *bar = m_content->noticeBar();
-    // A failure said before and still showing is not said again by every automatic sync.
-    const bool oursShowing = !m_shownNotice.isEmpty() && !bar->isHidden() && bar->message() == m_shownNotice;
     if (summary.failed()) {
         const QString message =
             QStringLiteral("Quillo couldn't sync with %1: %2").arg(targetName(), sentence(summary.failure));
-        if (user || !oursShowing || bar->message() != message)
-            showNotice(message, true);
+        // A failure still showing is not said again by every automatic sync.
+        if (user || !oursShowing() || m_shownNotice != message)
+            say(Notice::failure, message, retryActions(), user);
         return;
+    }
+    // The sync works again: what said it did not goes.
+    if (oursShowing() && (m_shownKind == Notice::failure || m_shownKind == Notice::password)) {
+        m_content->noticeBar()->dismiss();
+        m_shownKind = Notice::none;
     }
     if (!summary.conflicts.isEmpty()) {
         const QString first = summary.conflicts.front();
@@ -199,29 +212,32 @@ void SyncControl::finished(const SyncSummary &summary, SyncService::Trigger trig
                       "%1 notes were changed here and elsewhere, so both versions are kept: the other "
                       "ones are titled \u201C(conflict …)\u201D.")
                       .arg(summary.conflicts.size());
-        std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
-        bar->showMessage(message, {{QStringLiteral("Show"), [this, first] {
-                                        m_content->openNoteTitled(first);
-                                        return true;
-                                    }}});
-        m_shownNotice = message;
+        // Kept news: always said, over anything but the user's other news.
+        say(Notice::news, message,
+            {{QStringLiteral("Show"),
+              [this, first] {
+                  m_content->openNoteTitled(first);
+                  return true;
+              }}},
+            true);
         return;
     }
     if (!summary.problems.isEmpty()) {
+        for (const QString &problem : summary.problems)
+            std::fprintf(stderr, "quillo: %s\n", qPrintable(problem));
         const QString message =
             QStringLiteral("Quillo synced with %1, but %2 left as %3: %4")
                 .arg(targetName(),
                      count(summary.problems.size(), "one file or note was", "%1 files or notes were"),
                      summary.problems.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were"),
                      sentence(summary.problems.front()));
-        for (const QString &problem : summary.problems)
-            std::fprintf(stderr, "quillo: %s\n", qPrintable(problem));
-        showNotice(message, false);
+        say(Notice::news, message,
+            {{QStringLiteral("Sync Settings…"), [this] {
+                showSettings();
+                return true;
+              }}},
+            user);
         return;
-    }
-    if (oursShowing) {
-        bar->dismiss();
-        m_shownNotice.clear();
     }
     if (!user)
         return;
@@ -233,11 +249,34 @@ void SyncControl::finished(const SyncSummary &summary, SyncService::Trigger trig
     const qsizetype deleted = summary.deletedHere.size() + summary.deletedThere.size();
     if (deleted > 0)
         done.append(count(deleted, "one deleted", "%1 deleted"));
-    const QString message =
-        done.isEmpty()
+    QString message =
+        done.isEmpty() && summary.deferred.isEmpty()
             ? QStringLiteral("Your notes are in step with %1.").arg(targetName())
-            : QStringLiteral("Synced with %1: %2.").arg(targetName(), done.join(QStringLiteral(", ")));
+            : QStringLiteral("Synced with %1%2")
+                  .arg(targetName(), done.isEmpty() ? QStringLiteral(".")
+                                                    : QStringLiteral(": ") + done.join(QStringLiteral(", ")) +
+                                                          QLatin1Char('.'));
+    if (!summary.deferred.isEmpty())
+        message += QLatin1Char(' ') + (summary.deferred.size() == 1
+                                           ? QStringLiteral("One note waits for the next sync: %1")
+                                                 .arg(sentence(summary.deferred.front()))
+                                           : QStringLiteral("%1 notes wait for the next sync; the first: %2")
+                                                 .arg(summary.deferred.size())
+                                                 .arg(sentence(summary.deferred.front())));
     ui::Toast::showMessage(m_content, message);
+}
+
+QList<ui::NoticeBar::Action> SyncControl::retryActions()
+{
+    return {{QStringLiteral("Try Again"),
+             [this] {
+                 m_service->syncNow(SyncService::Trigger::user);
+                 return true;
+             }},
+            {QStringLiteral("Sync Settings…"), [this] {
+                 showSettings();
+                 return true;
+             }}};
 }
 
 void SyncControl::passwordNeeded(const QString &target, const QString &reason, SyncService::Trigger trigger)
@@ -249,12 +288,30 @@ void SyncControl::passwordNeeded(const QString &target, const QString &reason, S
     }
     const QString message =
         QStringLiteral("Quillo needs the password for %1 to sync: %2").arg(targetName(), sentence(reason));
-    std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
-    m_content->noticeBar()->showMessage(message, {{QStringLiteral("Enter Password…"), [this, target, reason] {
-                                                       askForPassword(target, reason);
-                                                       return true;
-                                                   }}});
-    m_shownNotice = message;
+    say(Notice::password, message,
+        {{QStringLiteral("Enter Password…"),
+          [this, target, reason] {
+              askForPassword(target, reason);
+              return true;
+          }}},
+        false);
+}
+
+void SyncControl::keptForThisRun(const QString &problem)
+{
+    say(Notice::news, QStringLiteral("The password is used until Quillo quits: %1").arg(sentence(problem)),
+        {}, true);
+}
+
+void SyncControl::setClosing(bool closing)
+{
+    m_closing = closing;
+}
+
+void SyncControl::stop()
+{
+    m_closing = true;
+    m_service->stop();
 }
 
 void SyncControl::askForPassword(const QString &target, const QString &reason)
@@ -298,13 +355,11 @@ void SyncControl::askForPassword(const QString &target, const QString &reason)
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::accepted, dialog, [this, dialog, field, keep, target] {
-        m_service->setPassword(
-            target, field->text(), keep->isChecked(), [this](bool kept, const QString &problem) {
-                if (!kept)
-                    showNotice(
-                        QStringLiteral("The password is used until Quillo quits: %1").arg(sentence(problem)),
-                        false);
-            });
+        m_service->setPassword(target, field->text(), keep->isChecked(),
+                               [this](bool kept, const QString &problem) {
+                                   if (!kept)
+                                       keptForThisRun(problem);
+                               });
         dialog->accept();
         m_service->syncNow(SyncService::Trigger::user);
         updateStatus();
@@ -354,10 +409,7 @@ void SyncControl::showSettings()
             m_service->setPassword(target, dialog->password(), dialog->keepPasswordInKeyring(),
                                    [this](bool kept, const QString &problem) {
                                        if (!kept)
-                                           showNotice(
-                                               QStringLiteral("The password is used until Quillo quits: %1")
-                                                   .arg(sentence(problem)),
-                                               false);
+                                           keptForThisRun(problem);
                                    });
         if (!target.isEmpty() && (changed || !dialog->password().isEmpty()))
             m_service->syncNow(SyncService::Trigger::user);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/SyncService.h"
+#include "ui/NoticeBar.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,6 +42,11 @@ public:
 
     // Starts the automatic syncs (the first one a few seconds after the window shows).
     void start();
+    // While the window is closing, closing its note starts no sync; a close that is called
+    // off takes that back.
+    void setClosing(bool closing);
+    // The window closes: a sync under way gives up, and none starts any more.
+    void stop();
     // File > Sync Now; without a target it opens the settings.
     void syncNow();
     void showSettings();
@@ -55,7 +61,16 @@ public:
 private:
     void finished(const sync::SyncSummary &summary, sync::SyncService::Trigger trigger);
     void passwordNeeded(const QString &target, const QString &reason, sync::SyncService::Trigger trigger);
-    void showNotice(const QString &message, bool offerRetry);
+    // What a sync says in the notice bar: a failure (and a missing password) goes once a sync
+    // works again; news (both versions kept, notes left as they were) stays until dismissed.
+    enum class Notice { none, failure, password, news };
+    // Shows `message`, unless the bar shows something else and the user did not ask for
+    // this sync (`asked`); true when it is shown. Always written to standard error.
+    bool say(Notice kind, const QString &message, const QList<ui::NoticeBar::Action> &actions, bool asked);
+    bool oursShowing() const;
+    QList<ui::NoticeBar::Action> retryActions();
+    // Says that the keyring could not keep a password.
+    void keptForThisRun(const QString &problem);
     void updateStatus();
     // The target as the user knows it: the folder's path, the server's name.
     QString targetName() const;
@@ -69,6 +84,8 @@ private:
     QAction *m_status = nullptr;
     // The message of ours the notice bar shows, if any: a sync that works again takes it away.
     QString m_shownNotice;
+    Notice m_shownKind = Notice::none;
+    bool m_closing = false;
     // A note was left because it was open; it is synced once it is closed.
     bool m_waitsForClose = false;
     QPointer<QDialog> m_passwordDialog;

@@ -27,6 +27,8 @@ struct SyncSummary
     QStringList deferred;
     // Why the sync could not be made at all (the target cannot be reached); empty otherwise.
     QString failure;
+    // The target synced with, as kept in the preferences (set by the window's sync).
+    QString target;
 
     bool failed() const { return !failure.isEmpty(); }
 };

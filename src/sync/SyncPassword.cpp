@@ -3,6 +3,7 @@
 #include <qt6keychain/keychain.h>
 
 #include <QEventLoop>
+#include <QTimer>
 
 namespace quillo::sync {
 
@@ -10,21 +11,34 @@ namespace {
 
 const QString keyringService = QStringLiteral("Quillo");
 
-// Runs a keyring job to its end.
-void waitFor(QKeychain::Job &job)
+// Runs a keyring job to its end, or until `stop` is set; false when it was given up.
+bool waitFor(QKeychain::Job &job, const std::atomic<bool> *stop)
 {
     job.setAutoDelete(false);
     // A keyring that cannot be reached is said, never replaced by a plain file.
     job.setInsecureFallback(false);
     QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    bool finished = false;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    QTimer stopCheck;
+    QObject::connect(&stopCheck, &QTimer::timeout, &loop, [&] {
+        if (stop && stop->load())
+            loop.quit();
+    });
+    if (stop)
+        stopCheck.start(100);
     job.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return finished;
 }
 
 } // namespace
 
-PasswordLookup lookUpSyncPassword(const QString &targetKey)
+PasswordLookup lookUpSyncPassword(const QString &targetKey, const std::atomic<bool> *stop)
 {
     PasswordLookup lookup;
     if (qEnvironmentVariableIsSet(syncPasswordVariable)) {
@@ -34,7 +48,10 @@ PasswordLookup lookUpSyncPassword(const QString &targetKey)
     }
     QKeychain::ReadPasswordJob job(keyringService);
     job.setKey(targetKey);
-    waitFor(job);
+    if (!waitFor(job, stop)) {
+        lookup.detail = QStringLiteral("the keyring did not answer");
+        return lookup;
+    }
     lookup.detail = job.errorString();
     switch (job.error()) {
     case QKeychain::NoError:
@@ -79,12 +96,16 @@ std::optional<QString> findSyncPassword(const QString &targetKey, QString *error
     return std::nullopt;
 }
 
-bool storeSyncPassword(const QString &targetKey, const QString &password, QString *error)
+bool storeSyncPassword(const QString &targetKey, const QString &password, QString *error,
+                       const std::atomic<bool> *stop)
 {
     QKeychain::WritePasswordJob job(keyringService);
     job.setKey(targetKey);
     job.setTextData(password);
-    waitFor(job);
+    if (!waitFor(job, stop)) {
+        *error = QStringLiteral("the desktop's keyring did not answer");
+        return false;
+    }
     if (job.error() == QKeychain::NoError)
         return true;
     const QString detail = job.errorString().trimmed();

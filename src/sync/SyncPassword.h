@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace quillo::sync {
@@ -24,10 +25,12 @@ struct PasswordLookup
     QString password;
     QString detail; // the keyring's own words when it refused or was not there
 };
-PasswordLookup lookUpSyncPassword(const QString &targetKey);
+// Once `stop` is set, a keyring that has not answered is given up.
+PasswordLookup lookUpSyncPassword(const QString &targetKey, const std::atomic<bool> *stop = nullptr);
 
 // Keeps a password the user gave on purpose in the keyring; never anywhere else, not even
 // when no keyring is available.
-bool storeSyncPassword(const QString &targetKey, const QString &password, QString *error);
+bool storeSyncPassword(const QString &targetKey, const QString &password, QString *error,
+                       const std::atomic<bool> *stop = nullptr);
 
 } // namespace quillo::sync

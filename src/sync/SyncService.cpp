@@ -35,7 +35,8 @@ QString detailOf(const PasswordLookup &lookup)
 // the one kept in the keyring when that is empty; `passwordMissing` tells when there is
 // neither.
 std::unique_ptr<SyncTarget> openTarget(const QString &target, const QString &password, QString *error,
-                                       bool *passwordMissing, bool *keyringMissing = nullptr)
+                                       bool *passwordMissing, bool *keyringMissing = nullptr,
+                                       const std::atomic<bool> *stop = nullptr)
 {
     if (isWebTarget(target)) {
         const std::optional<QUrl> url = WebDavTarget::collectionUrl(target, error);
@@ -44,7 +45,7 @@ std::unique_ptr<SyncTarget> openTarget(const QString &target, const QString &pas
         QString used = password;
         // A server without a user name is one that asks for no password.
         if (used.isEmpty() && !url->userName().isEmpty()) {
-            const PasswordLookup lookup = lookUpSyncPassword(SyncService::passwordKey(target));
+            const PasswordLookup lookup = lookUpSyncPassword(SyncService::passwordKey(target), stop);
             switch (lookup.outcome) {
             case PasswordLookup::Outcome::found:
                 used = lookup.password;
@@ -169,7 +170,7 @@ void SyncService::noteChangedHere()
 
 void SyncService::syncNow(Trigger trigger)
 {
-    if (trigger != Trigger::user && !syncsAutomatically())
+    if (m_stopping.load() || (trigger != Trigger::user && !syncsAutomatically()))
         return;
     if (m_thread) {
         // One sync at a time; one asked for meanwhile follows, as the user's when one was.
@@ -187,7 +188,7 @@ void SyncService::run(Trigger trigger)
     if (target.isEmpty()) {
         SyncSummary summary;
         summary.failure = QStringLiteral("no sync folder or server is chosen");
-        finish(summary, trigger);
+        finish(summary, trigger, target);
         return;
     }
     const QString password = m_passwords.value(passwordKey(target));
@@ -198,7 +199,7 @@ void SyncService::run(Trigger trigger)
         bool keyringMissing = false;
         SyncSummary summary;
         std::unique_ptr<SyncTarget> syncTarget =
-            openTarget(target, password, &error, &passwordMissing, &keyringMissing);
+            openTarget(target, password, &error, &passwordMissing, &keyringMissing, stop);
         bool refused = false;
         if (syncTarget) {
             syncTarget->setStopFlag(stop);
@@ -213,16 +214,19 @@ void SyncService::run(Trigger trigger)
         const bool noKeyring = keyringMissing;
         QMetaObject::invokeMethod(
             this,
-            [this, summary, trigger, target, passwordMissing, refused, noKeyring] {
+            [this, summary, trigger, target, password, passwordMissing, refused, noKeyring] {
                 if (noKeyring)
                     m_keyringMissing = true;
-                if (!passwordMissing && !refused) {
-                    finish(summary, trigger);
+                const QString key = passwordKey(target);
+                // A password given while this sync ran is tried by the sync that follows.
+                const bool givenSince = m_passwords.value(key) != password;
+                if ((!passwordMissing && !refused) || givenSince || target != this->target()) {
+                    finish(summary, trigger, target);
                     return;
                 }
                 // What the server refused is not tried again; the user is asked anew.
                 if (refused)
-                    m_passwords.remove(passwordKey(target));
+                    m_passwords.remove(key);
                 m_thread->wait();
                 delete m_thread;
                 m_thread = nullptr;
@@ -240,16 +244,20 @@ void SyncService::run(Trigger trigger)
     m_thread->start();
 }
 
-void SyncService::finish(const SyncSummary &summary, Trigger trigger)
+void SyncService::finish(SyncSummary summary, Trigger trigger, const QString &target)
 {
     if (m_thread) {
         m_thread->wait();
         delete m_thread;
         m_thread = nullptr;
     }
-    m_lastFailure = summary.failure;
-    if (!summary.failed())
-        m_preferences.setLastSyncTime(QDateTime::currentDateTime());
+    summary.target = target;
+    // A sync with a target that was replaced meanwhile says nothing of the new one.
+    if (target == this->target()) {
+        m_lastFailure = summary.failure;
+        if (!summary.failed())
+            m_preferences.setLastSyncTime(QDateTime::currentDateTime());
+    }
     Q_EMIT syncFinished(summary, trigger);
     // Notes changed while this sync ran started the settle delay by their change; one that
     // waits to be closed is synced once the window closes it.
@@ -258,6 +266,15 @@ void SyncService::finish(const SyncSummary &summary, Trigger trigger)
         m_followUp.reset();
         syncNow(next);
     }
+}
+
+void SyncService::stop()
+{
+    m_stopping.store(true);
+    m_startTimer.stop();
+    m_settleTimer.stop();
+    m_periodTimer.stop();
+    m_followUp.reset();
 }
 
 bool SyncService::hasKeyring() const
@@ -274,9 +291,10 @@ void SyncService::setPassword(const QString &target, const QString &password, bo
     m_passwords.insert(key, password);
     if (!keep)
         return;
-    QThread *thread = QThread::create([this, key, password, done] {
+    const std::atomic<bool> *stop = &m_stopping;
+    QThread *thread = QThread::create([this, key, password, done, stop] {
         QString problem;
-        const bool kept = storeSyncPassword(key, password, &problem);
+        const bool kept = storeSyncPassword(key, password, &problem, stop);
         QMetaObject::invokeMethod(
             this,
             [done, kept, problem] {
@@ -303,7 +321,8 @@ void SyncService::testConnection(const QString &target, const QString &password,
         bool passwordMissing = false;
         bool ok = false;
         QString message;
-        if (std::unique_ptr<SyncTarget> syncTarget = openTarget(target, given, &error, &passwordMissing)) {
+        if (std::unique_ptr<SyncTarget> syncTarget =
+                openTarget(target, given, &error, &passwordMissing, nullptr, stop)) {
             syncTarget->setStopFlag(stop);
             if (const std::optional<QList<SyncTarget::Entry>> entries = syncTarget->list(&error)) {
                 qint64 notes = 0;

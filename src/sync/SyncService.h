@@ -58,6 +58,9 @@ public:
     void start();
     // Syncs now; when one is under way, another follows it.
     void syncNow(Trigger trigger = Trigger::user);
+    // The window is closing: a sync under way gives up what it waits for, and none starts
+    // any more.
+    void stop();
 
     // A password the user gave for this session; with `keep`, also put in the keyring
     // (`done` says whether that worked, on this thread).
@@ -94,7 +97,7 @@ Q_SIGNALS:
 
 private:
     void run(Trigger trigger);
-    void finish(const SyncSummary &summary, Trigger trigger);
+    void finish(SyncSummary summary, Trigger trigger, const QString &target);
     void noteChangedHere();
 
     model::NoteStore &m_store;

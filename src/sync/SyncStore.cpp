@@ -44,6 +44,9 @@ std::optional<QHash<QString, SyncStore::StampedNote>> DirectSyncStore::notesByUu
 
 SyncStore::Read DirectSyncStore::contentsOf(qint64 noteId)
 {
+    // A save that finished on the writer thread is taken in first, so that the note's
+    // fields in memory and its text read are of the same save.
+    m_store.waitForBackgroundWrites();
     Read read;
     model::Note *note = m_store.noteWithId(noteId);
     if (!note)
@@ -111,6 +114,8 @@ SyncStore::Change DirectSyncStore::replace(qint64 noteId, const QString &expecte
         return change;
     bool replaced = false;
     {
+        // The user's own saves still under way are announced as theirs, not the sync's.
+        m_store.waitForBackgroundWrites();
         const QScopedValueRollback changing(m_changing, true);
         replaced = m_store.replaceContents(note, contents);
     }
@@ -128,6 +133,8 @@ SyncStore::Change DirectSyncStore::insert(const NoteContents &contents)
 {
     model::Note *note = nullptr;
     {
+        // The user's own saves still under way are announced as theirs, not the sync's.
+        m_store.waitForBackgroundWrites();
         const QScopedValueRollback changing(m_changing, true);
         note = m_store.insertContents(contents);
     }
@@ -169,6 +176,8 @@ SyncStore::Change DirectSyncStore::removeKeepingRecoveryFile(qint64 noteId, cons
     change.uuid = note->uuid();
     bool removed = false;
     {
+        // The user's own saves still under way are announced as theirs, not the sync's.
+        m_store.waitForBackgroundWrites();
         const QScopedValueRollback changing(m_changing, true);
         removed = m_store.remove(note);
     }

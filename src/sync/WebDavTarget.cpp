@@ -186,8 +186,7 @@ WebDavTarget::Answer WebDavTarget::send(const QByteArray &method, const QUrl &ur
         answer.tag = fallbackTag(QString::fromLatin1(reply->rawHeader("Content-Length")),
                                  QString::fromLatin1(reply->rawHeader("Last-Modified")));
     reply->deleteLater();
-    m_credentialsRefused = answer.status == 401 || answer.status == 403 ||
-                           answer.error == QNetworkReply::AuthenticationRequiredError;
+    m_credentialsRefused = answer.status == 401 || answer.error == QNetworkReply::AuthenticationRequiredError;
     m_lostContact =
         m_credentialsRefused || answer.stopped ||
         (answer.status == 0 && !answer.tooLarge &&
@@ -210,8 +209,10 @@ WebDavTarget::Answer WebDavTarget::propfind(const QUrl &url, const QByteArray &d
 QString WebDavTarget::connectionFailure(const Answer &answer) const
 {
     const QString server = m_collection.host();
-    if (answer.status == 401 || answer.status == 403)
+    if (answer.status == 401)
         return QStringLiteral("the server %1 refused the user name or password").arg(server);
+    if (answer.status == 403)
+        return QStringLiteral("the server %1 does not let this user use the folder").arg(server);
     if (answer.stopped)
         return QStringLiteral("the sync with %1 was stopped").arg(server);
     if (answer.timedOut)

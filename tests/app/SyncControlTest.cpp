@@ -2,6 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
+#include "editor/NoteEditorView.h"
 #include "model/Note.h"
 #include "model/NoteStore.h"
 #include "model/Preferences.h"
@@ -9,7 +10,9 @@
 #include "ui/Toast.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -126,10 +129,72 @@ TEST_F(SyncControlTest, AConflictOffersToShowTheOtherVersion)
     EXPECT_FALSE(bar()->isHidden());
     EXPECT_TRUE(bar()->message().contains(QStringLiteral("both versions are kept")))
         << bar()->message().toStdString();
+    // A later sync that goes well leaves the news until it is seen.
+    const QString news = bar()->message();
+    ASSERT_TRUE(syncNow());
+    EXPECT_FALSE(bar()->isHidden());
+    EXPECT_EQ(bar()->message(), news);
     ASSERT_EQ(bar()->actionButtons().size(), 1);
     bar()->actionButtons().front()->click();
     ASSERT_TRUE(m_window->contentView()->editorView());
     EXPECT_TRUE(
         m_window->contentView()->editorView()->note()->title().startsWith(QStringLiteral("Plan (conflict ")));
     EXPECT_EQ(m_window->contentView()->editorView()->note()->plainText(), QStringLiteral("There"));
+}
+
+// What the notice bar says of something else stays over a sync nobody asked for.
+TEST_F(SyncControlTest, AnAutomaticSyncLeavesOtherNoticesAlone)
+{
+    m_preferences->setSyncsAutomatically(true);
+    m_preferences->setSyncTarget(m_folder.filePath(QStringLiteral("gone")));
+    const QString restore = QStringLiteral("One note could not be saved last time.");
+    bar()->showMessage(restore);
+    QSignalSpy finished(m_sync->service(), &sync::SyncService::syncFinished);
+    m_sync->service()->syncNow(sync::SyncService::Trigger::timer);
+    ASSERT_TRUE(finished.wait(15'000));
+    EXPECT_EQ(bar()->message(), restore);
+    EXPECT_EQ(m_sync->statusText(), QStringLiteral("The last sync failed"));
+
+    // Asked for, the failure is said over it.
+    ASSERT_TRUE(syncNow());
+    EXPECT_TRUE(bar()->message().startsWith(QStringLiteral("Quillo couldn't sync with ")));
+}
+
+// A title being typed when a sync brings a change of its note is left as typed; the note
+// waits for the next sync, and the sync does not say that everything is in step.
+TEST_F(SyncControlTest, ATitleBeingTypedIsNotTouchedAndTheNoteWaits)
+{
+    m_preferences->setSyncTarget(m_folder.path());
+    model::Note *note = m_store->insert(std::make_unique<model::Note>(
+        QStringLiteral("Plan"), QStringLiteral("Here"), std::nullopt, model::PaperStyle::lines));
+    ASSERT_TRUE(syncNow());
+    QTemporaryDir other;
+    {
+        const auto store = model::NoteStore::open(other.path());
+        model::Preferences preferences(other.path());
+        preferences.setSyncTarget(m_folder.path());
+        sync::SyncService service(*store, preferences);
+        QSignalSpy finished(&service, &sync::SyncService::syncFinished);
+        service.syncNow();
+        ASSERT_TRUE(finished.wait(15'000));
+        ASSERT_TRUE(store->notes().front()->updateContent(
+            model::AttributedText(QStringLiteral("There"), model::defaultAttributes())));
+        service.syncNow();
+        ASSERT_TRUE(finished.wait(15'000));
+        store->waitForBackgroundWrites();
+    }
+    m_window->contentView()->openNote(note);
+    QLineEdit *title = m_window->contentView()->editorView()->titleField();
+    title->setText(QStringLiteral("Plan "));
+    Q_EMIT title->textEdited(title->text());
+    ASSERT_TRUE(m_window->contentView()->editorView()->hasUnsavedTitle());
+    ASSERT_TRUE(syncNow());
+    EXPECT_EQ(title->text(), QStringLiteral("Plan "));
+    EXPECT_EQ(note->plainText(), QStringLiteral("Here"));
+    // The toast of the first sync gives way to this one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto toasts = m_window->findChildren<ui::Toast *>();
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_TRUE(toasts.front()->message().contains(QStringLiteral("One note waits for the next sync")))
+        << toasts.front()->message().toStdString();
 }

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include "StoreNotes.h"
+#include "WebDavServer.h"
 
 #include <gtest/gtest.h>
 
@@ -254,4 +255,52 @@ TEST_F(SyncServiceTest, AFolderThatIsGoneIsAFailureSaid)
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return ok.has_value(); }, 10'000));
     EXPECT_TRUE(*ok) << message.toStdString();
+}
+
+// A server that refuses the password in use: the user is asked again, unless they already
+// gave another one while that sync ran, which the sync that follows then uses.
+TEST_F(SyncServiceTest, ARefusedPasswordIsAskedForAgainUnlessANewOneCameMeanwhile)
+{
+    QTemporaryDir served;
+    test::WebDavServer server(served.path());
+    if (const QString failure = server.start(); !failure.isEmpty())
+        GTEST_FAIL() << failure.toStdString();
+    const QString address = server.url(QStringLiteral("notes"));
+    a.preferences->setSyncTarget(address);
+    add(*a.store, QStringLiteral("Key"), QStringLiteral("Under the mat"));
+    QSignalSpy asked(a.service.get(), &SyncService::passwordNeeded);
+    QSignalSpy finished(a.service.get(), &SyncService::syncFinished);
+
+    a.service->setPassword(address, QStringLiteral("wrong"), false);
+    a.service->syncNow();
+    ASSERT_TRUE(asked.wait(20'000));
+    EXPECT_EQ(asked.first().at(1).toString(), QStringLiteral("the server refused the user name or password"));
+    EXPECT_TRUE(finished.isEmpty());
+
+    // The refused one is forgotten: without a new one there is nothing to try.
+    a.service->setPassword(address, QStringLiteral("wrong again"), false);
+    a.service->syncNow();
+    a.service->setPassword(address, test::WebDavServer::password, false);
+    a.service->syncNow(); // follows the one under way
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, 20'000));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(finished.at(0).at(0).value<SyncSummary>().failed());
+    const auto second = finished.at(1).at(0).value<SyncSummary>();
+    EXPECT_FALSE(second.failed()) << second.failure.toStdString();
+    EXPECT_EQ(second.sent, QStringList{QStringLiteral("Key")});
+}
+
+// A sync whose target is replaced while it runs says nothing of the new target.
+TEST_F(SyncServiceTest, ASyncOfATargetReplacedMeanwhileCountsForNothing)
+{
+    for (int i = 0; i < 200; ++i)
+        add(*a.store, QStringLiteral("Note %1").arg(i), QString());
+    QSignalSpy finished(a.service.get(), &SyncService::syncFinished);
+    a.service->syncNow();
+    QTemporaryDir other;
+    a.preferences->setSyncTarget(other.path());
+    ASSERT_TRUE(finished.wait(20'000));
+    EXPECT_EQ(finished.first().at(0).value<SyncSummary>().target, m_folder.path());
+    EXPECT_FALSE(a.service->lastSyncTime().isValid());
+    EXPECT_TRUE(a.service->lastFailure().isEmpty());
 }
