@@ -129,12 +129,20 @@ SyncSummary SyncEngine::runSteps()
         if (m_summary.failed())
             return m_summary;
     }
+    QSet<QString> copyNames;
     for (const auto &[entry, uuid] : std::as_const(conflictCopies)) {
         if (stopped())
             return m_summary;
+        copyNames.insert(entry.name);
         importConflictCopy(entry, uuid);
         if (m_summary.failed())
             return m_summary;
+    }
+    // What is kept of copies that are gone by now is no longer needed.
+    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
+        const std::optional<RemoteName> name = RemoteName::parse(it.key());
+        if (name && name->kind == RemoteName::Kind::conflictCopy && !copyNames.contains(it.key()))
+            forgetRecord(it.key());
     }
     return m_summary;
 }
@@ -431,6 +439,16 @@ void SyncEngine::syncNote(const QString &uuid)
 
 void SyncEngine::importConflictCopy(const SyncTarget::Entry &entry, const QString &uuid)
 {
+    QString error;
+    // Taken in by an earlier sync that could not remove it: only its removal is left.
+    if (const auto taken = m_records.constFind(entry.name);
+        taken != m_records.cend() && taken->remoteTag == entry.tag) {
+        if (m_target.remove(entry.name, entry.tag, &error))
+            forgetRecord(entry.name);
+        else
+            problem(error);
+        return;
+    }
     const std::optional<Remote> copy = readNote(entry.name, uuid);
     if (!copy)
         return;
@@ -443,9 +461,11 @@ void SyncEngine::importConflictCopy(const SyncTarget::Entry &entry, const QStrin
     }
     if (!same && !keepAsConflict(copy->contents))
         return;
-    QString error;
-    if (!m_target.remove(entry.name, entry.tag, &error))
+    if (!m_target.remove(entry.name, entry.tag, &error)) {
         problem(error);
+        // Its version is kept here now; the next sync must not keep it a second time.
+        keepRecord(entry.name, {entry.tag, copy->bytesHash, {}});
+    }
 }
 
 } // namespace quillo::sync

@@ -71,6 +71,10 @@ public:
     bool remove(const QString &name, const QString &expectedTag, QString *error) override
     {
         removes.append(name);
+        if (refuseRemoves) {
+            *error = QStringLiteral("%1 cannot be removed").arg(name);
+            return false;
+        }
         return m_folder.remove(name, expectedTag, error);
     }
     void reset()
@@ -83,6 +87,7 @@ public:
 
     int lists = 0;
     QStringList reads, writes, removes;
+    bool refuseRemoves = false;
 
 private:
     FolderTarget m_folder;
@@ -393,12 +398,24 @@ TEST_F(SyncEngineTest, ConflictCopiesOfTheFileSyncProgramComeInAsConflictNotes)
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
         ASSERT_EQ(copy.write(sync::NoteFile::encode(theirs)), sync::NoteFile::encode(theirs).size());
     }
-    const SyncSummary summary = syncA();
+    // A copy that cannot be removed is still taken in once only.
+    target.refuseRemoves = true;
+    SyncSummary summary = syncA();
     EXPECT_EQ(summary.conflicts.size(), 2);
+    EXPECT_EQ(summary.problems.size(), 2);
+    summary = syncA();
+    EXPECT_TRUE(summary.conflicts.isEmpty());
+    EXPECT_EQ(summary.problems.size(), 2);
+    target.refuseRemoves = false;
+    summary = syncA();
+    EXPECT_TRUE(summary.conflicts.isEmpty() && summary.problems.isEmpty());
     EXPECT_EQ(a->notes().size(), 3);
     EXPECT_EQ(here->plainText(), QStringLiteral("flour"));
     for (const QString &name : copies)
         EXPECT_FALSE(QFile::exists(remotePath(name))) << "taken in once";
+    bool read = false;
+    EXPECT_EQ(a->syncRecords(target.key(), &read).size(), 4)
+        << "the format file, the note and the two notes kept from the copies";
     syncB();
     EXPECT_EQ(notesOf(*b), notesOf(*a));
     EXPECT_TRUE(syncA().conflicts.isEmpty());
