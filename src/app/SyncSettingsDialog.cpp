@@ -99,6 +99,11 @@ SyncSettingsDialog::SyncSettingsDialog(const QString &storedTarget, bool automat
         {QStringLiteral("Nothing"), QStringLiteral("A folder"), QStringLiteral("A WebDAV server")});
     m_kind->setAccessibleName(QStringLiteral("Sync with"));
     addRow(QStringLiteral("Sync with:"), m_kind);
+    m_nothingHint =
+        secondaryLine(QStringLiteral("Your notes stay on this machine. Choose a folder or a server "
+                                     "to keep the same notes on each of your machines."),
+                      this);
+    addRow(QString(), m_nothingHint);
 
     m_folderRow = new QWidget(this);
     auto *folderLine = new QHBoxLayout(m_folderRow);
@@ -134,8 +139,10 @@ SyncSettingsDialog::SyncSettingsDialog(const QString &storedTarget, bool automat
     m_automatic = new QCheckBox(QStringLiteral("Sync automatically"), this);
     m_automatic->setChecked(automatic);
     addRow(QString(), m_automatic);
-    m_automaticHint =
-        secondaryLine(QStringLiteral("Syncs when Quillo starts and shortly after each change."), this);
+    m_automaticHint = secondaryLine(
+        QStringLiteral("Syncs when Quillo starts, shortly after each change and every ten minutes; "
+                       "F5 syncs at once."),
+        this);
     addRow(QString(), m_automaticHint);
 
     m_test = new QPushButton(QStringLiteral("Test Connection"), this);
@@ -317,6 +324,7 @@ void SyncSettingsDialog::showKind()
     const Kind shown = kind();
     showRow(m_folderRow, shown == Kind::folder);
     showRow(m_folderHint, shown == Kind::folder);
+    showRow(m_nothingHint, shown == Kind::nothing);
     for (QWidget *row : {static_cast<QWidget *>(m_address), static_cast<QWidget *>(m_user),
                          static_cast<QWidget *>(m_password), static_cast<QWidget *>(m_keyring)})
         showRow(row, shown == Kind::webDav);
@@ -410,7 +418,7 @@ void SyncSettingsDialog::showRow(QWidget *field, bool shown)
 void SyncSettingsDialog::applyColors()
 {
     const QColor secondary = ui::Theme::secondaryText(palette());
-    for (QLabel *label : {m_lastSync, m_folderHint, m_automaticHint})
+    for (QLabel *label : {m_lastSync, m_nothingHint, m_folderHint, m_automaticHint})
         setTextColor(label, secondary);
     // The coral that the notice bar uses reads well on dark; on light, its deeper shade.
     const QColor problem = ui::Theme::isDark(this) ? model::Palette::coral() : model::Palette::raspberry();

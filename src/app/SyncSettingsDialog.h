@@ -115,6 +115,7 @@ private:
     QLineEdit *m_folder = nullptr;
     QPushButton *m_chooseFolder = nullptr;
     QWidget *m_folderRow = nullptr;
+    QLabel *m_nothingHint = nullptr;
     QLabel *m_folderHint = nullptr;
     QLineEdit *m_address = nullptr;
     QLineEdit *m_user = nullptr;
