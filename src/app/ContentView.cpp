@@ -109,7 +109,13 @@ ContentView::ContentView(model::NoteStore &store, model::Preferences &preference
     });
 }
 
-ContentView::~ContentView() = default;
+ContentView::~ContentView()
+{
+    // An editor still open goes with the children, after this object has stopped being a
+    // ContentView: what it says on the way (a title committed) must not reach it.
+    if (m_editor)
+        disconnect(m_editor, nullptr, this, nullptr);
+}
 
 void ContentView::setSelectedTab(AppTab tab)
 {

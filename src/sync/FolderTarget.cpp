@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
 #endif
@@ -111,7 +113,9 @@ std::optional<QByteArray> FolderTarget::read(const QString &name, QString *tag, 
         *error = QStringLiteral("%1 cannot be read: %2").arg(name, file.errorString());
         return std::nullopt;
     }
-    const QByteArray bytes = file.read(kLargestFile + 1);
+    // Only as much as the file holds (one byte more tells that it grew): a read of the
+    // largest size allowed would allocate that much for every note.
+    const QByteArray bytes = file.read(std::min(info.size(), kLargestFile) + 1);
     if (file.error() != QFileDevice::NoError) {
         *error = QStringLiteral("%1 cannot be read: %2").arg(name, file.errorString());
         return std::nullopt;
