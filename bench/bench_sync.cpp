@@ -1,7 +1,7 @@
-// Syncing a store of 10,000 realistic notes with a WebDAV server on this machine (rclone):
-// the first sync, which sends every note, and an unchanged sync after it, which lists the
-// collection once and sends nothing; and both as the window runs them, the engine on a thread
-// of its own, with the longest pause they cause on the window's thread.
+// Syncing a store of 10,000 realistic notes (QUILLO_BENCH_SYNC_NOTES for another count) with a
+// WebDAV server on this machine (rclone): the first sync, which sends every note, and an unchanged sync
+// after it, which lists the collection once and sends nothing; and both as the window runs them,
+// the engine on a thread of its own, with the longest pause they cause on the window's thread.
 #include "RealisticStore.h"
 #include "WebDavServer.h"
 
@@ -24,7 +24,11 @@ using namespace quillo;
 
 namespace {
 
-constexpr int kNotes = 10000;
+// 10,000 notes unless QUILLO_BENCH_SYNC_NOTES asks for another count (100000 for the real
+// volume; its first syncs take minutes).
+const int kNotes = qEnvironmentVariableIsSet("QUILLO_BENCH_SYNC_NOTES")
+                       ? qEnvironmentVariableIntValue("QUILLO_BENCH_SYNC_NOTES")
+                       : 10000;
 
 struct Setting
 {
@@ -61,7 +65,7 @@ bool failedSync(benchmark::State &state, const sync::SyncSummary &summary, qsize
     return false;
 }
 
-void FirstSyncOf10000Notes(benchmark::State &state)
+void FirstSync(benchmark::State &state)
 {
     Setting setting;
     if (!setting.failure.isEmpty()) {
@@ -76,9 +80,9 @@ void FirstSyncOf10000Notes(benchmark::State &state)
     }
     state.counters["notes"] = kNotes;
 }
-BENCHMARK(FirstSyncOf10000Notes)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(FirstSync)->Unit(benchmark::kSecond)->Iterations(2);
 
-void UnchangedSyncOf10000Notes(benchmark::State &state)
+void UnchangedSync(benchmark::State &state)
 {
     Setting setting;
     if (!setting.failure.isEmpty()) {
@@ -91,8 +95,9 @@ void UnchangedSyncOf10000Notes(benchmark::State &state)
         if (failedSync(state, setting.sync(QStringLiteral("notes")), 0))
             return;
     }
+    state.counters["notes"] = kNotes;
 }
-BENCHMARK(UnchangedSyncOf10000Notes)->Unit(benchmark::kMillisecond);
+BENCHMARK(UnchangedSync)->Unit(benchmark::kMillisecond);
 
 // One sync as File > Sync Now runs it, while a timer on the window's thread ticks every
 // millisecond; the longest gap between two ticks is the longest the window could not answer
@@ -138,7 +143,7 @@ struct WindowSetting : Setting
     }
 };
 
-void WindowFirstSyncOf10000Notes(benchmark::State &state)
+void WindowFirstSync(benchmark::State &state)
 {
     WindowSetting setting;
     if (!setting.failure.isEmpty()) {
@@ -157,9 +162,9 @@ void WindowFirstSyncOf10000Notes(benchmark::State &state)
     state.counters["notes"] = kNotes;
     state.counters["longest_pause_ms"] = longestPause;
 }
-BENCHMARK(WindowFirstSyncOf10000Notes)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(WindowFirstSync)->Unit(benchmark::kSecond)->Iterations(2);
 
-void WindowUnchangedSyncOf10000Notes(benchmark::State &state)
+void WindowUnchangedSync(benchmark::State &state)
 {
     WindowSetting setting;
     if (!setting.failure.isEmpty()) {
@@ -176,9 +181,10 @@ void WindowUnchangedSyncOf10000Notes(benchmark::State &state)
             return;
         longestPause = std::max(longestPause, pause);
     }
+    state.counters["notes"] = kNotes;
     state.counters["longest_pause_ms"] = longestPause;
 }
-BENCHMARK(WindowUnchangedSyncOf10000Notes)->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowUnchangedSync)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
