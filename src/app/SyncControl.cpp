@@ -14,10 +14,12 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -79,6 +81,7 @@ SyncControl::SyncControl(ContentView *content, model::NoteStore &store, model::P
     connect(m_settings, &QAction::triggered, this, &SyncControl::showSettings);
     m_status = new QAction(this);
     m_status->setEnabled(false);
+    m_content->noticeBar()->installEventFilter(this);
 
     connect(m_service, &SyncService::syncStarted, this, &SyncControl::updateStatus);
     connect(m_service, &SyncService::syncFinished, this, &SyncControl::finished);
@@ -171,13 +174,29 @@ bool SyncControl::say(Notice kind, const QString &message, const QList<ui::Notic
     std::fprintf(stderr, "quillo: %s\n", qPrintable(message));
     ui::NoticeBar *bar = m_content->noticeBar();
     // What the bar says of something else (notes to restore, a store set aside) stays until
-    // it is dealt with; a sync nobody asked for waits to be said by a later one.
-    if (!asked && !bar->isHidden() && !oursShowing())
+    // it is dealt with; what a sync nobody asked for has to say waits for the bar.
+    if (!asked && !bar->isHidden() && !oursShowing()) {
+        m_waiting = Waiting{kind, message, actions};
         return false;
+    }
+    m_waiting.reset();
     bar->showMessage(message, actions);
     m_shownNotice = message;
     m_shownKind = kind;
     return true;
+}
+
+bool SyncControl::eventFilter(QObject *watched, QEvent *event)
+{
+    // The bar was dealt with: what waited is said now, unless a sync said something since.
+    if (watched == m_content->noticeBar() && event->type() == QEvent::Hide && m_waiting)
+        QTimer::singleShot(0, this, [this] {
+            if (!m_waiting || !m_content->noticeBar()->isHidden())
+                return;
+            const Waiting waiting = *m_waiting;
+            say(waiting.kind, waiting.message, waiting.actions, true);
+        });
+    return QObject::eventFilter(watched, event);
 }
 
 void SyncControl::finished(const SyncSummary &summary, SyncService::Trigger trigger)
@@ -195,7 +214,9 @@ void SyncControl::finished(const SyncSummary &summary, SyncService::Trigger trig
             say(Notice::failure, message, retryActions(), user);
         return;
     }
-    // The sync works again: what said it did not goes.
+    // The sync works again: what said it did not goes, or no longer waits.
+    if (m_waiting && (m_waiting->kind == Notice::failure || m_waiting->kind == Notice::password))
+        m_waiting.reset();
     if (oursShowing() && (m_shownKind == Notice::failure || m_shownKind == Notice::password)) {
         m_content->noticeBar()->dismiss();
         m_shownKind = Notice::none;
@@ -232,9 +253,10 @@ void SyncControl::finished(const SyncSummary &summary, SyncService::Trigger trig
                      summary.problems.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were"),
                      sentence(summary.problems.front()));
         say(Notice::news, message,
-            {{QStringLiteral("Sync Settings…"), [this] {
-                showSettings();
-                return true;
+            {{QStringLiteral("Sync Settings…"),
+              [this] {
+                  showSettings();
+                  return true;
               }}},
             user);
         return;

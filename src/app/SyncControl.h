@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
 class QAction;
 class QDialog;
 class QWidget;
@@ -58,6 +60,9 @@ public:
     // "Last synced today at 14:02", from `when` as seen at `now`.
     static QString lastSyncedText(const QDateTime &when, const QDateTime &now);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void finished(const sync::SyncSummary &summary, sync::SyncService::Trigger trigger);
     void passwordNeeded(const QString &target, const QString &reason, sync::SyncService::Trigger trigger);
@@ -65,7 +70,8 @@ private:
     // works again; news (both versions kept, notes left as they were) stays until dismissed.
     enum class Notice { none, failure, password, news };
     // Shows `message`, unless the bar shows something else and the user did not ask for
-    // this sync (`asked`); true when it is shown. Always written to standard error.
+    // this sync (`asked`): it is then shown once the bar is free. True when it is shown now.
+    // Always written to standard error.
     bool say(Notice kind, const QString &message, const QList<ui::NoticeBar::Action> &actions, bool asked);
     bool oursShowing() const;
     QList<ui::NoticeBar::Action> retryActions();
@@ -85,6 +91,14 @@ private:
     // The message of ours the notice bar shows, if any: a sync that works again takes it away.
     QString m_shownNotice;
     Notice m_shownKind = Notice::none;
+    // What an automatic sync had to say while the bar showed something else.
+    struct Waiting
+    {
+        Notice kind;
+        QString message;
+        QList<ui::NoticeBar::Action> actions;
+    };
+    std::optional<Waiting> m_waiting;
     bool m_closing = false;
     // A note was left because it was open; it is synced once it is closed.
     bool m_waitsForClose = false;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,7 @@ TEST_F(SyncControlTest, AnAutomaticSyncLeavesOtherNoticesAlone)
 {
     m_preferences->setSyncsAutomatically(true);
     m_preferences->setSyncTarget(m_folder.filePath(QStringLiteral("gone")));
+    m_window->show(); // the bar is told when it is hidden only in a shown window
     const QString restore = QStringLiteral("One note could not be saved last time.");
     bar()->showMessage(restore);
     QSignalSpy finished(m_sync->service(), &sync::SyncService::syncFinished);
@@ -154,6 +156,11 @@ TEST_F(SyncControlTest, AnAutomaticSyncLeavesOtherNoticesAlone)
     ASSERT_TRUE(finished.wait(15'000));
     EXPECT_EQ(bar()->message(), restore);
     EXPECT_EQ(m_sync->statusText(), QStringLiteral("The last sync failed"));
+    // Once that is dealt with, the failure is said.
+    bar()->dismissButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar()->isHidden(); }, 2000));
+    EXPECT_TRUE(bar()->message().startsWith(QStringLiteral("Quillo couldn't sync with ")));
+    bar()->dismiss();
 
     // Asked for, the failure is said over it.
     ASSERT_TRUE(syncNow());
