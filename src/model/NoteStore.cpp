@@ -21,6 +21,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
@@ -2294,22 +2295,84 @@ QHash<QString, qint64> NoteStore::noteIdsByUuid(bool *ok) const
     return ids;
 }
 
-QHash<QString, NoteStore::StampedNote> NoteStore::stampedNotesByUuid(bool *ok) const
+namespace {
+
+QHash<QString, NoteStore::StampedNote> readStampedNotes(const QSqlDatabase &db, bool *ok)
 {
-    settleForReading();
-    QHash<QString, StampedNote> notes;
-    QSqlQuery query(m_db);
+    QHash<QString, NoteStore::StampedNote> notes;
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     if (query.exec(QStringLiteral("SELECT notes.uuid, notes.id, note_stamps.stamp FROM notes "
                                   "LEFT JOIN note_stamps ON note_stamps.noteId = notes.id "
                                   "WHERE notes.uuid IS NOT NULL")))
         while (query.next())
             notes.insert(query.value(0).toString(),
-                         StampedNote{query.value(1).toLongLong(),
-                                     query.isNull(2) ? unknownStamp : query.value(2).toLongLong()});
-    if (ok)
-        *ok = !query.lastError().isValid();
+                         NoteStore::StampedNote{query.value(1).toLongLong(),
+                                                query.isNull(2) ? NoteStore::unknownStamp
+                                                                : query.value(2).toLongLong()});
+    *ok = !query.lastError().isValid();
     return notes;
+}
+
+QHash<QString, NoteStore::SyncRecord> readSyncRecords(const QSqlDatabase &db, const QString &target, bool *ok)
+{
+    QHash<QString, NoteStore::SyncRecord> records;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT uuid, remote_tag, remote_hash, local_hash, local_stamp FROM sync_state "
+                       "WHERE target = ?"));
+    query.addBindValue(target);
+    const bool read = query.exec();
+    if (read)
+        while (query.next())
+            records.insert(query.value(0).toString(),
+                           NoteStore::SyncRecord{query.value(1).toString(), query.value(2).toString(),
+                                                 query.value(3).toString(),
+                                                 query.isNull(4) ? NoteStore::unknownStamp
+                                                                 : query.value(4).toLongLong()});
+    *ok = read && !query.lastError().isValid();
+    return records;
+}
+
+} // namespace
+
+QHash<QString, NoteStore::StampedNote> NoteStore::stampedNotesByUuid(bool *ok) const
+{
+    settleForReading();
+    bool read = false;
+    QHash<QString, StampedNote> notes = readStampedNotes(m_db, &read);
+    if (ok)
+        *ok = read;
+    return notes;
+}
+
+bool NoteStore::readForSync(const QString &databasePath, const QString &target,
+                            QHash<QString, StampedNote> *notes, QHash<QString, SyncRecord> *records)
+{
+    static QAtomicInteger<quint64> serial = 0;
+    const QString name = QStringLiteral("quillo-sync-%1").arg(serial.fetchAndAddRelaxed(1));
+    bool read = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        // The file that is there, read-only: this connection never makes one.
+        db.setDatabaseName(QUrl::fromLocalFile(databasePath).toString(QUrl::FullyEncoded) +
+                           QStringLiteral("?mode=ro"));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
+        // Both in one read transaction, so that they are of the same moment.
+        if (db.open() && db.transaction()) {
+            bool notesRead = false;
+            bool recordsRead = false;
+            *notes = readStampedNotes(db, &notesRead);
+            *records = readSyncRecords(db, target, &recordsRead);
+            read = notesRead && recordsRead;
+            db.rollback();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return read;
 }
 
 qint64 NoteStore::changeStamp(qint64 noteId) const
@@ -2326,22 +2389,10 @@ qint64 NoteStore::changeStamp(qint64 noteId) const
 QHash<QString, NoteStore::SyncRecord> NoteStore::syncRecords(const QString &target, bool *ok) const
 {
     settleForReading();
-    QHash<QString, SyncRecord> records;
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT uuid, remote_tag, remote_hash, local_hash, local_stamp FROM sync_state "
-                       "WHERE target = ?"));
-    query.addBindValue(target);
-    const bool read = query.exec();
-    if (read)
-        while (query.next())
-            records.insert(query.value(0).toString(),
-                           SyncRecord{query.value(1).toString(), query.value(2).toString(),
-                                      query.value(3).toString(),
-                                      query.isNull(4) ? unknownStamp : query.value(4).toLongLong()});
+    bool read = false;
+    QHash<QString, SyncRecord> records = readSyncRecords(m_db, target, &read);
     if (ok)
-        *ok = read && !query.lastError().isValid();
+        *ok = read;
     return records;
 }
 

@@ -178,6 +178,11 @@ public:
     // The records kept for `target` (a key naming the target), by UUID; none when they
     // cannot be read (`ok` then false).
     QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok = nullptr) const;
+    // Every note's identity and count, and the records of `target`, read together on a
+    // read-only connection of the calling thread's own: a sync on a thread of its own reads
+    // them without holding up the store's thread. False when they cannot be read.
+    static bool readForSync(const QString &databasePath, const QString &target,
+                            QHash<QString, StampedNote> *notes, QHash<QString, SyncRecord> *records);
     bool setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record);
     bool removeSyncRecord(const QString &target, const QString &uuid);
     // Sets (a record) or removes (none) the records of `target` in order, in one transaction.

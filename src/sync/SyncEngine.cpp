@@ -75,12 +75,14 @@ SyncSummary SyncEngine::runSteps()
         m_summary.failure = error;
         return m_summary;
     }
-    bool recordsRead = false;
-    m_records = m_store.syncRecords(m_key, &recordsRead);
-    if (!recordsRead) {
-        m_summary.failure = QStringLiteral("the sync state cannot be read from the note store");
+    // Without the notes here, every agreed note would look deleted here and be deleted there.
+    std::optional<SyncStore::State> state = m_store.readState(m_key);
+    if (!state) {
+        m_summary.failure = QStringLiteral("the notes or the sync state cannot be read from the note store");
         return m_summary;
     }
+    m_records = std::move(state->records);
+    m_local = std::move(state->notes);
     if (!checkFormatFile(*entries))
         return m_summary;
 
@@ -103,13 +105,6 @@ SyncSummary SyncEngine::runSteps()
             break;
         }
     }
-    // Without the notes here, every agreed note would look deleted here and be deleted there.
-    std::optional<QHash<QString, SyncStore::StampedNote>> local = m_store.notesByUuid();
-    if (!local) {
-        m_summary.failure = QStringLiteral("the notes cannot be read from the note store");
-        return m_summary;
-    }
-    m_local = std::move(*local);
 
     QSet<QString> uuids;
     for (auto it = m_local.cbegin(); it != m_local.cend(); ++it)

@@ -193,7 +193,8 @@ void SyncService::run(Trigger trigger)
     }
     const QString password = m_passwords.value(passwordKey(target));
     const std::atomic<bool> *stop = &m_stopping;
-    m_thread = QThread::create([this, target, password, trigger, stop] {
+    const QString databasePath = m_store.databasePath();
+    m_thread = QThread::create([this, target, password, trigger, stop, databasePath] {
         QString error;
         bool passwordMissing = false;
         bool keyringMissing = false;
@@ -203,7 +204,7 @@ void SyncService::run(Trigger trigger)
         bool refused = false;
         if (syncTarget) {
             syncTarget->setStopFlag(stop);
-            MainThreadSyncStore store(m_direct, this, stop);
+            MainThreadSyncStore store(m_direct, this, stop, databasePath);
             SyncEngine engine(store, *syncTarget);
             engine.setStopFlag(stop);
             summary = engine.run();

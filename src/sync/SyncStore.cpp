@@ -23,23 +23,21 @@ DirectSyncStore::DirectSyncStore(NoteStore &store, Editor editor)
 {
 }
 
-QHash<QString, SyncStore::SyncRecord> DirectSyncStore::syncRecords(const QString &target, bool *ok)
+std::optional<SyncStore::State> DirectSyncStore::readState(const QString &target)
 {
-    return m_store.syncRecords(target, ok);
+    State state;
+    bool notesRead = false;
+    bool recordsRead = false;
+    state.notes = m_store.stampedNotesByUuid(&notesRead);
+    state.records = m_store.syncRecords(target, &recordsRead);
+    if (!notesRead || !recordsRead)
+        return std::nullopt;
+    return state;
 }
 
 bool DirectSyncStore::writeSyncRecords(const QString &target, const QList<SyncRecordChange> &changes)
 {
     return m_store.writeSyncRecords(target, changes);
-}
-
-std::optional<QHash<QString, SyncStore::StampedNote>> DirectSyncStore::notesByUuid()
-{
-    bool ok = false;
-    QHash<QString, StampedNote> ids = m_store.stampedNotesByUuid(&ok);
-    if (!ok)
-        return std::nullopt;
-    return ids;
 }
 
 SyncStore::Read DirectSyncStore::contentsOf(qint64 noteId)
@@ -194,20 +192,21 @@ SyncStore::Change DirectSyncStore::removeKeepingRecoveryFile(qint64 noteId, cons
 
 namespace quillo::sync {
 
-MainThreadSyncStore::MainThreadSyncStore(SyncStore &inner, QObject *context, const std::atomic<bool> *stop)
-    : m_inner(inner), m_context(context), m_stop(stop)
+MainThreadSyncStore::MainThreadSyncStore(SyncStore &inner, QObject *context, const std::atomic<bool> *stop,
+                                         QString databasePath)
+    : m_inner(inner), m_context(context), m_stop(stop), m_databasePath(std::move(databasePath))
 {
 }
 
 template <typename Result>
 Result MainThreadSyncStore::carry(std::function<Result(SyncStore &)> call, Result fallback)
 {
-    enum class State { waiting, running, answered, givenUp };
+    enum class Step { waiting, running, answered, givenUp };
     struct Exchange
     {
         QMutex mutex;
         QWaitCondition answered;
-        State state = State::waiting;
+        Step state = Step::waiting;
         std::optional<Result> result;
     };
     // Shared with the posted call: one given up may still be delivered later, and then
@@ -219,22 +218,22 @@ Result MainThreadSyncStore::carry(std::function<Result(SyncStore &)> call, Resul
         [exchange, inner, call = std::move(call)] {
             {
                 const QMutexLocker lock(&exchange->mutex);
-                if (exchange->state == State::givenUp)
+                if (exchange->state == Step::givenUp)
                     return;
-                exchange->state = State::running;
+                exchange->state = Step::running;
             }
             Result result = call(*inner);
             const QMutexLocker lock(&exchange->mutex);
             exchange->result = std::move(result);
-            exchange->state = State::answered;
+            exchange->state = Step::answered;
             exchange->answered.wakeAll();
         },
         Qt::QueuedConnection);
     QMutexLocker lock(&exchange->mutex);
-    while (exchange->state != State::answered) {
+    while (exchange->state != Step::answered) {
         // A call already running is waited for: it ends soon, and its change is made.
-        if (exchange->state == State::waiting && m_stop && m_stop->load()) {
-            exchange->state = State::givenUp;
+        if (exchange->state == Step::waiting && m_stop && m_stop->load()) {
+            exchange->state = Step::givenUp;
             return fallback;
         }
         exchange->answered.wait(&exchange->mutex, 50);
@@ -254,31 +253,24 @@ SyncStore::Change givenUpChange()
 
 } // namespace
 
-QHash<QString, SyncStore::SyncRecord> MainThreadSyncStore::syncRecords(const QString &target, bool *ok)
+std::optional<SyncStore::State> MainThreadSyncStore::readState(const QString &target)
 {
-    using Answer = std::pair<QHash<QString, SyncRecord>, bool>;
-    const Answer answer = carry<Answer>(
-        [target](SyncStore &store) {
-            bool read = false;
-            QHash<QString, SyncRecord> records = store.syncRecords(target, &read);
-            return Answer{std::move(records), read};
-        },
-        Answer{{}, false});
-    if (ok)
-        *ok = answer.second;
-    return answer.first;
+    if (!m_databasePath.isEmpty()) {
+        // Reading every note's row on the store's thread would hold it up for as long; what
+        // is committed is what the sync needs, and every change it makes is checked again.
+        State state;
+        if (!model::NoteStore::readForSync(m_databasePath, target, &state.notes, &state.records))
+            return std::nullopt;
+        return state;
+    }
+    return carry<std::optional<State>>([target](SyncStore &store) { return store.readState(target); },
+                                       std::nullopt);
 }
 
 bool MainThreadSyncStore::writeSyncRecords(const QString &target, const QList<SyncRecordChange> &changes)
 {
     return carry<bool>(
         [target, changes](SyncStore &store) { return store.writeSyncRecords(target, changes); }, false);
-}
-
-std::optional<QHash<QString, SyncStore::StampedNote>> MainThreadSyncStore::notesByUuid()
-{
-    return carry<std::optional<QHash<QString, StampedNote>>>(
-        [](SyncStore &store) { return store.notesByUuid(); }, std::nullopt);
 }
 
 SyncStore::Read MainThreadSyncStore::contentsOf(qint64 noteId)

@@ -27,12 +27,17 @@ public:
 
     virtual ~SyncStore();
 
-    virtual QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok) = 0;
+    // Every note's identity and change count by UUID, and what was agreed with `target`, as
+    // of one moment; none when they cannot be read.
+    struct State
+    {
+        QHash<QString, StampedNote> notes;
+        QHash<QString, SyncRecord> records;
+    };
+    virtual std::optional<State> readState(const QString &target) = 0;
     using SyncRecordChange = model::NoteStore::SyncRecordChange;
     // Sets or removes records in order, all or none.
     virtual bool writeSyncRecords(const QString &target, const QList<SyncRecordChange> &changes) = 0;
-    // Every note's identity and change count by UUID; none when they cannot be read.
-    virtual std::optional<QHash<QString, StampedNote>> notesByUuid() = 0;
 
     struct Read
     {
@@ -89,9 +94,8 @@ public:
     explicit DirectSyncStore(model::NoteStore &store, Editor editor = {});
     void setEditor(Editor editor) { m_editor = std::move(editor); }
 
-    QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok) override;
+    std::optional<State> readState(const QString &target) override;
     bool writeSyncRecords(const QString &target, const QList<SyncRecordChange> &changes) override;
-    std::optional<QHash<QString, StampedNote>> notesByUuid() override;
     Read contentsOf(qint64 noteId) override;
     Change replace(qint64 noteId, const QString &expectedHash, const NoteContents &contents) override;
     Change insert(const NoteContents &contents) override;
@@ -118,11 +122,13 @@ private:
 class MainThreadSyncStore : public SyncStore
 {
 public:
-    MainThreadSyncStore(SyncStore &inner, QObject *context, const std::atomic<bool> *stop);
+    // With `databasePath`, the notes and records are read on the calling thread, on a
+    // connection of its own, rather than carried over.
+    MainThreadSyncStore(SyncStore &inner, QObject *context, const std::atomic<bool> *stop,
+                        QString databasePath = {});
 
-    QHash<QString, SyncRecord> syncRecords(const QString &target, bool *ok) override;
+    std::optional<State> readState(const QString &target) override;
     bool writeSyncRecords(const QString &target, const QList<SyncRecordChange> &changes) override;
-    std::optional<QHash<QString, StampedNote>> notesByUuid() override;
     Read contentsOf(qint64 noteId) override;
     Change replace(qint64 noteId, const QString &expectedHash, const NoteContents &contents) override;
     Change insert(const NoteContents &contents) override;
@@ -136,6 +142,7 @@ private:
     SyncStore &m_inner;
     QObject *m_context;
     const std::atomic<bool> *m_stop;
+    QString m_databasePath;
 };
 
 } // namespace quillo::sync
