@@ -81,7 +81,8 @@ SyncControl::SyncControl(ContentView *content, model::NoteStore &store, model::P
     connect(m_settings, &QAction::triggered, this, &SyncControl::showSettings);
     m_status = new QAction(this);
     m_status->setEnabled(false);
-    m_content->noticeBar()->installEventFilter(this);
+    m_bar = m_content->noticeBar();
+    m_bar->installEventFilter(this);
 
     connect(m_service, &SyncService::syncStarted, this, &SyncControl::updateStatus);
     connect(m_service, &SyncService::syncFinished, this, &SyncControl::finished);
@@ -189,9 +190,12 @@ bool SyncControl::say(Notice kind, const QString &message, const QList<ui::Notic
 bool SyncControl::eventFilter(QObject *watched, QEvent *event)
 {
     // The bar was dealt with: what waited is said now, unless a sync said something since.
-    if (watched == m_content->noticeBar() && event->type() == QEvent::Hide && m_waiting)
+    // (The bar is also hidden while the window goes, when the view is no longer whole: only
+    // the watched pointer is compared here.)
+    if (event->type() == QEvent::Hide && m_waiting && watched == m_bar.data())
         QTimer::singleShot(0, this, [this] {
-            if (!m_waiting || !m_content->noticeBar()->isHidden())
+            const auto *bar = qobject_cast<ui::NoticeBar *>(m_bar.data());
+            if (!m_waiting || !bar || !bar->isHidden())
                 return;
             const Waiting waiting = *m_waiting;
             say(waiting.kind, waiting.message, waiting.actions, true);

@@ -102,6 +102,9 @@ private:
     bool m_closing = false;
     // A note was left because it was open; it is synced once it is closed.
     bool m_waitsForClose = false;
+    // The notice bar, watched for being hidden; kept as a plain object, since it is also
+    // hidden while it is being destroyed.
+    QPointer<QObject> m_bar;
     QPointer<QDialog> m_passwordDialog;
     QPointer<SyncSettingsDialog> m_settingsDialog;
 };
