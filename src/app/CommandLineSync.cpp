@@ -34,7 +34,7 @@ int syncFromCommandLine(const LaunchOptions &options)
     model::Preferences preferences(options.dataDirectory);
     QString target = preferences.syncTarget();
     if (options.syncTarget)
-        target = isWebAddress(*options.syncTarget)
+        target = sync::isWebAddress(*options.syncTarget)
                      ? *options.syncTarget
                      : QDir::cleanPath(QFileInfo(*options.syncTarget).absoluteFilePath());
     if (target.isEmpty()) {
@@ -44,7 +44,7 @@ int syncFromCommandLine(const LaunchOptions &options)
         return 2;
     }
     std::unique_ptr<sync::SyncTarget> syncTarget;
-    if (isWebAddress(target)) {
+    if (sync::isWebAddress(target)) {
         // The kept address is checked again: the settings file may have been edited by hand.
         QString problem;
         const std::optional<QUrl> url = sync::WebDavTarget::collectionUrl(target, &problem);
@@ -53,11 +53,11 @@ int syncFromCommandLine(const LaunchOptions &options)
             return options.syncTarget ? 2 : 1;
         }
         target = url->toString(QUrl::FullyEncoded);
-        auto webDav = std::make_unique<sync::WebDavTarget>(*url, QString());
-        const std::optional<QString> password = sync::findSyncPassword(webDav->key(), &problem);
+        const std::optional<QString> password =
+            sync::findSyncPassword(sync::WebDavTarget::keyOf(*url), &problem);
         if (!password) {
-            std::fprintf(stderr, "quillo: no password for %s: %s\n", qPrintable(webDav->describe()),
-                         qPrintable(problem));
+            std::fprintf(stderr, "quillo: no password for %s: %s\n",
+                         qPrintable(url->toDisplayString(QUrl::RemovePassword)), qPrintable(problem));
             return 1;
         }
         syncTarget = std::make_unique<sync::WebDavTarget>(*url, *password);

@@ -22,12 +22,6 @@ QString kindList()
 
 } // namespace
 
-bool isWebAddress(const QString &target)
-{
-    return target.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
-           target.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
-}
-
 QStringList decodeArguments(int argc, char *argv[], QStringList *lossy)
 {
     QStringList arguments;
@@ -157,7 +151,7 @@ LaunchOptions parseCommandLine(const QStringList &arguments, const QStringList &
             const QString target = parser.value(syncTargetOption);
             if (target.isEmpty())
                 return refuse(QStringLiteral("--sync-target wants a folder or an address"));
-            if (isWebAddress(target)) {
+            if (sync::isWebAddress(target)) {
                 // Kept in the preferences as synced with: normalized, and never with a password.
                 QString reason;
                 const std::optional<QUrl> url = sync::WebDavTarget::collectionUrl(target, &reason);

@@ -52,9 +52,6 @@ struct LaunchOptions
     bool failed() const { return !error.isEmpty(); }
 };
 
-// Whether a sync target names a WebDAV server rather than a folder.
-bool isWebAddress(const QString &target);
-
 // Reads the program's arguments, the first being the program's own name. An option given
 // as one of `lossyArguments` (texts whose bytes did not survive the locale's encoding) is
 // refused where it names a file, as it would name another file than the one given.

@@ -32,12 +32,6 @@ using Open = sync::DirectSyncStore::Editor::Open;
 
 namespace {
 
-bool isWebTarget(const QString &target)
-{
-    return target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-           target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-}
-
 QString sentence(const QString &text)
 {
     QString said = text.left(1).toUpper() + text.mid(1);
@@ -111,7 +105,7 @@ void SyncControl::start()
 QString SyncControl::targetName() const
 {
     const QString target = m_service->target();
-    if (!isWebTarget(target))
+    if (!sync::isWebAddress(target))
         return QDir::toNativeSeparators(target);
     // The server and the folder on it, without the scheme and the user.
     const QUrl url(target);

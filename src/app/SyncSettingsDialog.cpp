@@ -232,7 +232,7 @@ void SyncSettingsDialog::load(const QString &storedTarget)
 {
     if (storedTarget.trimmed().isEmpty()) {
         m_kind->setCurrentIndex(int(Kind::nothing));
-    } else if (isWebAddress(storedTarget)) {
+    } else if (sync::isWebAddress(storedTarget)) {
         // The user gets a field of its own; the address shows the rest.
         const QUrl url(storedTarget.trimmed(), QUrl::TolerantMode);
         m_kind->setCurrentIndex(int(Kind::webDav));

@@ -1,12 +1,12 @@
 #include "model/ListingReader.h"
 
 #include "model/DriverSqlite.h"
+#include "model/ReadOnlyDatabase.h"
 #include "model/SharedTexts.h"
 #include "model/StoredTime.h"
 
 #include <QAtomicInteger>
 #include <QSqlDatabase>
-#include <QUrl>
 
 namespace quillo::model {
 
@@ -54,12 +54,7 @@ void ListingReader::run(QString databasePath, const char *listingSql)
     const QString name = QStringLiteral("quillo-listing-%1").arg(serial.fetchAndAddRelaxed(1));
     bool succeeded = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        // The file that is there, read-only: this connection never makes one.
-        db.setDatabaseName(QUrl::fromLocalFile(databasePath).toString(QUrl::FullyEncoded) +
-                           QStringLiteral("?mode=ro"));
-        db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
+        QSqlDatabase db = addReadOnlyDatabase(name, databasePath);
         if (db.open()) {
             if (const std::optional<DriverSqlite> sqlite = DriverSqlite::of(db)) {
                 DriverSqlite::Rows rows(*sqlite, listingSql);

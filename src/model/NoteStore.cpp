@@ -4,6 +4,7 @@
 #include "model/DriverSqlite.h"
 #include "model/ListingReader.h"
 #include "model/Note.h"
+#include "model/ReadOnlyDatabase.h"
 #include "model/SearchFolding.h"
 #include "model/SharedTexts.h"
 #include "model/StoreReader.h"
@@ -21,7 +22,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
@@ -615,21 +615,32 @@ bool NoteStore::createSchemaInTransaction(OpenError *error)
                        "createdAt, paperStyleRawValue, backgroundRawValue)"),
         QStringLiteral("DROP INDEX IF EXISTS notes_by_modification"),
     };
-    for (const QString &statement : statements) {
-        if (!query.exec(statement)) {
-            *error = sqlFailure(query.lastError());
-            return false;
+    const auto runAll = [&](const QStringList &list) {
+        for (const QString &statement : list) {
+            if (!query.exec(statement)) {
+                *error = sqlFailure(query.lastError());
+                return false;
+            }
         }
-    }
+        return true;
+    };
+    // A column a store of an older build lacks is added; its rows read it as NULL.
+    const auto addColumn = [&](const QString &table, const QString &column, const QString &type) {
+        if (tableColumns(m_db, table).contains(column) ||
+            query.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type)))
+            return true;
+        *error = sqlFailure(query.lastError());
+        return false;
+    };
+    if (!runAll(QStringList(std::cbegin(statements), std::cend(statements))))
+        return false;
     // A store of a build before sync has no UUIDs: the column is added (SQLite cannot add a
     // UNIQUE column, so a unique index stands in for it) and filled by assignMissingUuids.
     // Older builds insert rows without it, which the next open here fills.
-    if (!tableColumns(m_db, QStringLiteral("notes")).contains(QStringLiteral("uuid")) &&
-        !query.exec(QStringLiteral("ALTER TABLE notes ADD COLUMN uuid TEXT"))) {
-        *error = sqlFailure(query.lastError());
+    if (!addColumn(QStringLiteral("notes"), QStringLiteral("uuid"), QStringLiteral("TEXT")))
         return false;
-    }
-    const QString syncStatements[] = {
+    const bool stampsNew = tableColumns(m_db, QStringLiteral("note_stamps")).isEmpty();
+    QStringList syncStatements = {
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS notes_by_uuid ON notes(uuid)"),
         // What each sync target and this store last agreed on, per note; kept apart from the
         // notes, since a note deleted here still needs its record to send the deletion.
@@ -646,32 +657,32 @@ bool NoteStore::createSchemaInTransaction(OpenError *error)
         // note put back under its own identity counts on from it.
         QStringLiteral("CREATE TABLE IF NOT EXISTS note_stamps (noteId INTEGER PRIMARY KEY, "
                        "stamp INTEGER NOT NULL)"),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS stamp_note_added AFTER INSERT ON notes BEGIN "
-                       "INSERT INTO note_stamps (noteId, stamp) VALUES (new.id, 1) "
-                       "ON CONFLICT(noteId) DO UPDATE SET stamp = stamp + 1; END"),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS stamp_note_changed AFTER UPDATE ON notes BEGIN "
-                       "INSERT INTO note_stamps (noteId, stamp) VALUES (new.id, 1) "
-                       "ON CONFLICT(noteId) DO UPDATE SET stamp = stamp + 1; END"),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS stamp_data_added AFTER INSERT ON note_data BEGIN "
-                       "INSERT INTO note_stamps (noteId, stamp) VALUES (new.noteId, 1) "
-                       "ON CONFLICT(noteId) DO UPDATE SET stamp = stamp + 1; END"),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS stamp_data_changed AFTER UPDATE ON note_data BEGIN "
-                       "INSERT INTO note_stamps (noteId, stamp) VALUES (new.noteId, 1) "
-                       "ON CONFLICT(noteId) DO UPDATE SET stamp = stamp + 1; END"),
-        QStringLiteral("INSERT OR IGNORE INTO note_stamps (noteId, stamp) SELECT id, 0 FROM notes"),
     };
-    for (const QString &statement : syncStatements) {
-        if (!query.exec(statement)) {
-            *error = sqlFailure(query.lastError());
-            return false;
-        }
-    }
-    // The count the note had when a sync agreed on it; none in records of an older build.
-    if (!tableColumns(m_db, QStringLiteral("sync_state")).contains(QStringLiteral("local_stamp")) &&
-        !query.exec(QStringLiteral("ALTER TABLE sync_state ADD COLUMN local_stamp INTEGER"))) {
-        *error = sqlFailure(query.lastError());
+    const struct
+    {
+        const char *name, *event, *table, *noteId;
+    } stampTriggers[] = {
+        {"stamp_note_added", "INSERT", "notes", "id"},
+        {"stamp_note_changed", "UPDATE", "notes", "id"},
+        {"stamp_data_added", "INSERT", "note_data", "noteId"},
+        {"stamp_data_changed", "UPDATE", "note_data", "noteId"},
+    };
+    for (const auto &trigger : stampTriggers)
+        syncStatements.append(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON %3 BEGIN "
+                                             "INSERT INTO note_stamps (noteId, stamp) VALUES (new.%4, 1) "
+                                             "ON CONFLICT(noteId) DO UPDATE SET stamp = stamp + 1; END")
+                                  .arg(QLatin1String(trigger.name), QLatin1String(trigger.event),
+                                       QLatin1String(trigger.table), QLatin1String(trigger.noteId)));
+    // The notes of a store that had no counts yet start at 0; from then on the triggers
+    // count every note, so this is not read again at every start.
+    if (stampsNew)
+        syncStatements.append(
+            QStringLiteral("INSERT OR IGNORE INTO note_stamps (noteId, stamp) SELECT id, 0 FROM notes"));
+    if (!runAll(syncStatements))
         return false;
-    }
+    // The count the note had when a sync agreed on it; none in records of an older build.
+    if (!addColumn(QStringLiteral("sync_state"), QStringLiteral("local_stamp"), QStringLiteral("INTEGER")))
+        return false;
     return createDerivedTables(error);
 }
 
@@ -2286,15 +2297,6 @@ QString NoteStore::uuidOf(qint64 noteId) const
     return {};
 }
 
-QHash<QString, qint64> NoteStore::noteIdsByUuid(bool *ok) const
-{
-    QHash<QString, qint64> ids;
-    const QHash<QString, StampedNote> stamped = stampedNotesByUuid(ok);
-    for (auto it = stamped.cbegin(); it != stamped.cend(); ++it)
-        ids.insert(it.key(), it->id);
-    return ids;
-}
-
 namespace {
 
 QHash<QString, NoteStore::StampedNote> readStampedNotes(const QSqlDatabase &db, bool *ok)
@@ -2354,12 +2356,7 @@ bool NoteStore::readForSync(const QString &databasePath, const QString &target,
     const QString name = QStringLiteral("quillo-sync-%1").arg(serial.fetchAndAddRelaxed(1));
     bool read = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        // The file that is there, read-only: this connection never makes one.
-        db.setDatabaseName(QUrl::fromLocalFile(databasePath).toString(QUrl::FullyEncoded) +
-                           QStringLiteral("?mode=ro"));
-        db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
+        QSqlDatabase db = addReadOnlyDatabase(name, databasePath);
         // Both in one read transaction, so that they are of the same moment.
         if (db.open() && db.transaction()) {
             bool notesRead = false;
@@ -2394,16 +2391,6 @@ QHash<QString, NoteStore::SyncRecord> NoteStore::syncRecords(const QString &targ
     if (ok)
         *ok = read;
     return records;
-}
-
-bool NoteStore::setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record)
-{
-    return writeSyncRecords(target, {{uuid, record}});
-}
-
-bool NoteStore::removeSyncRecord(const QString &target, const QString &uuid)
-{
-    return writeSyncRecords(target, {{uuid, std::nullopt}});
 }
 
 bool NoteStore::writeSyncRecords(const QString &target, const QList<SyncRecordChange> &changes)

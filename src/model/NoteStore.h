@@ -148,9 +148,6 @@ public:
     bool replaceContents(Note *note, const NoteContents &contents);
     // The UUID stored for the note with this identity; empty for none.
     QString uuidOf(qint64 noteId) const;
-    // Every note's identity by its UUID, in one read; `ok`, when given, says whether the
-    // read succeeded (a failed read gives no notes, which must not be taken for none).
-    QHash<QString, qint64> noteIdsByUuid(bool *ok = nullptr) const;
 
     // A count kept per note that goes up whenever its row or its byte fields are written,
     // by any program: a note whose count is as it was has not changed since. Unknown for a
@@ -161,7 +158,8 @@ public:
         qint64 id = 0;
         qint64 stamp = unknownStamp;
     };
-    // Every note's identity and count by its UUID, in one read (`ok` as above).
+    // Every note's identity and count by its UUID, in one read; `ok`, when given, says whether
+    // the read succeeded (a failed read gives no notes, which must not be taken for none).
     QHash<QString, StampedNote> stampedNotesByUuid(bool *ok = nullptr) const;
     qint64 changeStamp(qint64 noteId) const;
 
@@ -183,8 +181,6 @@ public:
     // them without holding up the store's thread. False when they cannot be read.
     static bool readForSync(const QString &databasePath, const QString &target,
                             QHash<QString, StampedNote> *notes, QHash<QString, SyncRecord> *records);
-    bool setSyncRecord(const QString &target, const QString &uuid, const SyncRecord &record);
-    bool removeSyncRecord(const QString &target, const QString &uuid);
     // Sets (a record) or removes (none) the records of `target` in order, in one transaction.
     struct SyncRecordChange
     {

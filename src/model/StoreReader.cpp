@@ -1,5 +1,6 @@
 #include "model/StoreReader.h"
 
+#include "model/ReadOnlyDatabase.h"
 #include "model/SearchFolding.h"
 #include "model/StoreSearch.h"
 
@@ -8,7 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
-#include <QUrl>
 
 namespace quillo::model {
 
@@ -36,11 +36,7 @@ public:
     // On the reader's thread, once: the file that is there then, read-only.
     bool open()
     {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        m_db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) +
-                             QStringLiteral("?mode=ro"));
-        m_db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
+        m_db = addReadOnlyDatabase(m_connectionName, m_path);
         m_open = true;
         return m_db.open();
     }

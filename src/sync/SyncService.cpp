@@ -15,12 +15,6 @@ namespace quillo::sync {
 
 namespace {
 
-bool isWebTarget(const QString &target)
-{
-    return target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-           target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-}
-
 // The keyring's own words, when they say more than that something failed.
 QString detailOf(const PasswordLookup &lookup)
 {
@@ -38,7 +32,7 @@ std::unique_ptr<SyncTarget> openTarget(const QString &target, const QString &pas
                                        bool *passwordMissing, bool *keyringMissing = nullptr,
                                        const std::atomic<bool> *stop = nullptr)
 {
-    if (isWebTarget(target)) {
+    if (isWebAddress(target)) {
         const std::optional<QUrl> url = WebDavTarget::collectionUrl(target, error);
         if (!url)
             return nullptr;
@@ -140,11 +134,11 @@ QDateTime SyncService::lastSyncTime() const
 
 QString SyncService::passwordKey(const QString &target)
 {
-    if (!isWebTarget(target))
+    if (!isWebAddress(target))
         return {};
     QString error;
     const std::optional<QUrl> url = WebDavTarget::collectionUrl(target, &error);
-    return url ? WebDavTarget(*url, QString()).key() : QString();
+    return url ? WebDavTarget::keyOf(*url) : QString();
 }
 
 void SyncService::setDelaysForTesting(int startMs, int settleMs)

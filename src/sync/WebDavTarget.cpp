@@ -113,9 +113,20 @@ WebDavTarget::WebDavTarget(const QUrl &collection, const QString &password, int 
                      });
 }
 
+bool isWebAddress(const QString &target)
+{
+    return target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+QString WebDavTarget::keyOf(const QUrl &collection)
+{
+    return QStringLiteral("webdav:") + collection.toString(QUrl::FullyEncoded);
+}
+
 QString WebDavTarget::key() const
 {
-    return QStringLiteral("webdav:") + m_collection.toString(QUrl::FullyEncoded);
+    return keyOf(m_collection);
 }
 
 QString WebDavTarget::describe() const

@@ -23,6 +23,9 @@ namespace quillo::sync {
 // inside the collection are taken from the server's listing; a name never becomes a path.
 // Plain HTTP is used only to this machine; HTTPS checks the server's certificate against
 // the system's certificates.
+// Whether a sync target names a WebDAV server (an http or https address) rather than a folder.
+bool isWebAddress(const QString &target);
+
 class WebDavTarget : public SyncTarget
 {
 public:
@@ -36,6 +39,9 @@ public:
 
     // `collection` as given by collectionUrl().
     WebDavTarget(const QUrl &collection, const QString &password, int timeoutMs = defaultTimeoutMs);
+
+    // The key() of the target of `collection`, without making one.
+    static QString keyOf(const QUrl &collection);
 
     QString key() const override;
     QString describe() const override;

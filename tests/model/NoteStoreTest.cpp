@@ -1035,7 +1035,7 @@ TEST_F(NoteStoreTest, NotesOfAStoreWithoutUuidsGetLastingOnesAndKeepEverythingEl
         EXPECT_EQ(order,
                   (QStringList{QStringLiteral("Newest"), QStringLiteral("Middle"), QStringLiteral("Old")}));
         EXPECT_EQ(QSet<QString>(uuids.cbegin(), uuids.cend()).size(), 3);
-        EXPECT_EQ(store->noteIdsByUuid().size(), 3);
+        EXPECT_EQ(store->stampedNotesByUuid().size(), 3);
         for (const NoteStore::StampedNote &stamped : store->stampedNotesByUuid())
             EXPECT_NE(stamped.stamp, NoteStore::unknownStamp);
         bool read = false;
@@ -1044,8 +1044,9 @@ TEST_F(NoteStoreTest, NotesOfAStoreWithoutUuidsGetLastingOnesAndKeepEverythingEl
         ASSERT_EQ(records.size(), 1);
         EXPECT_EQ(records.value(QStringLiteral("u")).localHash, QStringLiteral("l"));
         EXPECT_EQ(records.value(QStringLiteral("u")).localStamp, NoteStore::unknownStamp);
-        ASSERT_TRUE(store->setSyncRecord(QStringLiteral("folder"), QStringLiteral("u"),
-                                         {QStringLiteral("t2"), {}, {}, 7}));
+        ASSERT_TRUE(store->writeSyncRecords(
+            QStringLiteral("folder"),
+            {{QStringLiteral("u"), NoteStore::SyncRecord{QStringLiteral("t2"), {}, {}, 7}}}));
         EXPECT_EQ(store->syncRecords(QStringLiteral("folder")).value(QStringLiteral("u")).localStamp, 7);
     }
     EXPECT_EQ(rowsOf(databasePath(), columns, QStringLiteral("notes")), before);
