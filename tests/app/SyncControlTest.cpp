@@ -47,6 +47,25 @@ protected:
     }
     ui::NoticeBar *bar() const { return m_window->contentView()->noticeBar(); }
 
+    // Another machine takes in the one note of the sync folder, gives it `text` and sends it.
+    void changeOnAnotherMachine(const QString &text)
+    {
+        QTemporaryDir other;
+        const auto store = model::NoteStore::open(other.path());
+        model::Preferences preferences(other.path());
+        preferences.setSyncTarget(m_folder.path());
+        sync::SyncService service(*store, preferences);
+        QSignalSpy finished(&service, &sync::SyncService::syncFinished);
+        service.syncNow();
+        ASSERT_TRUE(finished.wait(15'000));
+        ASSERT_EQ(store->notes().size(), 1);
+        ASSERT_TRUE(
+            store->notes().front()->updateContent(model::AttributedText(text, model::defaultAttributes())));
+        service.syncNow();
+        ASSERT_TRUE(finished.wait(15'000));
+        store->waitForBackgroundWrites();
+    }
+
     QTemporaryDir m_data, m_folder;
     std::unique_ptr<model::NoteStore> m_store;
     std::unique_ptr<model::Preferences> m_preferences;
@@ -108,22 +127,7 @@ TEST_F(SyncControlTest, AConflictOffersToShowTheOtherVersion)
     ASSERT_TRUE(note);
     ASSERT_TRUE(syncNow());
     // Another machine changes the note's file while it is changed here too.
-    QTemporaryDir other;
-    {
-        const auto store = model::NoteStore::open(other.path());
-        model::Preferences preferences(other.path());
-        preferences.setSyncTarget(m_folder.path());
-        sync::SyncService service(*store, preferences);
-        QSignalSpy finished(&service, &sync::SyncService::syncFinished);
-        service.syncNow();
-        ASSERT_TRUE(finished.wait(15'000));
-        ASSERT_EQ(store->notes().size(), 1);
-        ASSERT_TRUE(store->notes().front()->updateContent(
-            model::AttributedText(QStringLiteral("There"), model::defaultAttributes())));
-        service.syncNow();
-        ASSERT_TRUE(finished.wait(15'000));
-        store->waitForBackgroundWrites();
-    }
+    ASSERT_NO_FATAL_FAILURE(changeOnAnotherMachine(QStringLiteral("There")));
     ASSERT_TRUE(note->updateContent(
         model::AttributedText(QStringLiteral("Here, changed"), model::defaultAttributes())));
     ASSERT_TRUE(syncNow());
@@ -175,21 +179,7 @@ TEST_F(SyncControlTest, ATitleBeingTypedIsNotTouchedAndTheNoteWaits)
     model::Note *note = m_store->insert(std::make_unique<model::Note>(
         QStringLiteral("Plan"), QStringLiteral("Here"), std::nullopt, model::PaperStyle::lines));
     ASSERT_TRUE(syncNow());
-    QTemporaryDir other;
-    {
-        const auto store = model::NoteStore::open(other.path());
-        model::Preferences preferences(other.path());
-        preferences.setSyncTarget(m_folder.path());
-        sync::SyncService service(*store, preferences);
-        QSignalSpy finished(&service, &sync::SyncService::syncFinished);
-        service.syncNow();
-        ASSERT_TRUE(finished.wait(15'000));
-        ASSERT_TRUE(store->notes().front()->updateContent(
-            model::AttributedText(QStringLiteral("There"), model::defaultAttributes())));
-        service.syncNow();
-        ASSERT_TRUE(finished.wait(15'000));
-        store->waitForBackgroundWrites();
-    }
+    ASSERT_NO_FATAL_FAILURE(changeOnAnotherMachine(QStringLiteral("There")));
     m_window->contentView()->openNote(note);
     QLineEdit *title = m_window->contentView()->editorView()->titleField();
     title->setText(QStringLiteral("Plan "));
