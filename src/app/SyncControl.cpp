@@ -219,9 +219,19 @@ void SyncControl::finished(const SyncSummary &summary, SyncService::Trigger trig
         m_content->noticeBar()->dismiss();
         m_shownKind = Notice::none;
     }
+    for (const QString &problem : summary.problems)
+        std::fprintf(stderr, "quillo: %s\n", qPrintable(problem));
+    // Files or notes left as they were, said with the news of both versions kept or alone.
+    const QString leftAsTheyWere =
+        summary.problems.isEmpty()
+            ? QString()
+            : QStringLiteral("%1 left as %2: %3")
+                  .arg(count(summary.problems.size(), "one file or note was", "%1 files or notes were"),
+                       summary.problems.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were"),
+                       sentence(summary.problems.front()));
     if (!summary.conflicts.isEmpty()) {
         const QString first = summary.conflicts.front();
-        const QString message =
+        QString message =
             summary.conflicts.size() == 1
                 ? QStringLiteral(
                       "A note was changed here and elsewhere, so both versions are kept: the other one "
@@ -231,6 +241,8 @@ void SyncControl::finished(const SyncSummary &summary, SyncService::Trigger trig
                       "%1 notes were changed here and elsewhere, so both versions are kept: the other "
                       "ones are titled \u201C(conflict …)\u201D.")
                       .arg(summary.conflicts.size());
+        if (!leftAsTheyWere.isEmpty())
+            message += QStringLiteral(" Also, ") + leftAsTheyWere;
         // Kept news: always said, over anything but the user's other news.
         say(Notice::news, message,
             {{QStringLiteral("Show"),
@@ -241,15 +253,9 @@ void SyncControl::finished(const SyncSummary &summary, SyncService::Trigger trig
             true);
         return;
     }
-    if (!summary.problems.isEmpty()) {
-        for (const QString &problem : summary.problems)
-            std::fprintf(stderr, "quillo: %s\n", qPrintable(problem));
+    if (!leftAsTheyWere.isEmpty()) {
         const QString message =
-            QStringLiteral("Quillo synced with %1, but %2 left as %3: %4")
-                .arg(targetName(),
-                     count(summary.problems.size(), "one file or note was", "%1 files or notes were"),
-                     summary.problems.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were"),
-                     sentence(summary.problems.front()));
+            QStringLiteral("Quillo synced with %1, but %2").arg(targetName(), leftAsTheyWere);
         say(Notice::news, message,
             {{QStringLiteral("Sync Settings…"),
               [this] {

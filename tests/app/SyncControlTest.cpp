@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -194,4 +195,24 @@ TEST_F(SyncControlTest, ATitleBeingTypedIsNotTouchedAndTheNoteWaits)
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_TRUE(toasts.front()->message().contains(QStringLiteral("One note waits for the next sync")))
         << toasts.front()->message().toStdString();
+}
+
+// Files left as they were are said with the news of both versions kept, not lost behind it.
+TEST_F(SyncControlTest, FilesLeftAsTheyWereAreSaidWithTheNewsOfAConflict)
+{
+    m_preferences->setSyncTarget(m_folder.path());
+    model::Note *note = m_store->insert(std::make_unique<model::Note>(
+        QStringLiteral("Plan"), QStringLiteral("Here"), std::nullopt, model::PaperStyle::lines));
+    ASSERT_TRUE(syncNow());
+    ASSERT_NO_FATAL_FAILURE(changeOnAnotherMachine(QStringLiteral("There")));
+    ASSERT_TRUE(note->updateContent(
+        model::AttributedText(QStringLiteral("Here, changed"), model::defaultAttributes())));
+    QFile damaged(m_folder.filePath(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e.quillo-note")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    ASSERT_EQ(damaged.write("not a note"), 10);
+    damaged.close();
+    ASSERT_TRUE(syncNow());
+    EXPECT_TRUE(bar()->message().contains(QStringLiteral("both versions are kept")));
+    EXPECT_TRUE(bar()->message().contains(QStringLiteral("Also, one file or note was left as it was: ")))
+        << bar()->message().toStdString();
 }
