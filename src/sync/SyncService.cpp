@@ -277,6 +277,17 @@ bool SyncService::hasKeyring() const
     return !m_keyringMissing;
 }
 
+void SyncService::runBeside(std::function<void()> work)
+{
+    QThread *thread = QThread::create(std::move(work));
+    m_otherThreads.append(thread);
+    connect(thread, &QThread::finished, this, [this, thread] {
+        m_otherThreads.removeOne(thread);
+        thread->deleteLater();
+    });
+    thread->start();
+}
+
 void SyncService::setPassword(const QString &target, const QString &password, bool keep,
                               std::function<void(bool, const QString &)> done)
 {
@@ -287,7 +298,7 @@ void SyncService::setPassword(const QString &target, const QString &password, bo
     if (!keep)
         return;
     const std::atomic<bool> *stop = &m_stopping;
-    QThread *thread = QThread::create([this, key, password, done, stop] {
+    runBeside([this, key, password, done, stop] {
         QString problem;
         const bool kept = storeSyncPassword(key, password, &problem, stop);
         QMetaObject::invokeMethod(
@@ -298,12 +309,6 @@ void SyncService::setPassword(const QString &target, const QString &password, bo
             },
             Qt::QueuedConnection);
     });
-    m_otherThreads.append(thread);
-    connect(thread, &QThread::finished, this, [this, thread] {
-        m_otherThreads.removeOne(thread);
-        thread->deleteLater();
-    });
-    thread->start();
 }
 
 void SyncService::testConnection(const QString &target, const QString &password,
@@ -311,7 +316,7 @@ void SyncService::testConnection(const QString &target, const QString &password,
 {
     const std::atomic<bool> *stop = &m_stopping;
     const QString given = password.isEmpty() ? m_passwords.value(passwordKey(target)) : password;
-    QThread *thread = QThread::create([this, target, given, done, stop] {
+    runBeside([this, target, given, done, stop] {
         QString error;
         bool passwordMissing = false;
         bool ok = false;
@@ -337,12 +342,6 @@ void SyncService::testConnection(const QString &target, const QString &password,
         QMetaObject::invokeMethod(
             this, [done, ok, message] { done(ok, message); }, Qt::QueuedConnection);
     });
-    m_otherThreads.append(thread);
-    connect(thread, &QThread::finished, this, [this, thread] {
-        m_otherThreads.removeOne(thread);
-        thread->deleteLater();
-    });
-    thread->start();
 }
 
 } // namespace quillo::sync

@@ -99,6 +99,8 @@ private:
     void run(Trigger trigger);
     void finish(SyncSummary summary, Trigger trigger, const QString &target);
     void noteChangedHere();
+    // Runs `work` on a thread of its own, waited for when the service goes.
+    void runBeside(std::function<void()> work);
 
     model::NoteStore &m_store;
     model::Preferences &m_preferences;
