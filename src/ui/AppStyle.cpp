@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionMenuItem>
 #include <QStyleOptionSlider>
 
@@ -273,9 +275,42 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
         return;
     case PE_PanelScrollAreaCorner:
         return; // where two slim bars meet, the background shows, as along their tracks
+    case PE_IndicatorCheckBox:
+    case PE_IndicatorRadioButton:
+    case PE_PanelLineEdit:
+    case PE_FrameLineEdit:
+        if (Theme::isDark(option->palette)) {
+            drawOutlinedOnDark(element, option, painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
     default:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
+}
+
+void AppStyle::drawOutlinedOnDark(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                  const QWidget *widget) const
+{
+    // The base style outlines boxes and fields in a shade darker than the window, which a
+    // dark window swallows: they are drawn over a window light enough that the outline
+    // comes out between the window and the ink.
+    const QColor window = option->palette.color(QPalette::Window);
+    const QColor ink = option->palette.color(QPalette::WindowText);
+    const auto mix = [](int from, int to) { return from + (to - from) * 35 / 100; };
+    const QColor outline(mix(window.red(), ink.red()), mix(window.green(), ink.green()),
+                         mix(window.blue(), ink.blue()));
+    const auto draw = [&](auto copy) {
+        copy.palette.setColor(QPalette::Window, outline.lighter(140));
+        QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+    };
+    if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option))
+        draw(*button);
+    else if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option))
+        draw(*frame);
+    else
+        draw(*option);
 }
 
 void AppStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,

@@ -47,6 +47,8 @@ public:
 private:
     QRect scrollBarRect(const QStyleOptionSlider &bar, SubControl subControl) const;
     void drawScrollBar(const QStyleOptionSlider &bar, QPainter *painter) const;
+    void drawOutlinedOnDark(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                            const QWidget *widget) const;
 };
 
 // Makes AppStyle the application's style, over the style the application would use anyway.

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -247,6 +249,30 @@ TEST_F(AppStyleTest, MenuSeparatorsAndBorderShowOnBothAppearances)
         const int surface = grey(image.pixel(menu.width() - 3, y));
         EXPECT_GE(std::abs(grey(image.pixel(menu.width() / 2, y)) - surface), 12);
         EXPECT_GE(std::abs(grey(image.pixel(0, y)) - surface), 12);
+    }
+}
+
+// A check box and a text field show their edge against the window in both appearances:
+// the strongest step in grey from the window's colour across the widget is a clear one.
+TEST_F(AppStyleTest, BoxesAndFieldsShowTheirEdgesOnBothAppearances)
+{
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QWidget host;
+        host.setPalette(Theme::palette(dark));
+        auto *box = new QCheckBox(QStringLiteral("Sync automatically"), &host);
+        auto *field = new QLineEdit(&host);
+        box->adjustSize();
+        field->setGeometry(0, 40, 200, 28);
+        for (QWidget *widget : {static_cast<QWidget *>(box), static_cast<QWidget *>(field)}) {
+            const QImage image = widget->grab().toImage();
+            const int window = grey(host.palette().color(QPalette::Window).rgb());
+            int strongest = 0;
+            const int y = image.height() / 2;
+            for (int x = 0; x < std::min(image.width(), 24); ++x)
+                strongest = std::max(strongest, std::abs(grey(image.pixel(x, y)) - window));
+            EXPECT_GE(strongest, 40) << widget->metaObject()->className();
+        }
     }
 }
 
